@@ -1,0 +1,18 @@
+// The decimal reader.
+#include "driver/decimal.h"
+
+namespace torvanel {
+
+int32_t readdecimal(std::string_view word) {
+  size_t at = 0;
+  while (at < word.size() && (word[at] == ' ' || (word[at] >= '\t' && word[at] <= '\r'))) ++at;
+  bool negative = false;
+  if (at < word.size() && (word[at] == '+' || word[at] == '-')) negative = word[at++] == '-';
+  uint32_t value = 0;  // unsigned, so that the wrap is well defined
+  for (; at < word.size() && word[at] >= '0' && word[at] <= '9'; ++at) {
+    value = value * 10u + static_cast<uint32_t>(word[at] - '0');
+  }
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+}  // namespace torvanel

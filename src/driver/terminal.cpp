@@ -1,0 +1,86 @@
+// The only code that touches the terminal.
+#include "driver/terminal.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+namespace torvanel {
+namespace {
+
+// A signal handler can reach only static storage: the settings to put back before the
+// process ends by the signal that interrupted the wait.
+struct termios savedsettings;
+
+void restoreandresignal(int signal) {
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &savedsettings);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+constexpr int kWaitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::optional<unsigned char> readbyte() {
+  unsigned char key = 0;
+  ssize_t n;
+  do {
+    n = ::read(STDIN_FILENO, &key, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n != 1) return std::nullopt;
+  return key;
+}
+
+std::optional<unsigned char> readterminalkey() {
+  struct termios raw = savedsettings;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  struct sigaction handler {};
+  handler.sa_handler = restoreandresignal;
+  sigemptyset(&handler.sa_mask);
+  struct sigaction previous[std::size(kWaitSignals)];
+  for (size_t i = 0; i < std::size(kWaitSignals); ++i) {
+    ::sigaction(kWaitSignals[i], &handler, &previous[i]);
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  std::optional<unsigned char> key = readbyte();
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &savedsettings);
+  for (size_t i = 0; i < std::size(kWaitSignals); ++i) {
+    ::sigaction(kWaitSignals[i], &previous[i], nullptr);
+  }
+  return key;
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole() {
+  // Whole listings go out in few writes; everything is flushed before a key is awaited.
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
+TerminalConsole::~TerminalConsole() {
+  std::fflush(stdout);
+}
+
+void TerminalConsole::print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void TerminalConsole::printerror(std::string_view text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::optional<unsigned char> TerminalConsole::readkey() {
+  std::fflush(stdout);
+  if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &savedsettings) == 0) {
+    return readterminalkey();
+  }
+  return readbyte();
+}
+
+}  // namespace torvanel

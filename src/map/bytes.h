@@ -1,0 +1,68 @@
+// Little-endian byte cursors over the map file image. Every multi-byte field of the format is
+// read and written here, byte by byte, so the host's byte order and struct layout never matter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace torvanel {
+
+// Reads from a fixed slice of bytes. Reading past the end is a caller's error: callers ask
+// `remaining()` before every item, so a short file is reported, never overrun.
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  size_t remaining() const { return bytes_.size() - pos_; }
+  std::span<const uint8_t> take(size_t n) {
+    auto piece = bytes_.subspan(pos_, n);
+    pos_ += n;
+    return piece;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+// Field access at an explicit offset inside one record's bytes.
+inline uint8_t getu8(std::span<const uint8_t> b, size_t at) {
+  return b[at];
+}
+inline int8_t get8(std::span<const uint8_t> b, size_t at) {
+  return static_cast<int8_t>(b[at]);
+}
+inline int16_t get16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
+}
+inline int32_t get32(std::span<const uint8_t> b, size_t at) {
+  uint32_t v = static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+               static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+  return static_cast<int32_t>(v);
+}
+
+inline void putu8(std::span<uint8_t> b, size_t at, uint8_t v) {
+  b[at] = v;
+}
+inline void put8(std::span<uint8_t> b, size_t at, int8_t v) {
+  b[at] = static_cast<uint8_t>(v);
+}
+inline void put16(std::span<uint8_t> b, size_t at, int16_t v) {
+  auto u = static_cast<uint16_t>(v);
+  b[at] = static_cast<uint8_t>(u);
+  b[at + 1] = static_cast<uint8_t>(u >> 8);
+}
+inline void put32(std::span<uint8_t> b, size_t at, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// Appends one fixed-size block to an image and returns it for the field writers.
+inline std::span<uint8_t> appendblock(std::vector<uint8_t>& image, size_t size) {
+  image.resize(image.size() + size);
+  return std::span<uint8_t>(image).last(size);
+}
+
+}  // namespace torvanel

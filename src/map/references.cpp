@@ -1,0 +1,47 @@
+// Reference checks.
+#include "map/references.h"
+
+#include "driver/outcome.h"
+
+namespace torvanel {
+namespace {
+
+void checkindex(const char* record, int16_t index, const char* field, int16_t value, int16_t count,
+                const char* table) {
+  if (value < 0 || value >= count) {
+    stop(format("\n%s %d has %s %d, outside the %d %s of the map", record, index, field, value,
+                count, table));
+  }
+}
+
+}  // namespace
+
+void checkwallrange(const Map& map, int16_t sector) {
+  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  int16_t end = wallend(s);
+  if (end > s.wallptr && (s.wallptr < 0 || end > map.numwalls())) {
+    stop(format("\nsector %d has walls %d to %d, outside the %d walls of the map", sector,
+                s.wallptr, end - 1, map.numwalls()));
+  }
+}
+
+void checkpoint2(const Map& map, int16_t wall) {
+  checkindex("wall", wall, "point2", map.walls[static_cast<size_t>(wall)].point2, map.numwalls(),
+             "walls");
+}
+
+void checknextsector(const Map& map, int16_t wall) {
+  int16_t next = map.walls[static_cast<size_t>(wall)].nextsector;
+  if (next != -1) checkindex("wall", wall, "nextsector", next, map.numsectors(), "sectors");
+}
+
+void checksectorwalls(const Map& map, int16_t sector, Follows follows) {
+  checkwallrange(map, sector);
+  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  for (int16_t k = s.wallptr; k < wallend(s); ++k) {
+    if (follows.point2) checkpoint2(map, k);
+    if (follows.nextsector) checknextsector(map, k);
+  }
+}
+
+}  // namespace torvanel

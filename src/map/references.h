@@ -1,0 +1,33 @@
+// The references between records, and the checks an operation makes before it follows them:
+// a converted map can hold an index that lies outside its tables, and no operation may read
+// or write there. Each check stops the run with one message naming the record and the value.
+#pragma once
+
+#include <cstdint>
+
+#include "map/integers.h"
+#include "map/map.h"
+
+namespace torvanel {
+
+// One past the last wall of a sector. The sum is 16-bit, as the editor formed it, so a
+// sector whose wallptr + wallnum wraps below wallptr has no walls to walk.
+inline int16_t wallend(const sectortype& sector) {
+  return add16(sector.wallptr, sector.wallnum);
+}
+
+// The walls from wallptr while below the 16-bit end must lie inside the wall table.
+void checkwallrange(const Map& map, int16_t sector);
+void checkpoint2(const Map& map, int16_t wall);
+// A nextsector of -1 (a solid wall) is fine.
+void checknextsector(const Map& map, int16_t wall);
+
+// Checks a sector's wall range and, when asked, the point2 and nextsector of each of its
+// walls: what a pass over the sector's walls follows.
+struct Follows {
+  bool point2 = false;
+  bool nextsector = false;
+};
+void checksectorwalls(const Map& map, int16_t sector, Follows follows);
+
+}  // namespace torvanel

@@ -1,0 +1,114 @@
+// Case 1: moves a range of walls (an inner loop that WAD2MAP gave to the wrong sector) to the
+// end of the wall list of the sector that should own it.
+#include <algorithm>
+
+#include "map/integers.h"
+#include "map/references.h"
+#include "repair/repair.h"
+
+namespace torvanel {
+namespace {
+
+constexpr int16_t kMaxMovedWalls = 128;
+
+// Where the moved walls and the receiving sector's walls stood before the move. Once the
+// inputs are checked every index below lies in 0 .. numwalls, so the sums cannot wrap.
+struct Transfer {
+  int16_t ssnm;  // number of walls moved
+  int16_t sswp;  // first moved wall
+  int16_t oswp;  // receiving sector's first wall
+  int16_t osnm;  // receiving sector's wall count
+};
+
+// The remap when the moved walls lie before the receiving sector's walls: they go to its end,
+// and the walls between move down to fill their place.
+int16_t abovetest(const Transfer& t, int16_t v) {
+  if (t.sswp <= v && v < t.sswp + t.ssnm) return low16(t.oswp + t.osnm - t.ssnm + v - t.sswp);
+  if (t.sswp + t.ssnm <= v && v < t.oswp + t.osnm) return low16(v - t.ssnm);
+  return v;
+}
+
+// The remap when the moved walls lie behind the receiving sector's walls: the walls between
+// move up to make room right behind its last wall.
+int16_t belowtest(const Transfer& t, int16_t v) {
+  if (t.oswp + t.osnm <= v && v < t.sswp) return low16(v + t.ssnm);
+  if (t.sswp <= v && v < t.sswp + t.ssnm) return low16(t.oswp + t.osnm + v - t.sswp);
+  return v;
+}
+
+void checksector(const Map& map, int16_t s) {
+  if (s < 0 || s >= map.numsectors()) {
+    stop(format("\nno sector %d, the map has %d sectors", s, map.numsectors()));
+  }
+  checkwallrange(map, s);
+}
+
+// The inputs the move needs to keep every shift and remap inside the wall table: two
+// different sectors, a count of at least 0, the range inside ss's walls and apart from os's.
+void checkinputs(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t ssnm) {
+  checksector(map, os);
+  checksector(map, ss);
+  if (os == ss) stop(format("\nsector %d cannot take walls from itself", os));
+  if (ssnm < 0) stop(format("\n%d wall segments to move, a negative count", ssnm));
+  const sectortype& from = map.sectors[static_cast<size_t>(ss)];
+  const sectortype& to = map.sectors[static_cast<size_t>(os)];
+  int end = fw + ssnm;
+  if (fw < from.wallptr || end > wallend(from) || fw < 0 || end > map.numwalls()) {
+    stop(format("\nwalls %d to %d are not walls of sector %d", fw, end - 1, ss));
+  }
+  if (to.wallnum < 0) stop(format("\nsector %d has %d walls, a negative count", os, to.wallnum));
+  if (to.wallptr < 0 || to.wallptr > map.numwalls()) {
+    stop(format("\nsector %d has wallptr %d, outside the %d walls of the map", os, to.wallptr,
+                map.numwalls()));
+  }
+  if (end > to.wallptr && fw < wallend(to)) {
+    stop(format("\nwalls %d to %d are walls of sector %d too", fw, end - 1, os));
+  }
+}
+
+}  // namespace
+
+Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
+  auto ssnm = low16(static_cast<uint32_t>(lw - fw + 1));
+  if (ssnm > kMaxMovedWalls) {
+    stop(format("\n%d wall segments to move, limit is %d", ssnm, kMaxMovedWalls));
+  }
+  checkinputs(map, os, ss, fw, ssnm);
+  sectortype& to = map.sectors[static_cast<size_t>(os)];
+  sectortype& from = map.sectors[static_cast<size_t>(ss)];
+  console.printf(
+      "\nsector %d will have %d walls from wall %d of sector %d added to it\n\tfor a total of %d "
+      "walls\n\nCorrect? (Y/n) ",
+      os, ssnm, fw, ss, add16(to.wallnum, ssnm));
+  confirm(console);
+
+  const Transfer t{ssnm, fw, to.wallptr, to.wallnum};
+  // The walls facing the moved ones look at os from now on (old numbering).
+  for (walltype& wall : map.walls) {
+    if (wall.nextsector == ss && wall.nextwall >= fw && wall.nextwall <= lw) wall.nextsector = os;
+  }
+
+  bool before = t.oswp > t.sswp;
+  auto walls = map.walls.begin();
+  if (before) {
+    std::rotate(walls + t.sswp, walls + t.sswp + t.ssnm, walls + t.oswp + t.osnm);
+  } else {
+    std::rotate(walls + t.oswp + t.osnm, walls + t.sswp, walls + t.sswp + t.ssnm);
+  }
+  auto remap = [&](int16_t v) { return before ? abovetest(t, v) : belowtest(t, v); };
+  for (walltype& wall : map.walls) {
+    wall.point2 = remap(wall.point2);
+    wall.nextwall = remap(wall.nextwall);
+  }
+  // A range that starts at ss's first wall would carry ss's wallptr along with it; ss starts
+  // instead at the wall that followed the range.
+  bool movesfirstwall = from.wallptr == t.sswp;
+  for (sectortype& sector : map.sectors) sector.wallptr = remap(sector.wallptr);
+  if (movesfirstwall) from.wallptr = remap(low16(t.sswp + t.ssnm));
+
+  to.wallnum = add16(to.wallnum, t.ssnm);
+  from.wallnum = low16(static_cast<uint32_t>(from.wallnum - t.ssnm));
+  return Outcome::writeback;
+}
+
+}  // namespace torvanel

@@ -1,0 +1,115 @@
+// Case 6: door tracks oriented with the floor, and a sound sprite in every door and elevator.
+#include <array>
+
+#include "map/integers.h"
+#include "map/references.h"
+#include "repair/repair.h"
+#include "reports/reports.h"
+#include "sprites/sprites.h"
+
+namespace torvanel {
+namespace {
+
+constexpr int16_t kFloorOriented = 4;  // wall cstat bit: the texture moves with the floor
+constexpr int16_t kSoundSpriteTile = 5;
+
+bool isdoor(const sectortype& s) {
+  return s.lotag == 20 || s.lotag == 21;
+}
+bool iselevator(const sectortype& s) {
+  return s.lotag >= 16 && s.lotag <= 19;
+}
+
+// The sprite stands between the first two corners of the sector; it reads them whatever their
+// point2, and its door or elevator tracks must have those two walls inside the map.
+void checksector(const Map& map, int16_t i) {
+  const sectortype& s = map.sectors[static_cast<size_t>(i)];
+  if (s.wallnum < 2 || s.wallptr < 0 || s.wallptr + 1 >= map.numwalls()) {
+    stop(
+        format("\nsector %d has %d walls from wall %d, too few inside the map for its sound "
+               "sprite",
+               i, s.wallnum, s.wallptr));
+  }
+  if (isdoor(s) && s.wallnum == 4) {
+    checksectorwalls(map, i, {.point2 = true});
+  }
+}
+
+// Sets the floor-oriented bit on the two shortest of a four-walled door's walls, the shortest
+// first; among equal lengths the lower wall wins.
+void orienttracks(Map& map, Console& console, int16_t i, int16_t& c) {
+  const sectortype& s = map.sectors[static_cast<size_t>(i)];
+  std::array<int32_t, 4> len{};
+  for (int16_t k = 0; k < 4; ++k)
+    len[static_cast<size_t>(k)] = sidelength(map, add16(s.wallptr, k), console);
+  console.printf("\nsector %d walls ", i);
+  for (int pick = 0; pick < 2; ++pick) {
+    size_t p = 0;
+    for (size_t k = 1; k < 4; ++k) {
+      if (len[k] < len[p]) p = k;
+    }
+    walltype& track = map.walls[static_cast<size_t>(s.wallptr) + p];
+    track.cstat = static_cast<int16_t>(track.cstat | kFloorOriented);
+    len[p] = INT32_MAX;  // so that the second pick takes another wall
+    console.printf("%d ", s.wallptr + static_cast<int>(p));
+  }
+  console.print("are now floor oriented");
+  more(console, c);
+}
+
+void addsoundsprite(Map& map, Console& console, int16_t i, int16_t lo, int16_t hi, int16_t& c) {
+  if (map.numsprites() >= kMaxSprites) {
+    console.printf("\nnot adding music sprite, max of %d sprites reached", kMaxSprites);
+    return;
+  }
+  const sectortype& s = map.sectors[static_cast<size_t>(i)];
+  const walltype& w0 = map.walls[static_cast<size_t>(s.wallptr)];
+  const walltype& w1 = map.walls[static_cast<size_t>(s.wallptr) + 1];
+  int16_t number = map.numsprites();
+  spritetype& sprite = addsprite(map);
+  // The midpoint truncates toward zero, then moves one unit off the wall, to the side that
+  // the wall's direction gives.
+  sprite.x = add32(add32(w0.x, w1.x) / 2, w0.y < w1.y ? -1 : 1);
+  sprite.y = add32(add32(w0.y, w1.y) / 2, w0.x > w1.x ? -1 : 1);
+  sprite.z = s.floorz;
+  sprite.picnum = kSoundSpriteTile;
+  sprite.clipdist = 32;
+  sprite.xrepeat = 32;
+  sprite.yrepeat = 32;
+  sprite.sectnum = i;
+  sprite.lotag = lo;
+  sprite.hitag = hi;
+  spritereport(console, "", number, sprite);
+  more(console, c);
+}
+
+}  // namespace
+
+Outcome case6(Map& map, Console& console) {
+  for (int16_t i = 0; i < map.numsectors(); ++i) {
+    const sectortype& s = map.sectors[static_cast<size_t>(i)];
+    if (isdoor(s) || iselevator(s)) checksector(map, i);
+  }
+  console.print("\nfix doors and elevators...");
+  int16_t c = 2;  // one pager count for all three kinds of line
+  for (int16_t i = 0; i < map.numsectors(); ++i) {
+    const sectortype& s = map.sectors[static_cast<size_t>(i)];
+    if (isdoor(s)) {
+      if (s.wallnum == 4) {
+        orienttracks(map, console, i, c);
+      } else {
+        console.printf("\nsector %d has %d walls, only 4 wall sectors operated on...", i,
+                       s.wallnum);
+        more(console, c);
+      }
+      addsoundsprite(map, console, i, 258, 0, c);
+    } else if (iselevator(s)) {
+      addsoundsprite(map, console, i, 71, 73, c);
+    }
+  }
+  console.print("\nOk? (Y/n) ");
+  confirm(console);
+  return Outcome::writeback;
+}
+
+}  // namespace torvanel

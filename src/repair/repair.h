@@ -1,0 +1,22 @@
+// Sector repair: the wall transfer between sectors (case 1) and the door and elevator fix
+// (case 6).
+#pragma once
+
+#include <cstdint>
+
+#include "driver/console.h"
+#include "driver/outcome.h"
+#include "map/map.h"
+
+namespace torvanel {
+
+// Moves walls fw..lw from sector ss, which wrongly owns them, to the end of the wall list of
+// sector os, after the user confirms; every wall index in the map is renumbered so that each
+// link names the same wall as before, and the walls facing the moved ones get nextsector os.
+Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw);
+
+// Orients the two shortest walls of every four-walled door sector with the floor and gives
+// every door and elevator sector a sound sprite, after the user confirms.
+Outcome case6(Map& map, Console& console);
+
+}  // namespace torvanel

@@ -1,0 +1,29 @@
+// The read-only reports: one sector's walls (case 0) and every sector's sum of side lengths
+// (case 9), with the side length that the door fix and the retexturing measure walls with.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/console.h"
+#include "driver/outcome.h"
+#include "map/map.h"
+
+namespace torvanel {
+
+// Lists the walls of sector `s` with their point2, nextwall and nextsector.
+Outcome dump(const Map& map, Console& console, int16_t s);
+
+// Prints the sum of side lengths of every sector, eight entries on the first line and seven
+// on each after.
+Outcome case9(const Map& map, Console& console);
+
+// The length of wall `k` up to its point2 corner, truncated, from the squared length taken in
+// wrapping 32-bit arithmetic. A squared length that wraps negative has no square root: it is
+// reported as "sqrt: DOMAIN error" on the error stream and the side counts 0. The caller has
+// checked point2.
+int32_t sidelength(const Map& map, int16_t k, Console& console);
+
+// The side lengths of a sector's walls, wallptr up to the 16-bit end, added in 32 bits.
+int32_t sumofsides(const Map& map, const sectortype& sector, Console& console);
+
+}  // namespace torvanel

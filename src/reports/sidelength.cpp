@@ -1,0 +1,33 @@
+// The side length of a wall and the sum of side lengths of a sector.
+#include <cmath>
+
+#include "map/integers.h"
+#include "map/references.h"
+#include "reports/reports.h"
+
+namespace torvanel {
+
+int32_t sidelength(const Map& map, int16_t k, Console& console) {
+  const walltype& wall = map.walls[static_cast<size_t>(k)];
+  const walltype& next = map.walls[static_cast<size_t>(wall.point2)];
+  int32_t dx = sub32(wall.x, next.x);
+  int32_t dy = sub32(wall.y, next.y);
+  // The squared length wraps in 32 bits, as the editor computed it: a wall 65536 long
+  // measures 0, and one whose square wraps negative has no root at all.
+  int32_t q = add32(mul32(dx, dx), mul32(dy, dy));
+  if (q < 0) {
+    console.printerror("sqrt: DOMAIN error\n");
+    return 0;
+  }
+  return static_cast<int32_t>(std::sqrt(static_cast<double>(q)));
+}
+
+int32_t sumofsides(const Map& map, const sectortype& sector, Console& console) {
+  int32_t sum = 0;
+  for (int16_t k = sector.wallptr; k < wallend(sector); ++k) {
+    sum = add32(sum, sidelength(map, k, console));
+  }
+  return sum;
+}
+
+}  // namespace torvanel

@@ -1,0 +1,49 @@
+// Case 7: adds the tiles of the map's ordinary surfaces to the tile list and saves it.
+#include "map/references.h"
+#include "textures/textures.h"
+
+namespace torvanel {
+namespace {
+
+// Masking, one-way, hitscan-blocking and the two translucence bits: such a wall's tile is no
+// plain wall texture.
+constexpr int16_t kSpecialWallBits = 0x2f0;
+
+bool ordinary(const sectortype& s) {
+  return s.lotag == 0;
+}
+
+void addsector(const Map& map, const sectortype& s, TileList& tiles) {
+  // The ceiling tile is taken under the floor's flag word, as the tile lists in use were
+  // gathered; ceilingstat plays no part.
+  if (s.floorstat == 0) {
+    tiles.ftiles.add(s.floorpicnum);
+    tiles.ctiles.add(s.ceilingpicnum);
+  }
+  for (int16_t k = s.wallptr; k < wallend(s); ++k) {
+    const walltype& wall = map.walls[static_cast<size_t>(k)];
+    bool facesordinary =
+        wall.nextsector == -1 || ordinary(map.sectors[static_cast<size_t>(wall.nextsector)]);
+    if ((wall.cstat & kSpecialWallBits) == 0 && wall.overpicnum == 0 && facesordinary) {
+      tiles.wtiles.add(wall.picnum);
+    }
+  }
+}
+
+}  // namespace
+
+Outcome case7(const Map& map, Console& console, const std::string& tilelist, FileIo& io) {
+  for (int16_t i = 0; i < map.numsectors(); ++i) {
+    if (ordinary(map.sectors[static_cast<size_t>(i)])) {
+      checksectorwalls(map, i, {.nextsector = true});
+    }
+  }
+  TileList tiles = readtiles(tilelist, console);
+  for (const sectortype& s : map.sectors) {
+    if (ordinary(s)) addsector(map, s, tiles);
+  }
+  writetiles(tiles, tilelist, console, io);
+  return Outcome::report;
+}
+
+}  // namespace torvanel

@@ -1,0 +1,179 @@
+// Case 8: random tiles for the tile-0 floors, ceilings and walls of ordinary sectors. Large
+// sectors at one height share a level's tiles; a small sector borrows the tiles of the level
+// nearest to it in height.
+#include <map>
+
+#include "map/integers.h"
+#include "map/references.h"
+#include "reports/reports.h"
+#include "textures/textures.h"
+
+namespace torvanel {
+namespace {
+
+enum LevelFlags : int16_t { kBorrowed = 1, kHoldsTiles = 2 };
+
+// One record per sector. `floorz` is the height the record stands for: a floor height in the
+// floor pass, a ceiling height in the ceiling pass. `fpic` is the ceiling tile in the latter.
+struct Level {
+  int32_t floorz = 0;
+  int16_t wpic = 0;
+  int16_t fpic = 0;
+  int16_t flags = 0;
+};
+
+// The absolute value of a wrapping 32-bit difference; like the C library's on two's
+// complement machines, the most negative value stays negative (and so counts as nearest).
+int32_t distance(int32_t a, int32_t b) {
+  int32_t d = sub32(a, b);
+  return d < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(d)) : d;
+}
+
+// One set to draw from, with its members sorted once so that a draw is a lookup.
+class Draws {
+ public:
+  Draws(const TileSet& set, const char* section) : members_(set.members()), section_(section) {}
+  int16_t draw(Generator& generator) const {
+    if (members_.empty()) stop(format("\nno %s in the tile list to draw from", section_));
+    auto rank = static_cast<int16_t>(generator.rand() % static_cast<int>(members_.size()) + 1);
+    return pic(rank, members_);
+  }
+
+ private:
+  std::vector<int16_t> members_;
+  const char* section_;
+};
+
+class Pass {
+ public:
+  Pass(Map& map, Console& console, int32_t len, bool floors)
+      : map_(map), console_(console), len_(len), floors_(floors), levels_(map.sectors.size()) {}
+
+  // Finds sector i's tiles, drawing them with `draw` when it starts a new level.
+  template <class DrawLevel>
+  Level tilesfor(int16_t i, DrawLevel drawlevel) {
+    int32_t h = height(map_.sectors[static_cast<size_t>(i)]);
+    Level& own = levels_[static_cast<size_t>(i)];
+    if (large(i, h)) {
+      auto first = firstlevel_.find(h);
+      if (first != firstlevel_.end()) return levels_[first->second];
+    } else if (const Level* nearest = nearestlevel(h)) {
+      own = *nearest;
+      own.floorz = h;
+      own.flags |= kBorrowed | kHoldsTiles;
+      return own;
+    }
+    own.floorz = h;
+    drawlevel(own);
+    own.flags |= kHoldsTiles;
+    firstlevel_.emplace(h, static_cast<size_t>(i));
+    return own;
+  }
+
+ private:
+  int32_t height(const sectortype& s) const { return floors_ ? s.floorz : s.ceilingz; }
+
+  // Large when a neighbour stands at the same height, whatever the size; otherwise when the
+  // sum of side lengths is above the threshold.
+  bool large(int16_t i, int32_t h) const {
+    const sectortype& s = map_.sectors[static_cast<size_t>(i)];
+    int32_t sum = 0;
+    for (int16_t k = s.wallptr; k < wallend(s); ++k) {
+      sum = add32(sum, sidelength(map_, k, console_));
+      int16_t next = map_.walls[static_cast<size_t>(k)].nextsector;
+      if (next != -1 && height(map_.sectors[static_cast<size_t>(next)]) == h) return true;
+    }
+    return sum > len_;
+  }
+
+  // The record nearest in height that holds tiles, the earliest on a tie. Record 0 is never
+  // lent to a small sector: the search starts at 1, as the tool always has.
+  const Level* nearestlevel(int32_t h) const {
+    const Level* nearest = nullptr;
+    int32_t best = INT32_MAX;
+    for (size_t j = 1; j < levels_.size(); ++j) {
+      const Level& level = levels_[j];
+      if ((level.flags & kHoldsTiles) == 0) continue;
+      int32_t d = distance(level.floorz, h);
+      if (d < best) {
+        best = d;
+        nearest = &level;
+      }
+    }
+    return nearest;
+  }
+
+  Map& map_;
+  Console& console_;
+  int32_t len_;
+  bool floors_;
+  std::vector<Level> levels_;
+  // Large sectors join the earliest level at their height, never a borrowed record; levels
+  // are made in ascending sector order, so the first one made per height is that earliest.
+  std::map<int32_t, size_t> firstlevel_;
+};
+
+bool facesordinary(const Map& map, const walltype& wall) {
+  return wall.nextsector == -1 || map.sectors[static_cast<size_t>(wall.nextsector)].lotag == 0;
+}
+
+void floorpass(Map& map, Console& console, int32_t len, const TileList& tiles, Generator& generator,
+               int32_t& tex) {
+  Draws walls(tiles.wtiles, "walls"), floors(tiles.ftiles, "floors");
+  Pass pass(map, console, len, true);
+  for (int16_t i = 0; i < map.numsectors(); ++i) {
+    sectortype& s = map.sectors[static_cast<size_t>(i)];
+    if (s.lotag != 0) continue;
+    Level level = pass.tilesfor(i, [&](Level& fresh) {
+      fresh.wpic = walls.draw(generator);  // the wall tile is drawn first
+      fresh.fpic = floors.draw(generator);
+    });
+    if (s.floorpicnum == 0) {
+      s.floorpicnum = level.fpic;
+      ++tex;
+    }
+    for (int16_t k = s.wallptr; k < wallend(s); ++k) {
+      walltype& wall = map.walls[static_cast<size_t>(k)];
+      if (wall.picnum == 0 && facesordinary(map, wall)) {
+        wall.picnum = level.wpic;
+        ++tex;
+      }
+    }
+  }
+}
+
+void ceilingpass(Map& map, Console& console, int32_t len, const TileList& tiles,
+                 Generator& generator, int32_t& tex) {
+  Draws ceilings(tiles.ctiles, "ceilings");
+  Pass pass(map, console, len, false);
+  for (int16_t i = 0; i < map.numsectors(); ++i) {
+    sectortype& s = map.sectors[static_cast<size_t>(i)];
+    if (s.lotag != 0) continue;
+    Level level = pass.tilesfor(i, [&](Level& fresh) { fresh.fpic = ceilings.draw(generator); });
+    if (s.ceilingpicnum == 0) {
+      s.ceilingpicnum = level.fpic;
+      ++tex;
+    }
+  }
+}
+
+}  // namespace
+
+Outcome case8(Map& map, Console& console, const std::string& tilelist, int16_t r, int32_t len,
+              uint16_t clockseed) {
+  for (int16_t i = 0; i < map.numsectors(); ++i) {
+    if (map.sectors[static_cast<size_t>(i)].lotag == 0) {
+      checksectorwalls(map, i, {.point2 = true, .nextsector = true});
+    }
+  }
+  TileList tiles = readtiles(tilelist, console);
+  Generator generator;
+  generator.srand(r != 0 ? static_cast<uint16_t>(r) : clockseed);
+  int32_t tex = 0;
+  floorpass(map, console, len, tiles, generator, tex);
+  ceilingpass(map, console, len, tiles, generator, tex);
+  console.printf("\nchanged %ld tiles", static_cast<long>(tex));
+  return Outcome::writeback;
+}
+
+}  // namespace torvanel

@@ -1,0 +1,78 @@
+// The texture tools: the tile list TORVANEL.WFT and its three tile sets, its update from a
+// map (case 7), the seeded generator and the random retexturing of tile-0 surfaces (case 8).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "driver/fileio.h"
+#include "driver/outcome.h"
+#include "map/map.h"
+
+namespace torvanel {
+
+// The sum of side lengths at or below which case 8 calls a sector small.
+inline constexpr int32_t kDefaultThreshold = 9000;
+
+// A set of tile numbers 0 to 32767, one bit each: tile t is bit t % 8 of byte t / 8.
+class TileSet {
+ public:
+  bool has(int16_t tile) const;
+  // Negative tiles have no place in a set and are left out.
+  void add(int16_t tile);
+  // The members in ascending order.
+  std::vector<int16_t> members() const;
+
+ private:
+  std::array<uint8_t, 4096> bits_{};
+};
+
+// The tile list in memory: the three sets, and the number of number lines the file gave for
+// each (a number listed twice is counted twice).
+struct TileList {
+  TileSet wtiles, ftiles, ctiles;
+  int16_t nwtiles = 0, nftiles = 0, nctiles = 0;
+};
+
+// Loads the tile list at `path` and prints its summary, or "\nno existing list of tiles
+// found" and returns empty sets when there is none.
+TileList readtiles(const std::string& path, Console& console);
+
+// The text of the list as saved: the three keyword lines, each followed by its members from 1
+// to 32766 in ascending order.
+std::string tilelisttext(const TileList& tiles);
+
+// Saves the list over `path` through a temporary file and a rename, so that the old list
+// stays whole when the save fails.
+void writetiles(const TileList& tiles, const std::string& path, Console& console, FileIo& io);
+
+// The member of rank p (1 for the smallest) among `members`, the sorted members of a set.
+int16_t pic(int16_t p, const std::vector<int16_t>& members);
+
+// The generator that case 8 draws with: a linear congruential generator with a fixed
+// multiplier, so that a seed gives the same tiles on every build. Not the C library's.
+class Generator {
+ public:
+  void srand(uint16_t seed) { state_ = seed; }
+  int16_t rand() {
+    state_ = state_ * 22695477u + 1u;  // modulo 2^32, by unsigned wrap
+    return static_cast<int16_t>((state_ >> 16) & 0x7fff);
+  }
+
+ private:
+  uint32_t state_ = 1;  // unseeded draws give the sequence of seed 1
+};
+
+// Adds the tiles of the map's ordinary surfaces to the list at `tilelist` and saves it.
+Outcome case7(const Map& map, Console& console, const std::string& tilelist, FileIo& io);
+
+// Retextures the tile-0 surfaces of ordinary sectors from the list at `tilelist`, seeded by
+// r, or by `clockseed` (the low 16 bits of the time) when r is 0; len is the small-sector
+// threshold.
+Outcome case8(Map& map, Console& console, const std::string& tilelist, int16_t r, int32_t len,
+              uint16_t clockseed);
+
+}  // namespace torvanel

@@ -1,0 +1,123 @@
+// The built binary at a real terminal (a pseudo-terminal): one key, no echo, no Enter, the
+// terminal's settings back afterwards, and an interrupted key wait that writes nothing.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "examplemaps.h"
+#include "support/harness.h"
+
+namespace torvanel {
+namespace {
+
+class Terminal : public testing::ToolTest {
+ protected:
+  // Starts the binary on a new pseudo-terminal with the given words after its name.
+  void start(std::vector<std::string> words) {
+    child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    ASSERT_GE(child_, 0);
+    if (child_ == 0) {
+      std::vector<char*> argv{const_cast<char*>(TORVANEL_BINARY)};
+      for (auto& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      ::execv(TORVANEL_BINARY, argv.data());
+      ::_exit(127);
+    }
+  }
+  // Reads until `text` appears after what earlier waits found (or, for an empty text, until
+  // the child's side closes); false on a timeout.
+  bool waitfor(const std::string& text) {
+    for (;;) {
+      size_t at = text.empty() ? std::string::npos : out_.find(text, mark_);
+      if (at != std::string::npos) {
+        mark_ = at + text.size();
+        return true;
+      }
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 5000) <= 0) return false;
+      char chunk[4096];
+      ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) return text.empty();
+      out_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  // Waits until the child has switched the terminal to single keys without echo.
+  void awaitingkey() {
+    for (int tries = 0; tries < 5000 && (settings().c_lflag & ICANON); ++tries) ::usleep(1000);
+  }
+  void press(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  termios settings() const {
+    termios t{};
+    ::tcgetattr(master_, &t);
+    return t;
+  }
+  int finish() {
+    waitfor("");
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    return status;
+  }
+  void TearDown() override {
+    if (master_ >= 0) ::close(master_);
+  }
+
+  pid_t child_ = -1;
+  int master_ = -1;
+  std::string out_;
+  size_t mark_ = 0;
+};
+
+TEST_F(Terminal, HelpPausesTakeOneKeyWithoutEchoOrEnter) {
+  start({});
+  termios before = settings();
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  for (const char* key : {"a", "b", "c"}) {
+    ASSERT_TRUE(waitfor("---- More ----")) << out_;
+    awaitingkey();
+    EXPECT_FALSE(settings().c_lflag & ECHO);
+    press(key);
+  }
+  ASSERT_TRUE(waitfor("what is a small sector)")) << out_;
+  int status = finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(out_.find("---- More ----a"), std::string::npos) << "a key was echoed";
+  EXPECT_EQ(out_.find("---- More ----b"), std::string::npos);
+  termios after = settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+}
+
+TEST_F(Terminal, InterruptAtTheQuestionWritesNothingAndEndsBySignal) {
+  for (auto [key, signal] :
+       {std::pair{"\x03", SIGINT}, std::pair{"", SIGTERM}, std::pair{"", SIGHUP}}) {
+    writemap(demomap());
+    auto old = testing::readbytes(mappath());
+    out_.clear();
+    mark_ = 0;
+    start({mappath(), "5", "1598"});
+    termios before = settings();
+    ASSERT_TRUE(waitfor("Ok? (Y/n) ")) << out_;
+    awaitingkey();
+    if (*key != '\0') {
+      press(key);
+    } else {
+      ::kill(child_, signal);
+    }
+    int status = finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(testing::readbytes(mappath()), old);
+    EXPECT_EQ(settings().c_lflag, before.c_lflag) << signal;
+    ::close(master_);
+    master_ = -1;
+  }
+}
+
+}  // namespace
+}  // namespace torvanel

@@ -1,0 +1,136 @@
+// The in-process test harness.
+#include "support/harness.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "driver/run.h"
+
+namespace torvanel::testing {
+
+std::vector<uint8_t> readbytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writebytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readtext(const std::string& path) {
+  auto bytes = readbytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void writetext(const std::string& path, const std::string& text) {
+  writebytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+ssize_t FailingIo::pwrite(int fd, const void* data, size_t size, off_t offset) {
+  if (failed_) return FileIo::pwrite(fd, data, size, offset);
+  if (budget_ == 0) {
+    failed_ = true;
+    errno = ENOSPC;
+    return -1;
+  }
+  size_t allowed = std::min(size, budget_);
+  ssize_t n = FileIo::pwrite(fd, data, allowed, offset);
+  if (n > 0) budget_ -= static_cast<size_t>(n);
+  return n;
+}
+
+int FailingIo::close(int fd) {
+  int result = FileIo::close(fd);
+  return closefails_ ? -1 : result;
+}
+
+ToolTest::ToolTest() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "torvanel-test-XXXXXX").string();
+  dir_ = ::mkdtemp(pattern.data());
+}
+
+ToolTest::~ToolTest() {
+  std::error_code ignored;
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+Result ToolTest::runtool(std::vector<std::string> args, const std::string& keys, FileIo* io) {
+  args.insert(args.begin(), mappath());
+  return runwords(std::move(args), keys, io);
+}
+
+Result ToolTest::runwords(std::vector<std::string> words, const std::string& keys, FileIo* io) {
+  words.insert(words.begin(), "torvanel");
+  std::vector<std::string_view> views(words.begin(), words.end());
+  ScriptedConsole console(keys, atkey);
+  Environment env{console, io != nullptr ? *io : systemio(), tilelistpath(),
+                  [this] { return clock; }};
+  Result result;
+  result.status = run(views, env);
+  result.out = console.out;
+  result.err = console.err;
+  result.waits = console.waits;
+  result.keysleft = console.keysleft();
+  return result;
+}
+
+Result ToolTest::runinchild(const std::function<void()>& setup, std::vector<std::string> args,
+                            const std::string& keys) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipefd[0]);
+    setup();
+    Result r = runtool(std::move(args), keys);
+    std::string out = r.out;
+    for (size_t done = 0; done < out.size();) {
+      ssize_t n = ::write(pipefd[1], out.data() + done, out.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(r.status);
+  }
+  ::close(pipefd[1]);
+  Result r;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(pipefd[0], chunk, sizeof chunk)) > 0;)
+    r.out.append(chunk, static_cast<size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<std::string> ToolTest::strayfiles(std::initializer_list<std::string> expected) const {
+  std::vector<std::string> stray;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    std::string name = entry.path().filename().string();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) stray.push_back(name);
+  }
+  return stray;
+}
+
+void becomenobody() {
+  if (::geteuid() != 0) return;
+  constexpr gid_t kNogroup = 65534;
+  constexpr uid_t kNobody = 65534;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) {
+    ::_exit(99);
+  }
+}
+
+}  // namespace torvanel::testing

@@ -1,0 +1,116 @@
+// Runs the whole tool in-process on files in a temporary folder, with the keys scripted and
+// every byte of output captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "driver/fileio.h"
+#include "map/map.h"
+
+namespace torvanel::testing {
+
+class ScriptedConsole : public Console {
+ public:
+  explicit ScriptedConsole(std::string keys, std::function<void()> atkey = {})
+      : keys_(keys.begin(), keys.end()), atkey_(std::move(atkey)) {}
+  void print(std::string_view text) override { out += text; }
+  void printerror(std::string_view text) override { err += text; }
+  std::optional<unsigned char> readkey() override {
+    waits.push_back(out.size());
+    if (atkey_) atkey_();
+    if (keys_.empty()) return std::nullopt;
+    unsigned char key = static_cast<unsigned char>(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+  size_t keysleft() const { return keys_.size(); }
+
+  std::string out;
+  std::string err;
+  std::vector<size_t> waits;  // the length of the output at each key wait
+
+ private:
+  std::deque<char> keys_;
+  std::function<void()> atkey_;
+};
+
+// Lets the first `budget` bytes through, then fails one write with ENOSPC, as a full disk
+// would; later writes go through, so that the old contents can be put back. Optionally makes
+// every close report a failure (after closing).
+class FailingIo : public FileIo {
+ public:
+  explicit FailingIo(size_t budget, bool closefails = false)
+      : budget_(budget), closefails_(closefails) {}
+  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override;
+  int close(int fd) override;
+  bool failed() const { return failed_; }
+
+ private:
+  size_t budget_;
+  bool closefails_;
+  bool failed_ = false;
+};
+
+struct Result {
+  int status = 0;
+  std::string out;
+  std::string err;
+  std::vector<size_t> waits;
+  size_t keysleft = 0;
+};
+
+inline constexpr const char* kBanner =
+    "\n\nTORVANEL - Pelmora's fix the bad things wad2map does, vers 1.04\n";
+
+std::vector<uint8_t> readbytes(const std::string& path);
+void writebytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string readtext(const std::string& path);
+void writetext(const std::string& path, const std::string& text);
+
+// Drops root for a test that needs permissions to hold: the user nobody, or no change when
+// the tests do not run as root.
+void becomenobody();
+
+// A fresh folder per test, removed afterwards, holding the map "level.map" and the tile list.
+class ToolTest : public ::testing::Test {
+ protected:
+  ToolTest();
+  ~ToolTest() override;
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string mappath() const { return path("level.map"); }
+  std::string tilelistpath() const { return path("TORVANEL.WFT"); }
+
+  void writemap(const Map& map) { writebytes(mappath(), encodemap(map)); }
+  Map readmap() const { return decodemap(readbytes(mappath()), mappath()); }
+
+  // Runs `torvanel level.map <args...>` with `keys` as the key presses.
+  Result runtool(std::vector<std::string> args, const std::string& keys = "", FileIo* io = nullptr);
+  // Runs with exactly these words after the program name.
+  Result runwords(std::vector<std::string> words, const std::string& keys = "",
+                  FileIo* io = nullptr);
+
+  // Runs `torvanel level.map <args...>` in a child process that first calls `setup` (to drop
+  // root, or to set a resource limit), and returns its status and output.
+  Result runinchild(const std::function<void()>& setup, std::vector<std::string> args,
+                    const std::string& keys = "");
+
+  // Files in the test folder other than those named, such as a stray temporary file.
+  std::vector<std::string> strayfiles(std::initializer_list<std::string> expected) const;
+
+  int64_t clock = 1000;         // what the clock reads in these runs
+  std::function<void()> atkey;  // called whenever the run waits for a key
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace torvanel::testing
