@@ -44,15 +44,4 @@ class MapBuilder {
   std::vector<int16_t> wallsector_;  // the owner of each wall
 };
 
-// Every sector's outline and hole loops closed, and nextwall pairs linked both ways: what the
-// tests check after an edit.
-struct Integrity {
-  int unclosed = 0;       // walls whose point2 loop leaves their sector's range
-  int asymmetric = 0;     // nextwall pairs that do not point back
-  int badnextsector = 0;  // nextsector not the owner of the nextwall
-  int outofrange = 0;     // indices outside the tables
-  bool operator==(const Integrity&) const = default;
-};
-Integrity integrity(const Map& map);
-
 }  // namespace torvanel

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "examplemaps.h"
+#include "map/integrity.h"
 #include "mapbuilder.h"
 #include "support/harness.h"
 

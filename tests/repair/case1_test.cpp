@@ -3,6 +3,7 @@
 
 #include "driver/outcome.h"
 #include "examplemaps.h"
+#include "map/integrity.h"
 #include "support/harness.h"
 #include "support/maps.h"
 
