@@ -1,6 +1,7 @@
 // The pager and the confirmation step, and the formatted print shared by every operation.
 #include "driver/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -10,12 +11,19 @@
 namespace torvanel {
 namespace {
 
+// One formatting pass for the usual short line; a second only for a longer text.
 std::string vformat(const char* fmt, va_list args) {
   va_list again;
   va_copy(again, args);
-  int size = std::vsnprintf(nullptr, 0, fmt, args);
-  std::string text(static_cast<size_t>(size), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+  char line[256];
+  int size = std::vsnprintf(line, sizeof line, fmt, args);
+  std::string text;
+  if (size < static_cast<int>(sizeof line)) {
+    text.assign(line, static_cast<size_t>(std::max(size, 0)));
+  } else {
+    text.resize(static_cast<size_t>(size));
+    std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+  }
   va_end(again);
   return text;
 }

@@ -66,17 +66,21 @@ void syncdirectory(const std::string& dir) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> readall(int fd) {
-  std::vector<uint8_t> bytes;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[65536];
+  size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  // Read straight into the result; one byte of room beyond the expected size tells the end.
+  std::vector<uint8_t> bytes(expected + 1);
+  size_t size = 0;
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (size == bytes.size()) bytes.resize(2 * bytes.size());
+    ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
-    if (n == 0) return bytes;
-    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
   }
+  bytes.resize(size);
+  return bytes;
 }
 
 WriteResult replaceviatemp(FileIo& io, const std::string& target, std::span<const uint8_t> image,
@@ -98,13 +102,23 @@ WriteResult replaceviatemp(FileIo& io, const std::string& target, std::span<cons
   return closed ? WriteResult::written : WriteResult::closefailed;
 }
 
-WriteResult overwriteinplace(FileIo& io, int fd, std::span<const uint8_t> image,
-                             std::span<const uint8_t> original) {
+WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
+                             std::span<const uint8_t> image) {
+  int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::optional<std::vector<uint8_t>> original;
+  if (reader >= 0) {
+    original = readall(reader);
+    ::close(reader);
+  }
+  if (!original) {
+    ::close(fd);
+    return WriteResult::failed;
+  }
   bool ok = writeall(io, fd, image) && ::ftruncate(fd, static_cast<off_t>(image.size())) == 0 &&
             io.fsync(fd) == 0;
   if (!ok) {
-    writeall(io, fd, original);
-    [[maybe_unused]] int restored = ::ftruncate(fd, static_cast<off_t>(original.size()));
+    writeall(io, fd, *original);
+    [[maybe_unused]] int restored = ::ftruncate(fd, static_cast<off_t>(original->size()));
     io.fsync(fd);
     ::close(fd);
     return WriteResult::failed;

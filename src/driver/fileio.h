@@ -39,9 +39,10 @@ std::optional<std::vector<uint8_t>> readall(int fd);
 WriteResult replaceviatemp(FileIo& io, const std::string& target, std::span<const uint8_t> image,
                            mode_t mode, std::optional<std::pair<uid_t, gid_t>> owner);
 
-// Writes `image` over the open file `fd` in place and closes it. When that fails part-way,
-// the old contents `original` are written back before the failure is reported.
-WriteResult overwriteinplace(FileIo& io, int fd, std::span<const uint8_t> image,
-                             std::span<const uint8_t> original);
+// Writes `image` over the file at `path`, already open for writing as `fd`, in place, and
+// closes `fd`. The old contents are read first and written back when the write fails part-way;
+// a file whose old contents cannot be read is not touched.
+WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
+                             std::span<const uint8_t> image);
 
 }  // namespace torvanel

@@ -2,6 +2,7 @@
 #include "driver/run.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "driver/decimal.h"
@@ -86,13 +87,23 @@ Outcome dispatch(Map& map, const Command& command, Environment& env) {
   }
 }
 
-int load_edit_save(std::span<const std::string_view> words, Environment& env) {
+// Loads the map and runs the case; the new file image when the case edited the map. Neither
+// the file's bytes nor the map outlive what needs them, so a run holds at most two copies of
+// a map at once.
+std::optional<std::vector<uint8_t>> loadandedit(const std::string& path,
+                                                std::span<const std::string_view> words,
+                                                Environment& env) {
+  Map map = decodemap(readmapfile(path), path);
+  if (dispatch(map, Command(words), env) == Outcome::report) return std::nullopt;
+  return encodemap(map);
+}
+
+int loadeditsave(std::span<const std::string_view> words, Environment& env) {
   std::string path(words[1]);
-  std::vector<uint8_t> original = readmapfile(path);
-  Map map = decodemap(original, path);
-  if (dispatch(map, Command(words), env) == Outcome::report) return 1;
+  auto image = loadandedit(path, words, env);
+  if (!image) return 1;
   env.console.print("\n\nWriting new map...");
-  return writeback(env.io, path, encodemap(map), original) ? 0 : 255;
+  return writeback(env.io, path, *image) ? 0 : 255;
 }
 
 }  // namespace
@@ -104,7 +115,7 @@ int run(std::span<const std::string_view> words, Environment& env) {
       help(env.console);
       return 1;
     }
-    return load_edit_save(words, env);
+    return loadeditsave(words, env);
   } catch (const Stop& end) {
     env.console.print(end.message);
   } catch (const std::bad_alloc&) {

@@ -16,11 +16,10 @@ std::vector<uint8_t> readmapfile(const std::string& path);
 // Replaces the map file's contents with `image`. The file must still exist and be writable
 // (Stop "\ncannot open <path> for write" otherwise, the file untouched). The new contents go
 // through a temporary file and a rename; a map with several hard links, or in a directory
-// where no temporary file can be made, is overwritten in place, and `original` (the file's
-// bytes as loaded) is written back if that fails. After a failure the file holds its old bytes
+// where no temporary file can be made, is overwritten in place, and its old bytes are written
+// back if that fails. After a failure the file holds its old bytes
 // and the run stops with "\nerror writing <path>". Returns true, or false when only the final
 // close failed.
-bool writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image,
-               std::span<const uint8_t> original);
+bool writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image);
 
 }  // namespace torvanel

@@ -26,7 +26,7 @@ std::vector<Record> readtable(ByteReader& in, const std::string& path, const cha
   // record that follows it in the file.
   if (count < 0) stop(format("<%s> has %d %s, a negative count", path.c_str(), count, kind));
   std::vector<Record> table;
-  table.reserve(static_cast<size_t>(capacity));
+  table.reserve(static_cast<size_t>(count));
   for (int16_t i = 0; i < count; ++i) table.push_back(decode(need(in, recordsize, path)));
   return table;
 }
@@ -53,6 +53,7 @@ Map decodemap(std::span<const uint8_t> file, const std::string& path) {
   map.sectors = readtable(in, path, "sectors", kMaxSectors, kSectorSize, decodesector);
   map.walls = readtable(in, path, "walls", kMaxWalls, kWallSize, decodewall);
   map.sprites = readtable(in, path, "sprites", kMaxSprites, kSpriteSize, decodesprite);
+  map.sprites.reserve(static_cast<size_t>(kMaxSprites));  // room for case 6's sound sprites
   return map;
 }
 

@@ -61,12 +61,14 @@ class Pass {
       own = *nearest;
       own.floorz = h;
       own.flags |= kBorrowed | kHoldsTiles;
+      holders_.push_back(static_cast<size_t>(i));
       return own;
     }
     own.floorz = h;
     drawlevel(own);
     own.flags |= kHoldsTiles;
     firstlevel_.emplace(h, static_cast<size_t>(i));
+    holders_.push_back(static_cast<size_t>(i));
     return own;
   }
 
@@ -91,9 +93,9 @@ class Pass {
   const Level* nearestlevel(int32_t h) const {
     const Level* nearest = nullptr;
     int32_t best = INT32_MAX;
-    for (size_t j = 1; j < levels_.size(); ++j) {
+    for (size_t j : holders_) {
+      if (j == 0) continue;
       const Level& level = levels_[j];
-      if ((level.flags & kHoldsTiles) == 0) continue;
       int32_t d = distance(level.floorz, h);
       if (d < best) {
         best = d;
@@ -111,6 +113,9 @@ class Pass {
   // Large sectors join the earliest level at their height, never a borrowed record; levels
   // are made in ascending sector order, so the first one made per height is that earliest.
   std::map<int32_t, size_t> firstlevel_;
+  // The records that hold tiles, in ascending order: records are only ever filled for the
+  // sector being processed, and sectors go in ascending order.
+  std::vector<size_t> holders_;
 };
 
 bool facesordinary(const Map& map, const walltype& wall) {

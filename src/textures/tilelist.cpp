@@ -57,8 +57,12 @@ void TileSet::add(int16_t tile) {
 
 std::vector<int16_t> TileSet::members() const {
   std::vector<int16_t> tiles;
-  for (int tile = 0; tile <= INT16_MAX; ++tile) {
-    if (has(static_cast<int16_t>(tile))) tiles.push_back(static_cast<int16_t>(tile));
+  for (size_t byte = 0; byte < bits_.size(); ++byte) {
+    if (bits_[byte] == 0) continue;  // most of a set is empty
+    for (int bit = 0; bit < 8; ++bit) {
+      if (bits_[byte] >> bit & 1)
+        tiles.push_back(static_cast<int16_t>(byte * 8 + static_cast<size_t>(bit)));
+    }
   }
   return tiles;
 }
