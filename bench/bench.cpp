@@ -1,0 +1,101 @@
+// In-process benchmarks on the largest map: the load, the write-back and every case, with the
+// keys answered automatically. Not a test: run build/torvanel_bench.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "benchmap.h"
+#include "driver/run.h"
+#include "driver/writeback.h"
+
+namespace torvanel {
+namespace {
+
+// Discards the output and answers every key with y.
+class AnsweringConsole : public Console {
+ public:
+  void print(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
+  void printerror(std::string_view) override {}
+  std::optional<unsigned char> readkey() override { return 'y'; }
+};
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "torvanel-bench-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    map_ = largestmap(1);
+    image_ = encodemap(map_);
+  }
+  ~Scratch() { std::filesystem::remove_all(dir_); }
+  std::string mappath() const { return dir_ + "/level.map"; }
+  std::string tilelist() const { return dir_ + "/TORVANEL.WFT"; }
+  void freshmap() const {
+    std::ofstream(mappath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image_.data()),
+               static_cast<std::streamsize>(image_.size()));
+  }
+  int runcase(const std::vector<std::string>& args) const {
+    std::vector<std::string> words{"torvanel", mappath()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string_view> views(words.begin(), words.end());
+    AnsweringConsole console;
+    Environment env{console, systemio(), tilelist(), [] { return int64_t{1}; }};
+    return run(views, env);
+  }
+  const Map& map() const { return map_; }
+  const std::vector<uint8_t>& image() const { return image_; }
+
+ private:
+  std::string dir_;
+  Map map_;
+  std::vector<uint8_t> image_;
+};
+
+const Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+void BM_Load(benchmark::State& state) {
+  scratch().freshmap();
+  for (auto _ : state) {
+    auto bytes = readmapfile(scratch().mappath());
+    benchmark::DoNotOptimize(decodemap(bytes, scratch().mappath()));
+  }
+}
+BENCHMARK(BM_Load);
+
+void BM_WriteBack(benchmark::State& state) {
+  scratch().freshmap();
+  for (auto _ : state) {
+    auto image = encodemap(scratch().map());
+    writeback(systemio(), scratch().mappath(), image);
+  }
+}
+BENCHMARK(BM_WriteBack);
+
+void BM_Case(benchmark::State& state) {
+  const auto& s = scratch();
+  auto cases = benchcases(s.map());
+  const auto& args = cases[static_cast<size_t>(state.range(0))];
+  s.freshmap();
+  s.runcase({"7"});  // a tile list for case 8
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.freshmap();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(s.runcase(args));
+  }
+}
+BENCHMARK(BM_Case)->DenseRange(0, 9)->ArgName("case");
+
+}  // namespace
+}  // namespace torvanel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,21 @@
+// The largest map the format allows, built deterministically from a seed, for the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map/map.h"
+
+namespace torvanel {
+
+// 1024 sectors and 8192 walls in 256 groups of four: a large room with a 16-wall outline, a
+// room with an inner loop around a pillar (the pillar is the group's fourth sector), and a
+// door or an elevator; 3840 sprites, leaving room for the 256 sound sprites of case 6; tile 0
+// on about half of the ordinary surfaces.
+Map largestmap(uint16_t seed);
+
+// The command lines (after the map's path) that the benchmarks run for cases 0 to 9.
+std::vector<std::vector<std::string>> benchcases(const Map& map);
+
+}  // namespace torvanel

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Times the real torvanel against the baseline (read the map, write it back the same safe way)
+# on the largest map, every case side by side, each run on a fresh copy of the map and the tile
+# list; prints the ratio of medians and the peak memory of each case.
+# Needs hyperfine and GNU time (Debian: apt-get install -y hyperfine time).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build-bench}
+runs=${RUNS:-15}
+rounds=${ROUNDS:-6}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORVANEL_BENCH=ON -DTORVANEL_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/mkbenchmap" "$work/master.map" >"$work/cases"
+cp "$work/master.map" "$work/level.map"
+(cd "$work" && "$build/torvanel" level.map 7 >/dev/null || true)
+mv "$work/TORVANEL.WFT" "$work/master.wft"
+head -c 4096 /dev/zero | tr '\0' y >"$work/keys"
+
+# Cases 1, 5 and 6 ask a question: they read y from a file through withkeys, and are held
+# against the baseline run the same way. The others run with standard input at its end.
+prepare="cp $work/master.map $work/level.map && cp $work/master.wft $work/TORVANEL.WFT"
+commands=("$build/baseline level.map" "$build/withkeys keys $build/baseline level.map")
+while read -r words; do
+  case "$words" in
+    1\ * | 5\ * | 6) commands+=("$build/withkeys keys $build/torvanel level.map $words") ;;
+    *) commands+=("$build/torvanel level.map $words") ;;
+  esac
+done <"$work/cases"
+
+cd "$work"  # where torvanel finds TORVANEL.WFT
+# Several rounds, each with the commands in another order, so that a drift of the disk's speed
+# during the run does not fall on one command.
+for round in $(seq 1 "$rounds"); do
+  ordered=("${commands[@]:round % ${#commands[@]}}" "${commands[@]:0:round % ${#commands[@]}}")
+  hyperfine -N --ignore-failure --warmup 3 --runs "$runs" --prepare "sh -c '$prepare'" \
+    --export-json "times$round.json" --style none "${ordered[@]}" >/dev/null 2>>hyperfine.log
+done
+
+: >memory
+for command in "${commands[@]}"; do
+  sh -c "$prepare"
+  /usr/bin/time -f %M -o peak $command >/dev/null 2>&1 </dev/null || true
+  tail -n 1 peak >>memory  # GNU time puts a line about the exit status first
+done
+
+python3 - "$work/memory" "${commands[@]}" <<'PY'
+import glob, json, statistics, sys
+peaks = [int(line) for line in open(sys.argv[1])]
+times = {command: [] for command in sys.argv[2:]}
+for name in glob.glob("times*.json"):
+    for r in json.load(open(name))["results"]:
+        times[r["command"]] += r["times"]
+results = [{"command": c, "times": t} for c, t in times.items()]
+medians = [statistics.median(r["times"]) for r in results]
+print(f"{'run':<40} {'median ms':>9} {'ratio':>6} {'peak KiB':>9} {'+KiB':>6}  within bounds")
+ok = True
+for r, median, peak in zip(results, medians, peaks):
+    words = r["command"].split()
+    keyed = "withkeys" in words[0]
+    if "baseline" in r["command"]:
+        name = "baseline" + (" with keys" if keyed else "")
+        good = True
+        ratio = 1.0
+    else:
+        base = 1 if keyed else 0
+        ratio = median / medians[base]
+        good = ratio <= 1.25 and peak - peaks[base] <= 1024
+        name = "torvanel " + " ".join(words[words.index("level.map") + 1:])
+    ok = ok and good
+    extra = peak - peaks[1 if keyed else 0]
+    print(f"{name:<40} {median * 1000:>9.3f} {ratio:>6.2f} {peak:>9} {extra:>6}  {'yes' if good else 'NO'}")
+sys.exit(0 if ok else 1)
+PY
