@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-bench}
 runs=${RUNS:-15}
-rounds=${ROUNDS:-6}
+rounds=${ROUNDS:-10}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORVANEL_BENCH=ON -DTORVANEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 >/dev/null

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -65,11 +66,13 @@ void syncdirectory(const std::string& dir) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> readall(int fd) {
+std::optional<std::vector<uint8_t>> readall(int fd, size_t capacity) {
   struct stat st {};
   size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   // Read straight into the result; one byte of room beyond the expected size tells the end.
-  std::vector<uint8_t> bytes(expected + 1);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(std::max(expected + 1, capacity));
+  bytes.resize(expected + 1);
   size_t size = 0;
   for (;;) {
     if (size == bytes.size()) bytes.resize(2 * bytes.size());

@@ -30,8 +30,9 @@ enum class WriteResult {
   notmade,      // no temporary file could be made beside the target; nothing changed
 };
 
-// Everything from the open file `fd` to its end; std::nullopt when a read fails.
-std::optional<std::vector<uint8_t>> readall(int fd);
+// Everything from the open file `fd` to its end; std::nullopt when a read fails. The result
+// has room for at least `capacity` bytes, for a caller that reuses it.
+std::optional<std::vector<uint8_t>> readall(int fd, size_t capacity = 0);
 
 // Writes `image` to a new temporary file beside `target` (after following symbolic links),
 // flushes it to disk, gives it `mode` (and the owner of the old file, when known) and renames

@@ -87,15 +87,16 @@ Outcome dispatch(Map& map, const Command& command, Environment& env) {
   }
 }
 
-// Loads the map and runs the case; the new file image when the case edited the map. Neither
-// the file's bytes nor the map outlive what needs them, so a run holds at most two copies of
-// a map at once.
+// Loads the map and runs the case; the new file image when the case edited the map. The image
+// is built in the memory that held the file's bytes, and the map is gone once it is encoded,
+// so a run holds at most two copies of a map at once.
 std::optional<std::vector<uint8_t>> loadandedit(const std::string& path,
                                                 std::span<const std::string_view> words,
                                                 Environment& env) {
-  Map map = decodemap(readmapfile(path), path);
+  std::vector<uint8_t> bytes = readmapfile(path);
+  Map map = decodemap(bytes, path);
   if (dispatch(map, Command(words), env) == Outcome::report) return std::nullopt;
-  return encodemap(map);
+  return encodemap(map, std::move(bytes));
 }
 
 int loadeditsave(std::span<const std::string_view> words, Environment& env) {

@@ -6,13 +6,15 @@
 #include <unistd.h>
 
 #include "driver/outcome.h"
+#include "map/map.h"
 
 namespace torvanel {
 
 std::vector<uint8_t> readmapfile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) stop(format("\ncannot open <%s>", path.c_str()));
-  auto bytes = readall(fd);
+  // Room for the largest map, so that the new image can be built in the same memory.
+  auto bytes = readall(fd, kMaxMapSize);
   ::close(fd);
   if (!bytes) stop(format("\nerror reading <%s>", path.c_str()));
   return std::move(*bytes);

@@ -20,6 +20,10 @@ inline constexpr int16_t kMaxSectors = 1024;
 inline constexpr int16_t kMaxWalls = 8192;
 inline constexpr int16_t kMaxSprites = 4096;
 
+// The largest map file the tables can hold: 483,354 bytes.
+inline constexpr size_t kMaxMapSize =
+    kHeaderSize + 4 + kSectorSize * kMaxSectors + kWallSize * kMaxWalls + kSpriteSize * kMaxSprites;
+
 struct sectortype {
   int16_t wallptr = 0;  // first wall of the sector's wall loops
   int16_t wallnum = 0;
@@ -126,8 +130,9 @@ void encodesprite(const spritetype& s, std::span<uint8_t> b);
 // before an item or record is complete. Bytes after the last sprite are ignored.
 Map decodemap(std::span<const uint8_t> file, const std::string& path);
 
-// The file image of `map`: 26 + 40S + 32W + 44P bytes.
-std::vector<uint8_t> encodemap(const Map& map);
+// The file image of `map`: 26 + 40S + 32W + 44P bytes, built in `buffer`, whose memory is
+// reused (the buffer that held the loaded file, say).
+std::vector<uint8_t> encodemap(const Map& map, std::vector<uint8_t> buffer = {});
 
 // Appends a zero-filled sprite at index numsprites and returns it; the caller has checked
 // that the table has room.

@@ -57,8 +57,9 @@ Map decodemap(std::span<const uint8_t> file, const std::string& path) {
   return map;
 }
 
-std::vector<uint8_t> encodemap(const Map& map) {
-  std::vector<uint8_t> image;
+std::vector<uint8_t> encodemap(const Map& map, std::vector<uint8_t> buffer) {
+  std::vector<uint8_t> image = std::move(buffer);
+  image.clear();
   image.reserve(kHeaderSize + 4 + kSectorSize * map.sectors.size() + kWallSize * map.walls.size() +
                 kSpriteSize * map.sprites.size());
   auto header = appendblock(image, kHeaderValuesSize);
