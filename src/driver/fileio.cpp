@@ -57,10 +57,10 @@ std::pair<std::string, std::string> splitpath(const std::string& path) {
 
 // Makes a rename durable; a directory that cannot be synced is no reason to report failure,
 // since the new contents are already in place.
-void syncdirectory(const std::string& dir) {
+void syncdirectory(FileIo& io, const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
+  io.fsync(fd);
   ::close(fd);
 }
 
@@ -101,7 +101,7 @@ WriteResult replaceviatemp(FileIo& io, const std::string& target, std::span<cons
     ::unlink(temp.c_str());
     return WriteResult::failed;
   }
-  syncdirectory(dir);
+  syncdirectory(io, dir);
   return closed ? WriteResult::written : WriteResult::closefailed;
 }
 

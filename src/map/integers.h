@@ -12,6 +12,11 @@ constexpr int16_t low16(uint32_t v) {
   return static_cast<int16_t>(static_cast<uint16_t>(v));
 }
 
+// An int cut to its low 16 bits, for sums of 16-bit values that C++ forms in int.
+constexpr int16_t narrow16(int v) {
+  return low16(static_cast<uint32_t>(v));
+}
+
 // a + b in 16-bit signed arithmetic, wrapping: the end index wallptr + wallnum of a sector.
 constexpr int16_t add16(int16_t a, int16_t b) {
   return low16(static_cast<uint32_t>(static_cast<uint16_t>(a)) + static_cast<uint16_t>(b));

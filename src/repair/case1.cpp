@@ -23,16 +23,16 @@ struct Transfer {
 // The remap when the moved walls lie before the receiving sector's walls: they go to its end,
 // and the walls between move down to fill their place.
 int16_t abovetest(const Transfer& t, int16_t v) {
-  if (t.sswp <= v && v < t.sswp + t.ssnm) return low16(t.oswp + t.osnm - t.ssnm + v - t.sswp);
-  if (t.sswp + t.ssnm <= v && v < t.oswp + t.osnm) return low16(v - t.ssnm);
+  if (t.sswp <= v && v < t.sswp + t.ssnm) return narrow16(t.oswp + t.osnm - t.ssnm + v - t.sswp);
+  if (t.sswp + t.ssnm <= v && v < t.oswp + t.osnm) return narrow16(v - t.ssnm);
   return v;
 }
 
 // The remap when the moved walls lie behind the receiving sector's walls: the walls between
 // move up to make room right behind its last wall.
 int16_t belowtest(const Transfer& t, int16_t v) {
-  if (t.oswp + t.osnm <= v && v < t.sswp) return low16(v + t.ssnm);
-  if (t.sswp <= v && v < t.sswp + t.ssnm) return low16(t.oswp + t.osnm + v - t.sswp);
+  if (t.oswp + t.osnm <= v && v < t.sswp) return narrow16(v + t.ssnm);
+  if (t.sswp <= v && v < t.sswp + t.ssnm) return narrow16(t.oswp + t.osnm + v - t.sswp);
   return v;
 }
 
@@ -69,7 +69,7 @@ void checkinputs(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t ssn
 }  // namespace
 
 Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
-  auto ssnm = low16(static_cast<uint32_t>(lw - fw + 1));
+  auto ssnm = narrow16(lw - fw + 1);
   if (ssnm > kMaxMovedWalls) {
     stop(format("\n%d wall segments to move, limit is %d", ssnm, kMaxMovedWalls));
   }
@@ -104,10 +104,10 @@ Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, in
   // instead at the wall that followed the range.
   bool movesfirstwall = from.wallptr == t.sswp;
   for (sectortype& sector : map.sectors) sector.wallptr = remap(sector.wallptr);
-  if (movesfirstwall) from.wallptr = remap(low16(t.sswp + t.ssnm));
+  if (movesfirstwall) from.wallptr = remap(narrow16(t.sswp + t.ssnm));
 
   to.wallnum = add16(to.wallnum, t.ssnm);
-  from.wallnum = low16(static_cast<uint32_t>(from.wallnum - t.ssnm));
+  from.wallnum = narrow16(from.wallnum - t.ssnm);
   return Outcome::writeback;
 }
 

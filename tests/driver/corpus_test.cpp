@@ -136,6 +136,15 @@ TEST_F(Corpus, EveryCaseRunsAndNoEditAddsAFault) {
     r = runtool({"5", std::to_string(map.sprites[0].picnum)}, "y");
     ASSERT_EQ(r.status, 0);
     EXPECT_LT(readmap().numsprites(), map.numsprites());
+    EXPECT_EQ(integrity(readmap()), before);
+
+    use(name);
+    ASSERT_EQ(runtool({"2", std::to_string(map.numsprites() - 1), "0"}).status, 0);
+    ASSERT_EQ(runtool({"4", std::to_string(map.sprites[0].picnum), "7"}).status, 0);
+    Map retiled = readmap();
+    EXPECT_EQ(integrity(retiled), before);
+    EXPECT_EQ(retiled.sprites.back().sectnum, 0);
+    EXPECT_EQ(retiled.sprites[0].picnum, 7);
   }
   EXPECT_GE(moves, 10) << "case 1 ran on too few maps";
 }

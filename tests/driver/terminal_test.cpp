@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "examplemaps.h"
+#include "mapbuilder.h"
 #include "support/harness.h"
 
 namespace torvanel {
@@ -94,28 +95,46 @@ TEST_F(Terminal, HelpPausesTakeOneKeyWithoutEchoOrEnter) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
-TEST_F(Terminal, InterruptAtTheQuestionWritesNothingAndEndsBySignal) {
-  for (auto [key, signal] :
-       {std::pair{"\x03", SIGINT}, std::pair{"", SIGTERM}, std::pair{"", SIGHUP}}) {
-    writemap(demomap());
-    auto old = testing::readbytes(mappath());
-    out_.clear();
-    mark_ = 0;
-    start({mappath(), "5", "1598"});
-    termios before = settings();
-    ASSERT_TRUE(waitfor("Ok? (Y/n) ")) << out_;
-    awaitingkey();
-    if (*key != '\0') {
-      press(key);
-    } else {
-      ::kill(child_, signal);
+// Twelve doors: case 6 lists 24 lines, so it pauses before its question.
+Map twelvedoors() {
+  MapBuilder b;
+  sectortype door;
+  door.lotag = 20;
+  for (int i = 0; i < 12; ++i) b.sector({{{100 * i, 0}, {100 * i + 64, 0}, {100 * i + 64, 8}, {100 * i, 8}}}, door);
+  return b.build();
+}
+
+TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
+  struct Wait {
+    Map map;
+    std::vector<std::string> args;
+    const char* prompt;
+  } waits[] = {{twelvedoors(), {"6"}, "---- More ----"}, {demomap(), {"5", "1598"}, "Ok? (Y/n) "}};
+  for (const Wait& wait : waits) {
+    for (auto [key, signal] : {std::pair{"\x03", SIGINT}, std::pair{"", SIGTERM}, std::pair{"", SIGHUP}}) {
+      writemap(wait.map);
+      auto old = testing::readbytes(mappath());
+      out_.clear();
+      mark_ = 0;
+      std::vector<std::string> words{mappath()};
+      words.insert(words.end(), wait.args.begin(), wait.args.end());
+      start(words);
+      termios before = settings();
+      ASSERT_TRUE(waitfor(wait.prompt)) << out_;
+      awaitingkey();
+      if (*key != '\0') {
+        press(key);
+      } else {
+        ::kill(child_, signal);
+      }
+      int status = finish();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << wait.prompt << " " << signal;
+      EXPECT_EQ(testing::readbytes(mappath()), old);
+      EXPECT_EQ(settings().c_lflag, before.c_lflag) << signal;
+      EXPECT_EQ(strayfiles({"level.map"}), std::vector<std::string>{});
+      ::close(master_);
+      master_ = -1;
     }
-    int status = finish();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_EQ(testing::readbytes(mappath()), old);
-    EXPECT_EQ(settings().c_lflag, before.c_lflag) << signal;
-    ::close(master_);
-    master_ = -1;
   }
 }
 

@@ -1,0 +1,94 @@
+// Fuzzes the whole program in-process: map bytes, command line, keys and tile list. Beyond
+// the sanitizers' checks, a run must never cost the map: a run that does not end with status
+// 0 leaves the file's bytes as they were, and one that does leaves a map that loads.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "driver/fileio.h"
+#include "driver/outcome.h"
+#include "driver/run.h"
+#include "fuzzinput.h"
+#include "map/map.h"
+
+namespace {
+
+class FuzzConsole : public torvanel::Console {
+ public:
+  explicit FuzzConsole(const std::string& keys) : keys_(keys.begin(), keys.end()) {}
+  void print(std::string_view) override {}
+  void printerror(std::string_view) override {}
+  std::optional<unsigned char> readkey() override {
+    if (keys_.empty()) return std::nullopt;
+    auto key = static_cast<unsigned char>(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+
+ private:
+  std::deque<char> keys_;
+};
+
+// The write-back as the tool does it, but without waiting for the disk: the fuzzer looks for
+// faults in the logic, and a flush per run would take most of its time.
+class NoFlushIo : public torvanel::FileIo {
+ public:
+  int fsync(int) override { return 0; }
+};
+
+const std::string& folder() {
+  static const std::string dir = [] {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/torvanel-fuzz-XXXXXX";
+    return std::string(::mkdtemp(pattern.data()));
+  }();
+  return dir;
+}
+
+void writefile(const std::string& path, const void* data, size_t size) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::vector<uint8_t> readfile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  auto bytes = torvanel::readall(fd);
+  ::close(fd);
+  return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto input = torvanel::fuzz::split({data, size});
+  std::string map = folder() + "/level.map";
+  std::string tiles = folder() + "/TORVANEL.WFT";
+  writefile(map, input.map.data(), input.map.size());
+  if (input.tilelist.empty()) {
+    std::filesystem::remove(tiles);
+  } else {
+    writefile(tiles, input.tilelist.data(), input.tilelist.size());
+  }
+  std::vector<std::string> words{"torvanel", map};
+  words.insert(words.end(), input.args.begin(), input.args.end());
+  std::vector<std::string_view> views(words.begin(), words.end());
+  FuzzConsole console(input.keys);
+  NoFlushIo io;
+  torvanel::Environment env{console, io, tiles, [] { return int64_t{4242}; }};
+  int status = torvanel::run(views, env);
+  auto after = readfile(map);
+  if (status != 0 && after != input.map) std::abort();  // a failed run changed the map
+  if (status == 0) {
+    try {
+      torvanel::decodemap(after, map);
+    } catch (const torvanel::Stop&) {
+      std::abort();  // the written map does not load
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+// Fuzzes the tile list reader. A list that was loaded and saved once must load and save to
+// the same bytes again.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "textures/textures.h"
+
+namespace {
+
+class Quiet : public torvanel::Console {
+ public:
+  void print(std::string_view) override {}
+  void printerror(std::string_view) override {}
+  std::optional<unsigned char> readkey() override { return std::nullopt; }
+};
+
+std::string listpath() {
+  static const std::string path = [] {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/torvanel-fuzz-XXXXXX";
+    return std::string(::mkdtemp(pattern.data())) + "/TORVANEL.WFT";
+  }();
+  return path;
+}
+
+torvanel::TileList load(const std::string& text) {
+  std::ofstream(listpath(), std::ios::binary | std::ios::trunc) << text;
+  Quiet console;
+  return torvanel::readtiles(listpath(), console);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string saved =
+      torvanel::tilelisttext(load(std::string(reinterpret_cast<const char*>(data), size)));
+  torvanel::TileList again = load(saved);
+  if (torvanel::tilelisttext(again) != saved) std::abort();
+  return 0;
+}
