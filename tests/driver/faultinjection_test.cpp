@@ -26,7 +26,8 @@ class FaultInjection : public testing::ToolTest {
     FailingIo io(budget);
     auto r = runtool(edit, keys, &io);
     ++injected_;
-    bool kept = r.status == 1 && r.out.ends_with(message) && io.failed() && readbytes(mappath()) == old_;
+    bool kept =
+        r.status == 1 && r.out.ends_with(message) && io.failed() && readbytes(mappath()) == old_;
     if (!kept) ++lost_;
     EXPECT_TRUE(kept) << "fault after " << budget << " bytes";
   }
@@ -96,7 +97,8 @@ TEST_F(FaultInjection, EveryByteOfTheTileList) {
   writemap(b.build());
   std::string list = "walls\n5\n6\n7\nfloors\n8\nceilings\n9\n";
   testing::writetext(tilelistpath(), list);
-  size_t newsize = list.size() + 3;  // the wall tile 31; tile 0 of the floor and ceiling is not saved
+  size_t newsize =
+      list.size() + 3;  // the wall tile 31; tile 0 of the floor and ceiling is not saved
   for (size_t n = 0; n < newsize; ++n) {
     FailingIo io(n);
     auto r = runtool({"7"}, "", &io);

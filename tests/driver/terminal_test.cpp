@@ -100,7 +100,8 @@ Map twelvedoors() {
   MapBuilder b;
   sectortype door;
   door.lotag = 20;
-  for (int i = 0; i < 12; ++i) b.sector({{{100 * i, 0}, {100 * i + 64, 0}, {100 * i + 64, 8}, {100 * i, 8}}}, door);
+  for (int i = 0; i < 12; ++i)
+    b.sector({{{100 * i, 0}, {100 * i + 64, 0}, {100 * i + 64, 8}, {100 * i, 8}}}, door);
   return b.build();
 }
 
@@ -111,7 +112,8 @@ TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
     const char* prompt;
   } waits[] = {{twelvedoors(), {"6"}, "---- More ----"}, {demomap(), {"5", "1598"}, "Ok? (Y/n) "}};
   for (const Wait& wait : waits) {
-    for (auto [key, signal] : {std::pair{"\x03", SIGINT}, std::pair{"", SIGTERM}, std::pair{"", SIGHUP}}) {
+    for (auto [key, signal] :
+         {std::pair{"\x03", SIGINT}, std::pair{"", SIGTERM}, std::pair{"", SIGHUP}}) {
       writemap(wait.map);
       auto old = testing::readbytes(mappath());
       out_.clear();
@@ -128,7 +130,8 @@ TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
         ::kill(child_, signal);
       }
       int status = finish();
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << wait.prompt << " " << signal;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+          << wait.prompt << " " << signal;
       EXPECT_EQ(testing::readbytes(mappath()), old);
       EXPECT_EQ(settings().c_lflag, before.c_lflag) << signal;
       EXPECT_EQ(strayfiles({"level.map"}), std::vector<std::string>{});
