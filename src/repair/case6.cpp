@@ -35,23 +35,13 @@ void checksector(const Map& map, int16_t i) {
   }
 }
 
-// Sets the floor-oriented bit on the two shortest of a four-walled door's walls, the shortest
-// first; among equal lengths the lower wall wins.
+// Sets the floor-oriented bit on a four-walled door's tracks.
 void orienttracks(Map& map, Console& console, int16_t i, int16_t& c) {
-  const sectortype& s = map.sectors[static_cast<size_t>(i)];
-  std::array<int32_t, 4> len{};
-  for (int16_t k = 0; k < 4; ++k)
-    len[static_cast<size_t>(k)] = sidelength(map, add16(s.wallptr, k), console);
   console.printf("\nsector %d walls ", i);
-  for (int pick = 0; pick < 2; ++pick) {
-    size_t p = 0;
-    for (size_t k = 1; k < 4; ++k) {
-      if (len[k] < len[p]) p = k;
-    }
-    walltype& track = map.walls[static_cast<size_t>(s.wallptr) + p];
-    track.cstat = static_cast<int16_t>(track.cstat | kFloorOriented);
-    len[p] = INT32_MAX;  // so that the second pick takes another wall
-    console.printf("%d ", s.wallptr + static_cast<int>(p));
+  for (int16_t track : doortracks(map, i, console)) {
+    walltype& wall = map.walls[static_cast<size_t>(track)];
+    wall.cstat = static_cast<int16_t>(wall.cstat | kFloorOriented);
+    console.printf("%d ", track);
   }
   console.print("are now floor oriented");
   more(console, c);
@@ -84,6 +74,24 @@ void addsoundsprite(Map& map, Console& console, int16_t i, int16_t lo, int16_t h
 }
 
 }  // namespace
+
+std::array<int16_t, 2> doortracks(const Map& map, int16_t sector, Console& console) {
+  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  std::array<int32_t, 4> len{};
+  for (int16_t k = 0; k < 4; ++k) {
+    len[static_cast<size_t>(k)] = sidelength(map, add16(s.wallptr, k), console);
+  }
+  std::array<int16_t, 2> tracks{};
+  for (int16_t& track : tracks) {
+    size_t p = 0;
+    for (size_t k = 1; k < 4; ++k) {
+      if (len[k] < len[p]) p = k;
+    }
+    len[p] = INT32_MAX;  // so that the second pick takes another wall
+    track = add16(s.wallptr, static_cast<int16_t>(p));
+  }
+  return tracks;
+}
 
 Outcome case6(Map& map, Console& console) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {

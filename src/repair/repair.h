@@ -2,6 +2,7 @@
 // (case 6).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "driver/console.h"
@@ -14,6 +15,10 @@ namespace torvanel {
 // sector os, after the user confirms; every wall index in the map is renumbered so that each
 // link names the same wall as before, and the walls facing the moved ones get nextsector os.
 Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw);
+
+// The two shortest walls of a four-walled sector, the shortest first; among equal lengths the
+// lower wall wins. These are a door's tracks. The caller has checked the walls and their point2.
+std::array<int16_t, 2> doortracks(const Map& map, int16_t sector, Console& console);
 
 // Orients the two shortest walls of every four-walled door sector with the floor and gives
 // every door and elevator sector a sound sprite, after the user confirms.

@@ -1,0 +1,86 @@
+// Door sectors whose tracks are not oriented with the floor, and door and elevator sectors
+// without a sound sprite: case 6 mends both.
+#include <optional>
+#include <string_view>
+
+#include "check/check.h"
+#include "check/geometry.h"
+#include "driver/outcome.h"
+#include "repair/repair.h"
+
+namespace torvanel::check {
+namespace {
+
+constexpr int16_t kFloorOriented = 4;
+constexpr int16_t kSoundSpriteTile = 5;
+
+class Quiet : public Console {
+ public:
+  void print(std::string_view) override {}
+  void printerror(std::string_view) override {}
+  std::optional<unsigned char> readkey() override { return std::nullopt; }
+};
+
+bool isdoor(const sectortype& s) {
+  return s.lotag == 20 || s.lotag == 21;
+}
+bool iselevator(const sectortype& s) {
+  return s.lotag >= 16 && s.lotag <= 19;
+}
+
+}  // namespace
+
+Group doorfaults(const Map& map) {
+  Group group;
+  group.title = "doors and elevators";
+  std::vector<bool> sounded(map.sectors.size(), false);
+  for (const spritetype& sprite : map.sprites) {
+    if (sprite.picnum == kSoundSpriteTile && sprite.sectnum >= 0 &&
+        sprite.sectnum < map.numsectors()) {
+      sounded[static_cast<size_t>(sprite.sectnum)] = true;
+    }
+  }
+  int alreadysounded = 0;
+  Quiet quiet;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    if (!isdoor(sector) && !iselevator(sector)) continue;
+    if (isdoor(sector) && sector.wallnum != 4) {
+      group.notes.push_back(format(
+          "door sector %d has %d walls: case 6 orients only four-walled doors", s, sector.wallnum));
+    } else if (isdoor(sector) && readable(map, s)) {
+      auto tracks = doortracks(map, s, quiet);
+      bool oriented = true;
+      for (int16_t w : tracks)
+        oriented = oriented && (map.walls[static_cast<size_t>(w)].cstat & kFloorOriented) != 0;
+      if (!oriented) {
+        group.findings.push_back(
+            {format("door sector %d: its tracks, walls %d and %d, are not oriented "
+                    "with the floor",
+                    s, tracks[0], tracks[1]),
+             {tracks[0], tracks[1]},
+             {}});
+      }
+    }
+    if (sounded[static_cast<size_t>(s)]) {
+      ++alreadysounded;
+    } else {
+      group.findings.push_back(
+          {format("%s sector %d has no sound sprite", isdoor(sector) ? "door" : "elevator", s),
+           {},
+           {}});
+    }
+  }
+  if (!group.findings.empty()) {
+    group.commands.push_back("6");
+    if (alreadysounded > 0) {
+      group.notes.push_back(
+          format("warning: %d door and elevator sectors already have a sound sprite, "
+                 "and case 6 adds one more to each of them",
+                 alreadysounded));
+    }
+  }
+  return group;
+}
+
+}  // namespace torvanel::check

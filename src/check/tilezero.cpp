@@ -1,0 +1,40 @@
+// The tile-0 surfaces that case 8 retextures: floors, ceilings and walls of ordinary sectors,
+// walls facing tagged sectors excepted.
+#include "check/check.h"
+#include "check/geometry.h"
+#include "driver/outcome.h"
+#include "map/references.h"
+
+namespace torvanel::check {
+
+Group tilezero(const Map& map) {
+  Group group;
+  group.title = "tile-0 surfaces";
+  int walls = 0, floors = 0, ceilings = 0;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    if (sector.lotag != 0 || !readable(map, s)) continue;
+    floors += sector.floorpicnum == 0;
+    ceilings += sector.ceilingpicnum == 0;
+    for (int16_t k = sector.wallptr; k < wallend(sector); ++k) {
+      const walltype& wall = map.walls[static_cast<size_t>(k)];
+      if (wall.picnum != 0) continue;
+      if (wall.nextsector >= map.numsectors() || wall.nextsector < -1) continue;
+      if (wall.nextsector == -1 || map.sectors[static_cast<size_t>(wall.nextsector)].lotag == 0)
+        ++walls;
+    }
+  }
+  if (walls + floors + ceilings == 0) return group;
+  group.findings.push_back(
+      {format("%d walls, %d floors and %d ceilings of ordinary sectors are on tile 0", walls,
+              floors, ceilings),
+       {},
+       {}});
+  group.commands.push_back("8 1");
+  group.notes.push_back(
+      "case 8 draws its tiles from TORVANEL.WFT in the working directory, which torvanel case 7 "
+      "builds from finished maps");
+  return group;
+}
+
+}  // namespace torvanel::check
