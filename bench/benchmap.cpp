@@ -12,14 +12,6 @@ constexpr int kGroups = 256;
 constexpr int32_t kSpacing = 20000;
 constexpr int16_t kSpriteTiles[] = {1598, 1604, 1608, 1620};
 
-Loop square(int32_t x, int32_t y, int32_t size) {
-  return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-}
-
-Loop hole(int32_t x, int32_t y, int32_t size) {
-  return {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}};
-}
-
 // A square outline with every side cut into four walls.
 Loop sixteenwalls(int32_t x, int32_t y, int32_t size) {
   Loop loop;

@@ -6,16 +6,6 @@
 namespace torvanel {
 namespace {
 
-Loop square(int32_t x, int32_t y, int32_t size) {
-  return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-}
-
-// The hole that a square leaves in the sector around it: the same corners, counter-clockwise,
-// from the same first corner, so that wall i of the hole faces the square's wall 3 - i.
-Loop hole(int32_t x, int32_t y, int32_t size) {
-  return {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}};
-}
-
 sectortype room(int32_t floorz, int32_t ceilingz, int16_t floorpic, int16_t ceilingpic) {
   sectortype s;
   s.floorz = floorz;

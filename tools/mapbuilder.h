@@ -20,6 +20,17 @@ struct Corner {
 // counter-clockwise.
 using Loop = std::vector<Corner>;
 
+// A square outline from its top left corner.
+inline Loop square(int32_t x, int32_t y, int32_t size) {
+  return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+}
+
+// The hole that a square leaves in the sector around it: the same corners, counter-clockwise,
+// from the same first corner, so that wall i of the hole faces the square's wall 3 - i.
+inline Loop hole(int32_t x, int32_t y, int32_t size) {
+  return {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}};
+}
+
 class MapBuilder {
  public:
   // Reserves the next sector index; its walls come later, with `walls`, so that the wall

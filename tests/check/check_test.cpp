@@ -18,11 +18,6 @@ namespace {
 
 using testing::square;
 
-// The reverse of a square's corners from the same first corner: a hole for it.
-Loop hole(int32_t x, int32_t y, int32_t size) {
-  return {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}};
-}
-
 struct Checked {
   int status;
   std::string out, err;
@@ -264,20 +259,10 @@ TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   }
 }
 
-std::vector<std::string> corpusmaps() {
-  std::vector<std::string> maps;
-  std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(TORVANEL_CORPUS_DIR, missing)) {
-    if (entry.path().extension() == ".map") maps.push_back(entry.path().string());
-  }
-  std::sort(maps.begin(), maps.end());
-  return maps;
-}
-
 // Every corpus map: the commands printed mend every fault of kinds 2 to 5 they are for, and
 // add no integrity fault.
 TEST_F(Checker, CorpusRoundTrip) {
-  auto maps = corpusmaps();
+  auto maps = testing::corpusmaps();
   if (maps.empty()) GTEST_SKIP() << "no corpus at " TORVANEL_CORPUS_DIR;
   for (const auto& name : maps) {
     SCOPED_TRACE(name);

@@ -15,16 +15,6 @@ namespace {
 
 using testing::readbytes;
 
-std::vector<std::string> corpusmaps() {
-  std::vector<std::string> maps;
-  std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(TORVANEL_CORPUS_DIR, missing)) {
-    if (entry.path().extension() == ".map") maps.push_back(entry.path().string());
-  }
-  std::sort(maps.begin(), maps.end());
-  return maps;
-}
-
 bool overlimit(const std::string& path) {
   return path.find("overlimit") != std::string::npos;
 }
@@ -32,7 +22,7 @@ bool overlimit(const std::string& path) {
 class Corpus : public testing::ToolTest {
  protected:
   void SetUp() override {
-    maps_ = corpusmaps();
+    maps_ = testing::corpusmaps();
     if (maps_.empty()) GTEST_SKIP() << "no corpus at " TORVANEL_CORPUS_DIR;
   }
   void use(const std::string& map) { testing::writebytes(mappath(), readbytes(map)); }

@@ -128,6 +128,16 @@ std::vector<std::string> ToolTest::strayfiles(std::initializer_list<std::string>
   return stray;
 }
 
+std::vector<std::string> corpusmaps() {
+  std::vector<std::string> maps;
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(TORVANEL_CORPUS_DIR, missing)) {
+    if (entry.path().extension() == ".map") maps.push_back(entry.path().string());
+  }
+  std::sort(maps.begin(), maps.end());
+  return maps;
+}
+
 void becomenobody() {
   if (::geteuid() != 0) return;
   constexpr gid_t kNogroup = 65534;

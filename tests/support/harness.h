@@ -75,6 +75,9 @@ void writebytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string readtext(const std::string& path);
 void writetext(const std::string& path, const std::string& text);
 
+// The maps of the real-world corpus, sorted; empty when the corpus is not there.
+std::vector<std::string> corpusmaps();
+
 // Drops root for a test that needs permissions to hold: the user nobody, or no change when
 // the tests do not run as root.
 void becomenobody();

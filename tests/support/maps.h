@@ -7,9 +7,8 @@
 
 namespace torvanel::testing {
 
-inline Loop square(int32_t x, int32_t y, int32_t size) {
-  return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-}
+using torvanel::hole;
+using torvanel::square;
 
 // A closed loop of n walls on a circle of radius 4096 around (x, y).
 inline Loop polygon(int n, int32_t x = 0, int32_t y = 0) {
