@@ -22,6 +22,7 @@ void restoreandresignal(int signal) {
 }
 
 constexpr int kWaitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr unsigned char kEscape = 0x1b;
 
 std::optional<unsigned char> readbyte() {
   unsigned char key = 0;
@@ -47,6 +48,15 @@ std::optional<unsigned char> readterminalkey() {
   }
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   std::optional<unsigned char> key = readbyte();
+  if (key == kEscape) {
+    // An arrow or function key sends Escape and more bytes at once; they are part of the one
+    // key press, not answers to the next questions.
+    raw.c_cc[VMIN] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    unsigned char rest[16];
+    while (::read(STDIN_FILENO, rest, sizeof rest) > 0) {
+    }
+  }
   ::tcsetattr(STDIN_FILENO, TCSANOW, &savedsettings);
   for (size_t i = 0; i < std::size(kWaitSignals); ++i) {
     ::sigaction(kWaitSignals[i], &previous[i], nullptr);

@@ -95,6 +95,24 @@ TEST_F(Terminal, HelpPausesTakeOneKeyWithoutEchoOrEnter) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
+TEST_F(Terminal, AnArrowKeyIsOneKeyPress) {
+  start({});
+  ASSERT_TRUE(waitfor("---- More ----"));
+  awaitingkey();
+  press("\x1b[A");  // what the up arrow sends
+  ASSERT_TRUE(waitfor("---- More ----"));
+  awaitingkey();
+  // The rest of the arrow's bytes did not answer this pause: the help still waits.
+  int status = 0;
+  EXPECT_EQ(::waitpid(child_, &status, WNOHANG), 0);
+  press("a");
+  ASSERT_TRUE(waitfor("---- More ----"));
+  awaitingkey();
+  press("b");
+  status = finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
 // Twelve doors: case 6 lists 24 lines, so it pauses before its question.
 Map twelvedoors() {
   MapBuilder b;
