@@ -49,7 +49,7 @@ class Pass {
   Pass(Map& map, Console& console, int32_t len, bool floors)
       : map_(map), console_(console), len_(len), floors_(floors), levels_(map.sectors.size()) {}
 
-  // Finds sector i's tiles, drawing them with `draw` when it starts a new level.
+  // Finds sector i's tiles; `drawlevel` draws them when the sector starts a new level.
   template <class DrawLevel>
   Level tilesfor(int16_t i, DrawLevel drawlevel) {
     int32_t h = height(map_.sectors[static_cast<size_t>(i)]);
