@@ -1,161 +1,18 @@
-// Faults in the references between records, with the value each should have. No torvanel
-// command mends them.
-#include <map>
-#include <utility>
-
+// The first kind of finding: the faults in the references between records, with the value each
+// should have. No torvanel command mends them.
 #include "check/check.h"
-#include "check/geometry.h"
-#include "driver/outcome.h"
-#include "map/references.h"
+#include "map/integrity.h"
 
 namespace torvanel::check {
-namespace {
-
-using Edge = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
-
-const walltype& wall(const Map& map, int16_t w) {
-  return map.walls[static_cast<size_t>(w)];
-}
-bool inwalls(const Map& map, int16_t w) {
-  return w >= 0 && w < map.numwalls();
-}
-
-class Checker {
- public:
-  explicit Checker(const Map& map) : map_(map), owner_(map.walls.size(), -1) {
-    group_.title = "integrity faults";
-  }
-
-  Group run() {
-    sectorranges();
-    edges();
-    for (int16_t w = 0; w < map_.numwalls(); ++w) wallrefs(w);
-    for (int16_t p = 0; p < map_.numsprites(); ++p) {
-      int16_t s = map_.sprites[static_cast<size_t>(p)].sectnum;
-      if (s < 0 || s >= map_.numsectors()) {
-        add(format("sprite %d: sector %d lies outside the %d sectors of the map", p, s,
-                   map_.numsectors()),
-            {}, {p});
-      }
-    }
-    return std::move(group_);
-  }
-
- private:
-  void add(std::string text, std::vector<int16_t> walls, std::vector<int16_t> sprites = {}) {
-    group_.findings.push_back({std::move(text), std::move(walls), std::move(sprites)});
-  }
-
-  void sectorranges() {
-    for (int16_t s = 0; s < map_.numsectors(); ++s) {
-      const sectortype& sector = map_.sectors[static_cast<size_t>(s)];
-      if (sector.wallnum <= 0) continue;
-      if (sector.wallptr < 0 || wallend(sector) > map_.numwalls() ||
-          wallend(sector) < sector.wallptr) {
-        add(format("sector %d: walls %d to %d lie outside the %d walls of the map", s,
-                   sector.wallptr, sector.wallptr + sector.wallnum - 1, map_.numwalls()),
-            {});
-        continue;
-      }
-      std::map<int16_t, std::pair<int16_t, int16_t>> shared;  // other sector: first, last
-      for (int16_t w = sector.wallptr; w < wallend(sector); ++w) {
-        int16_t& owner = owner_[static_cast<size_t>(w)];
-        if (owner == -1) {
-          owner = s;
-        } else {
-          auto [it, fresh] = shared.try_emplace(owner, w, w);
-          it->second.second = w;
-        }
-        int16_t p2 = wall(map_, w).point2;
-        if (!inwalls(map_, p2)) {
-          add(format("wall %d: point2 %d lies outside the %d walls of the map", w, p2,
-                     map_.numwalls()),
-              {w});
-        } else if (p2 < sector.wallptr || p2 >= wallend(sector)) {
-          add(format(
-                  "wall %d of sector %d: point2 %d leaves the sector's walls %d to %d, so its loop "
-                  "does not close",
-                  w, s, p2, sector.wallptr, wallend(sector) - 1),
-              {w});
-        }
-      }
-      for (const auto& [other, range] : shared) {
-        add(format("sectors %d and %d both claim walls %d to %d", other, s, range.first,
-                   range.second),
-            {});
-      }
-    }
-  }
-
-  void edges() {
-    for (int16_t w = 0; w < map_.numwalls(); ++w) {
-      if (!inwalls(map_, wall(map_, w).point2)) continue;
-      const walltype& a = wall(map_, w);
-      const walltype& b = wall(map_, a.point2);
-      edges_.emplace(Edge{{a.x, a.y}, {b.x, b.y}}, w);
-    }
-  }
-
-  // The wall that runs from w's second corner back to its first, or -1.
-  int16_t reverseedge(int16_t w) const {
-    const walltype& a = wall(map_, w);
-    if (!inwalls(map_, a.point2)) return -1;
-    const walltype& b = wall(map_, a.point2);
-    auto it = edges_.find(Edge{{b.x, b.y}, {a.x, a.y}});
-    return it == edges_.end() ? -1 : it->second;
-  }
-
-  std::string rightvalue(int16_t w) const {
-    int16_t r = reverseedge(w);
-    if (r == -1) return "no wall runs the other way: nextwall and nextsector should be -1";
-    return format("the reverse edge is wall %d of sector %d: nextwall should be %d, nextsector %d",
-                  r, owner_[static_cast<size_t>(r)], r, owner_[static_cast<size_t>(r)]);
-  }
-
-  void wallrefs(int16_t w) {
-    const walltype& a = wall(map_, w);
-    if (a.nextwall == -1) {
-      if (a.nextsector != -1) {
-        add(format("wall %d: nextsector %d without a nextwall; %s", w, a.nextsector,
-                   rightvalue(w).c_str()),
-            {w});
-      }
-      return;
-    }
-    if (!inwalls(map_, a.nextwall)) {
-      add(format("wall %d: nextwall %d lies outside the %d walls of the map; %s", w, a.nextwall,
-                 map_.numwalls(), rightvalue(w).c_str()),
-          {w});
-      return;
-    }
-    const walltype& b = wall(map_, a.nextwall);
-    bool pointsback = b.nextwall == w;
-    bool reverse = reverseedge(w) == a.nextwall;
-    if (!pointsback || !reverse) {
-      std::string what = !reverse ? format("nextwall %d is not the reverse edge", a.nextwall)
-                                  : format("nextwall %d does not point back (its nextwall is %d)",
-                                           a.nextwall, b.nextwall);
-      add(format("wall %d: %s; %s", w, what.c_str(), rightvalue(w).c_str()), {w, a.nextwall});
-      return;
-    }
-    int16_t facing = owner_[static_cast<size_t>(a.nextwall)];
-    if (a.nextsector != facing) {
-      add(format("wall %d: nextsector %d, but its nextwall %d belongs to sector %d", w,
-                 a.nextsector, a.nextwall, facing),
-          {w});
-    }
-  }
-
-  const Map& map_;
-  Group group_;
-  std::vector<int16_t> owner_;
-  std::map<Edge, int16_t> edges_;
-};
-
-}  // namespace
 
 Group integrityfaults(const Map& map) {
-  return Checker(map).run();
+  Group group;
+  group.title = "integrity faults";
+  for (Fault& fault : torvanel::integrityfaults(map)) {
+    group.findings.push_back(
+        {std::move(fault.text), std::move(fault.walls), std::move(fault.sprites)});
+  }
+  return group;
 }
 
 }  // namespace torvanel::check
