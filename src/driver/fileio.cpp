@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "map/prefault.h"
+
 namespace torvanel {
 
 ssize_t FileIo::pwrite(int fd, const void* data, size_t size, off_t offset) {
@@ -72,6 +74,7 @@ std::optional<std::vector<uint8_t>> readall(int fd, size_t capacity) {
   // Read straight into the result; one byte of room beyond the expected size tells the end.
   std::vector<uint8_t> bytes;
   bytes.reserve(std::max(expected + 1, capacity));
+  prefaultcapacity(bytes);
   bytes.resize(expected + 1);
   size_t size = 0;
   for (;;) {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace torvanel {
 
@@ -59,10 +58,20 @@ inline void put32(std::span<uint8_t> b, size_t at, int32_t v) {
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-// Appends one fixed-size block to an image and returns it for the field writers.
-inline std::span<uint8_t> appendblock(std::vector<uint8_t>& image, size_t size) {
-  image.resize(image.size() + size);
-  return std::span<uint8_t>(image).last(size);
-}
+// Hands out consecutive blocks of an image sized beforehand, for the field writers.
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::span<uint8_t> bytes) : bytes_(bytes) {}
+
+  std::span<uint8_t> take(size_t n) {
+    auto piece = bytes_.subspan(pos_, n);
+    pos_ += n;
+    return piece;
+  }
+
+ private:
+  std::span<uint8_t> bytes_;
+  size_t pos_ = 0;
+};
 
 }  // namespace torvanel

@@ -1,7 +1,10 @@
 // The map file as a whole: header, then each table preceded by its 16-bit count.
+#include <algorithm>
+
 #include "driver/outcome.h"
 #include "map/bytes.h"
 #include "map/map.h"
+#include "map/prefault.h"
 
 namespace torvanel {
 namespace {
@@ -17,7 +20,7 @@ std::span<const uint8_t> need(ByteReader& in, size_t n, const std::string& path)
 template <class Record>
 std::vector<Record> readtable(ByteReader& in, const std::string& path, const char* kind,
                               int16_t capacity, size_t recordsize,
-                              Record (*decode)(std::span<const uint8_t>)) {
+                              Record (*decode)(std::span<const uint8_t>), size_t room) {
   int16_t count = get16(need(in, 2, path), 0);
   if (count > capacity) {
     stop(format("<%s> has %d %s, limit is %d", path.c_str(), count, kind, capacity));
@@ -26,16 +29,17 @@ std::vector<Record> readtable(ByteReader& in, const std::string& path, const cha
   // record that follows it in the file.
   if (count < 0) stop(format("<%s> has %d %s, a negative count", path.c_str(), count, kind));
   std::vector<Record> table;
-  table.reserve(static_cast<size_t>(count));
+  table.reserve(std::max(static_cast<size_t>(count), room));
+  prefaultcapacity(table);
   for (int16_t i = 0; i < count; ++i) table.push_back(decode(need(in, recordsize, path)));
   return table;
 }
 
 template <class Record>
-void writetable(std::vector<uint8_t>& image, const std::vector<Record>& table, size_t recordsize,
+void writetable(ByteWriter& out, const std::vector<Record>& table, size_t recordsize,
                 void (*encode)(const Record&, std::span<uint8_t>)) {
-  put16(appendblock(image, 2), 0, static_cast<int16_t>(table.size()));
-  for (const Record& record : table) encode(record, appendblock(image, recordsize));
+  put16(out.take(2), 0, static_cast<int16_t>(table.size()));
+  for (const Record& record : table) encode(record, out.take(recordsize));
 }
 
 }  // namespace
@@ -50,28 +54,30 @@ Map decodemap(std::span<const uint8_t> file, const std::string& path) {
   map.posz = get32(header, 12);
   map.ang = get16(header, 16);
   map.cursectnum = get16(header, 18);
-  map.sectors = readtable(in, path, "sectors", kMaxSectors, kSectorSize, decodesector);
-  map.walls = readtable(in, path, "walls", kMaxWalls, kWallSize, decodewall);
-  map.sprites = readtable(in, path, "sprites", kMaxSprites, kSpriteSize, decodesprite);
-  map.sprites.reserve(static_cast<size_t>(kMaxSprites));  // room for case 6's sound sprites
+  map.sectors = readtable(in, path, "sectors", kMaxSectors, kSectorSize, decodesector, 0);
+  map.walls = readtable(in, path, "walls", kMaxWalls, kWallSize, decodewall, 0);
+  // Room for case 6's sound sprites from the start, so that adding one never moves the table.
+  map.sprites = readtable(in, path, "sprites", kMaxSprites, kSpriteSize, decodesprite,
+                          static_cast<size_t>(kMaxSprites));
   return map;
 }
 
 std::vector<uint8_t> encodemap(const Map& map, std::vector<uint8_t> buffer) {
+  // Every byte is written below, so a buffer reused from the load needs no clearing.
   std::vector<uint8_t> image = std::move(buffer);
-  image.clear();
-  image.reserve(kHeaderSize + 4 + kSectorSize * map.sectors.size() + kWallSize * map.walls.size() +
-                kSpriteSize * map.sprites.size());
-  auto header = appendblock(image, kHeaderValuesSize);
+  image.resize(kHeaderSize + 4 + kSectorSize * map.sectors.size() + kWallSize * map.walls.size() +
+               kSpriteSize * map.sprites.size());
+  ByteWriter out(image);
+  auto header = out.take(kHeaderValuesSize);
   put32(header, 0, map.mapversion);
   put32(header, 4, map.posx);
   put32(header, 8, map.posy);
   put32(header, 12, map.posz);
   put16(header, 16, map.ang);
   put16(header, 18, map.cursectnum);
-  writetable(image, map.sectors, kSectorSize, encodesector);
-  writetable(image, map.walls, kWallSize, encodewall);
-  writetable(image, map.sprites, kSpriteSize, encodesprite);
+  writetable(out, map.sectors, kSectorSize, encodesector);
+  writetable(out, map.walls, kWallSize, encodewall);
+  writetable(out, map.sprites, kSpriteSize, encodesprite);
   return image;
 }
 
