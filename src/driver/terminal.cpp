@@ -66,7 +66,7 @@ std::optional<unsigned char> readterminalkey() {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole() {
+TerminalConsole::TerminalConsole() : terminal_(::isatty(STDIN_FILENO) == 1) {
   // Whole listings go out in few writes; everything is flushed before a key is awaited.
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
@@ -86,11 +86,14 @@ void TerminalConsole::printerror(std::string_view text) {
 }
 
 std::optional<unsigned char> TerminalConsole::readkey() {
+  // Once input has ended no key is awaited any more: a long listing pages on without a flush
+  // and a read at every pause.
+  if (inputended_) return std::nullopt;
   std::fflush(stdout);
-  if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &savedsettings) == 0) {
-    return readterminalkey();
-  }
-  return readbyte();
+  bool raw = terminal_ && ::tcgetattr(STDIN_FILENO, &savedsettings) == 0;
+  std::optional<unsigned char> key = raw ? readterminalkey() : readbyte();
+  inputended_ = !key;
+  return key;
 }
 
 }  // namespace torvanel

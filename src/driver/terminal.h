@@ -15,6 +15,10 @@ class TerminalConsole final : public Console {
   void print(std::string_view text) override;
   void printerror(std::string_view text) override;
   std::optional<unsigned char> readkey() override;
+
+ private:
+  bool terminal_;
+  bool inputended_ = false;
 };
 
 }  // namespace torvanel

@@ -1,5 +1,6 @@
 // The built binary at a real terminal (a pseudo-terminal): one key, no echo, no Enter, the
-// terminal's settings back afterwards, and an interrupted key wait that writes nothing.
+// terminal's settings back afterwards, and an interrupted key wait that writes nothing. And
+// the binary with its keys from a pipe, as a script answers it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -156,6 +157,55 @@ TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
       ::close(master_);
       master_ = -1;
     }
+  }
+}
+
+// Runs the binary with `keys` written into its standard input, which then ends; returns its
+// exit status and standard output.
+testing::Result runpiped(std::vector<std::string> words, const std::string& keys) {
+  int in[2];
+  int out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+    std::vector<char*> argv{const_cast<char*>(TORVANEL_BINARY)};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ::execv(TORVANEL_BINARY, argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  EXPECT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  ::close(in[1]);
+  testing::Result r;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+    r.out.append(chunk, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// One byte is one key; once the input has ended, pauses go on and a question counts as
+// refused. The binary prints what the in-process run prints and writes what it writes.
+using Pipe = testing::ToolTest;
+
+TEST_F(Pipe, KeysAreOneByteEachAndTheEndOfInputAnswersNothing) {
+  for (std::string keys : {"", "x", "xn", "xy"}) {
+    writemap(twelvedoors());
+    testing::Result expected = runtool({"6"}, keys);
+    Map after = readmap();
+    writemap(twelvedoors());
+    testing::Result piped = runpiped({mappath(), "6"}, keys);
+    EXPECT_EQ(piped.status, expected.status) << keys;
+    EXPECT_EQ(piped.out, expected.out) << keys;
+    EXPECT_EQ(readmap(), after) << keys;
   }
 }
 
