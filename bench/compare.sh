@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-bench}
 runs=${RUNS:-15}
 rounds=${ROUNDS:-10}
+for tool in hyperfine /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (Debian: apt-get install -y hyperfine time python3)" >&2; exit 2; }
+done
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTORVANEL_BENCH=ON -DTORVANEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 >/dev/null
