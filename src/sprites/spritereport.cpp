@@ -1,30 +1,35 @@
 // The one-line description of a sprite printed by cases 3, 4, 5 and 6.
+#include <algorithm>
 #include <charconv>
-#include <string>
+#include <iterator>
+#include <string_view>
+#include <system_error>
 
 #include "sprites/sprites.h"
 
 namespace torvanel {
 namespace {
 
-// Builds the line by hand: listings print it for thousands of sprites, and printf costs ten
-// times as much per line.
+// Builds the line by hand in a fixed buffer: listings print it for thousands of sprites, and
+// printf costs ten times as much per line. The longest line, with the prefix "deleting " and
+// every number at its widest, is 96 bytes; the buffer never overflows, whatever is asked.
 class Line {
  public:
-  Line() { text_.reserve(96); }
   Line& text(std::string_view piece) {
-    text_ += piece;
+    size_t n = std::min(piece.size(), static_cast<size_t>(std::end(text_) - end_));
+    end_ = std::copy_n(piece.data(), n, end_);
     return *this;
   }
   Line& number(long value) {
-    char digits[24];
-    text_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    auto [end, error] = std::to_chars(end_, std::end(text_), value);
+    if (error == std::errc()) end_ = end;
     return *this;
   }
-  std::string_view view() const { return text_; }
+  std::string_view view() const { return {text_, static_cast<size_t>(end_ - text_)}; }
 
  private:
-  std::string text_;
+  char text_[128];
+  char* end_ = text_;
 };
 
 }  // namespace
