@@ -11,15 +11,10 @@
 namespace torvanel {
 namespace {
 
-enum LevelFlags : int16_t { kBorrowed = 1, kHoldsTiles = 2 };
-
-// One record per sector. `floorz` is the height the record stands for: a floor height in the
-// floor pass, a ceiling height in the ceiling pass. `fpic` is the ceiling tile in the latter.
+// The tiles of one sector's record. `fpic` is the ceiling tile in the ceiling pass.
 struct Level {
-  int32_t floorz = 0;
   int16_t wpic = 0;
   int16_t fpic = 0;
-  int16_t flags = 0;
 };
 
 // The absolute value of a wrapping 32-bit difference; like the C library's on two's
@@ -59,16 +54,12 @@ class Pass {
       if (first != firstlevel_.end()) return levels_[first->second];
     } else if (const Level* nearest = nearestlevel(h)) {
       own = *nearest;
-      own.floorz = h;
-      own.flags |= kBorrowed | kHoldsTiles;
-      holders_.push_back(static_cast<size_t>(i));
+      lendable(i, h);
       return own;
     }
-    own.floorz = h;
     drawlevel(own);
-    own.flags |= kHoldsTiles;
     firstlevel_.emplace(h, static_cast<size_t>(i));
-    holders_.push_back(static_cast<size_t>(i));
+    lendable(i, h);
     return own;
   }
 
@@ -88,18 +79,23 @@ class Pass {
     return sum > len_;
   }
 
-  // The record nearest in height that holds tiles, the earliest on a tie. Record 0 is never
-  // lent to a small sector: the search starts at 1, as the tool always has.
+  // Record 0 is never lent to a small sector: the search starts at 1, as the tool always has.
+  void lendable(int16_t i, int32_t h) {
+    if (i == 0) return;
+    lenderheights_.push_back(h);
+    lenders_.push_back(static_cast<size_t>(i));
+  }
+
+  // The record nearest in height that holds tiles, the earliest on a tie. The heights are
+  // scanned from their own array: every small sector scans them all.
   const Level* nearestlevel(int32_t h) const {
     const Level* nearest = nullptr;
     int32_t best = INT32_MAX;
-    for (size_t j : holders_) {
-      if (j == 0) continue;
-      const Level& level = levels_[j];
-      int32_t d = distance(level.floorz, h);
+    for (size_t n = 0; n < lenderheights_.size(); ++n) {
+      int32_t d = distance(lenderheights_[n], h);
       if (d < best) {
         best = d;
-        nearest = &level;
+        nearest = &levels_[lenders_[n]];
       }
     }
     return nearest;
@@ -113,9 +109,10 @@ class Pass {
   // Large sectors join the earliest level at their height, never a borrowed record; levels
   // are made in ascending sector order, so the first one made per height is that earliest.
   std::map<int32_t, size_t> firstlevel_;
-  // The records that hold tiles, in ascending order: records are only ever filled for the
-  // sector being processed, and sectors go in ascending order.
-  std::vector<size_t> holders_;
+  // The records that hold tiles and may be lent, with their heights, in ascending order:
+  // records are only ever filled for the sector being processed, in ascending sector order.
+  std::vector<int32_t> lenderheights_;
+  std::vector<size_t> lenders_;
 };
 
 bool facesordinary(const Map& map, const walltype& wall) {
