@@ -10,13 +10,6 @@
 
 namespace {
 
-class Quiet : public torvanel::Console {
- public:
-  void print(std::string_view) override {}
-  void printerror(std::string_view) override {}
-  std::optional<unsigned char> readkey() override { return std::nullopt; }
-};
-
 std::string listpath() {
   static const std::string path = [] {
     std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
@@ -28,7 +21,7 @@ std::string listpath() {
 
 torvanel::TileList load(const std::string& text) {
   std::ofstream(listpath(), std::ios::binary | std::ios::trunc) << text;
-  Quiet console;
+  torvanel::SilentConsole console;
   return torvanel::readtiles(listpath(), console);
 }
 

@@ -1,34 +1,11 @@
 // Door sectors whose tracks are not oriented with the floor, and door and elevator sectors
 // without a sound sprite: case 6 mends both.
-#include <optional>
-#include <string_view>
-
 #include "check/check.h"
 #include "check/geometry.h"
 #include "driver/outcome.h"
 #include "repair/repair.h"
 
 namespace torvanel::check {
-namespace {
-
-constexpr int16_t kFloorOriented = 4;
-constexpr int16_t kSoundSpriteTile = 5;
-
-class Quiet : public Console {
- public:
-  void print(std::string_view) override {}
-  void printerror(std::string_view) override {}
-  std::optional<unsigned char> readkey() override { return std::nullopt; }
-};
-
-bool isdoor(const sectortype& s) {
-  return s.lotag == 20 || s.lotag == 21;
-}
-bool iselevator(const sectortype& s) {
-  return s.lotag >= 16 && s.lotag <= 19;
-}
-
-}  // namespace
 
 Group doorfaults(const Map& map) {
   Group group;
@@ -41,7 +18,7 @@ Group doorfaults(const Map& map) {
     }
   }
   int alreadysounded = 0;
-  Quiet quiet;
+  SilentConsole quiet;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sectors[static_cast<size_t>(s)];
     if (!isdoor(sector) && !iselevator(sector)) continue;

@@ -1,7 +1,6 @@
 // Wall loops given to the wrong sector: a hole of sector ss that lies in no outline of ss but
 // in the area of another sector os, which case 1 moves to os.
 #include <optional>
-#include <string_view>
 
 #include "check/check.h"
 #include "check/geometry.h"
@@ -11,21 +10,10 @@
 namespace torvanel::check {
 namespace {
 
-constexpr int kMaxMovedWalls = 128;
-
 struct WrongLoop {
   int16_t ss;
   int16_t os;
   Loop loop;
-};
-
-// Answers yes and keeps quiet: the checker runs case 1 on its own copy of the map to number
-// each command as the commands before it leave the walls.
-class Yes : public Console {
- public:
-  void print(std::string_view) override {}
-  void printerror(std::string_view) override {}
-  std::optional<unsigned char> readkey() override { return 'y'; }
 };
 
 // Every hole of a sector that none of its outlines holds, with the sector whose area it lies
@@ -93,7 +81,7 @@ Group wrongloops(const Map& original) {
     group.commands.push_back(
         format("1 %d %d %d %d", next->os, next->ss, next->loop.first, next->loop.last));
     try {
-      Yes yes;
+      SilentConsole yes('y');
       case1(map, yes, next->os, next->ss, next->loop.first, next->loop.last);
     } catch (const Stop&) {
       group.notes.push_back("run the check again after the commands above");

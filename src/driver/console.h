@@ -22,6 +22,19 @@ class Console {
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 };
 
+// Prints nothing and answers every key wait with `answer` (none: the end of input), for code
+// that runs an operation only for what it does to the map.
+class SilentConsole final : public Console {
+ public:
+  explicit SilentConsole(std::optional<unsigned char> answer = std::nullopt) : answer_(answer) {}
+  void print(std::string_view) override {}
+  void printerror(std::string_view) override {}
+  std::optional<unsigned char> readkey() override { return answer_; }
+
+ private:
+  std::optional<unsigned char> answer_;
+};
+
 // Prints "\n---- More ----" and waits for a key, which is thrown away. At the end of input the
 // listing goes on without waiting.
 void pause(Console& console);

@@ -8,23 +8,27 @@
 
 namespace torvanel {
 
-// Reads from a fixed slice of bytes. Reading past the end is a caller's error: callers ask
-// `remaining()` before every item, so a short file is reported, never overrun.
-class ByteReader {
+// Hands out consecutive blocks of a fixed slice of bytes: the records of a file being read,
+// or of an image sized beforehand being written. Taking past the end is a caller's error:
+// readers ask `remaining()` before every item, so a short file is reported, never overrun.
+template <class Byte>
+class ByteCursor {
  public:
-  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit ByteCursor(std::span<Byte> bytes) : bytes_(bytes) {}
 
   size_t remaining() const { return bytes_.size() - pos_; }
-  std::span<const uint8_t> take(size_t n) {
+  std::span<Byte> take(size_t n) {
     auto piece = bytes_.subspan(pos_, n);
     pos_ += n;
     return piece;
   }
 
  private:
-  std::span<const uint8_t> bytes_;
+  std::span<Byte> bytes_;
   size_t pos_ = 0;
 };
+using ByteReader = ByteCursor<const uint8_t>;
+using ByteWriter = ByteCursor<uint8_t>;
 
 // Field access at an explicit offset inside one record's bytes.
 inline uint8_t getu8(std::span<const uint8_t> b, size_t at) {
@@ -57,21 +61,5 @@ inline void put32(std::span<uint8_t> b, size_t at, int32_t v) {
   auto u = static_cast<uint32_t>(v);
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
 }
-
-// Hands out consecutive blocks of an image sized beforehand, for the field writers.
-class ByteWriter {
- public:
-  explicit ByteWriter(std::span<uint8_t> bytes) : bytes_(bytes) {}
-
-  std::span<uint8_t> take(size_t n) {
-    auto piece = bytes_.subspan(pos_, n);
-    pos_ += n;
-    return piece;
-  }
-
- private:
-  std::span<uint8_t> bytes_;
-  size_t pos_ = 0;
-};
 
 }  // namespace torvanel

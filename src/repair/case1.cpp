@@ -9,8 +9,6 @@
 namespace torvanel {
 namespace {
 
-constexpr int16_t kMaxMovedWalls = 128;
-
 // Where the moved walls and the receiving sector's walls stood before the move. Once the
 // inputs are checked every index below lies in 0 .. numwalls, so the sums cannot wrap.
 struct Transfer {

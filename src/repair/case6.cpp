@@ -10,16 +10,6 @@
 namespace torvanel {
 namespace {
 
-constexpr int16_t kFloorOriented = 4;  // wall cstat bit: the texture moves with the floor
-constexpr int16_t kSoundSpriteTile = 5;
-
-bool isdoor(const sectortype& s) {
-  return s.lotag == 20 || s.lotag == 21;
-}
-bool iselevator(const sectortype& s) {
-  return s.lotag >= 16 && s.lotag <= 19;
-}
-
 // The sprite stands between the first two corners of the sector; it reads them whatever their
 // point2, and its door or elevator tracks must have those two walls inside the map.
 void checksector(const Map& map, int16_t i) {

@@ -11,6 +11,21 @@
 
 namespace torvanel {
 
+// The most walls case 1 moves in one run.
+inline constexpr int16_t kMaxMovedWalls = 128;
+
+// Wall cstat bit: the wall's texture moves with the floor, as a door track's must.
+inline constexpr int16_t kFloorOriented = 4;
+// The tile of the sound sprite that case 6 gives a door or an elevator.
+inline constexpr int16_t kSoundSpriteTile = 5;
+
+inline bool isdoor(const sectortype& s) {
+  return s.lotag == 20 || s.lotag == 21;
+}
+inline bool iselevator(const sectortype& s) {
+  return s.lotag >= 16 && s.lotag <= 19;
+}
+
 // Moves walls fw..lw from sector ss, which wrongly owns them, to the end of the wall list of
 // sector os, after the user confirms; every wall index in the map is renumbered so that each
 // link names the same wall as before, and the walls facing the moved ones get nextsector os.

@@ -27,7 +27,7 @@ class Corpus : public testing::ToolTest {
   }
   void use(const std::string& map) { testing::writebytes(mappath(), readbytes(map)); }
   // A tile list gathered by case 7 from every loadable map.
-  void writetextlist() {
+  void writetilelist() {
     for (const auto& map : maps_) {
       if (overlimit(map)) continue;
       use(map);
@@ -72,7 +72,7 @@ std::optional<std::pair<int16_t, int16_t>> secondloop(const Map& map, const sect
 }
 
 TEST_F(Corpus, EveryCaseRunsAndNoEditAddsAFault) {
-  writetextlist();
+  writetilelist();
   int moves = 0;
   for (const auto& name : maps_) {
     if (overlimit(name)) continue;

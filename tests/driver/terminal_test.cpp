@@ -182,9 +182,7 @@ testing::Result runpiped(std::vector<std::string> words, const std::string& keys
   EXPECT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   ::close(in[1]);
   testing::Result r;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
-    r.out.append(chunk, static_cast<size_t>(n));
+  r.out = testing::readtoend(out[0]);
   ::close(out[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -109,9 +109,7 @@ Result ToolTest::runinchild(const std::function<void()>& setup, std::vector<std:
   }
   ::close(pipefd[1]);
   Result r;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(pipefd[0], chunk, sizeof chunk)) > 0;)
-    r.out.append(chunk, static_cast<size_t>(n));
+  r.out = readtoend(pipefd[0]);
   ::close(pipefd[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -126,6 +124,14 @@ std::vector<std::string> ToolTest::strayfiles(std::initializer_list<std::string>
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) stray.push_back(name);
   }
   return stray;
+}
+
+std::string readtoend(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<size_t>(n));
+  return text;
 }
 
 std::vector<std::string> corpusmaps() {

@@ -75,6 +75,9 @@ void writebytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string readtext(const std::string& path);
 void writetext(const std::string& path, const std::string& text);
 
+// Everything that can still be read from `fd`, until its writers have closed it.
+std::string readtoend(int fd);
+
 // The maps of the real-world corpus, sorted; empty when the corpus is not there.
 std::vector<std::string> corpusmaps();
 
