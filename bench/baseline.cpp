@@ -1,7 +1,6 @@
 // The floor a run of the tool cannot go below: read the map whole and write it back the way
 // the tool does, through a temporary file, a flush and a rename.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,15 +14,9 @@ int main(int argc, char** argv) {
   }
   int fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
-  auto bytes = torvanel::readall(fd);
+  auto bytes = torvanel::readall(torvanel::systemio(), fd);
   ::close(fd);
   if (!bytes) return 1;
-  fd = ::open(argv[1], O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return 1;
-  struct stat st {};
-  ::fstat(fd, &st);
-  ::close(fd);
-  auto result = torvanel::replaceviatemp(torvanel::systemio(), argv[1], *bytes, st.st_mode & 07777,
-                                         std::make_pair(st.st_uid, st.st_gid));
+  auto result = torvanel::savefile(torvanel::systemio(), argv[1], *bytes, false);
   return result == torvanel::WriteResult::written ? 0 : 1;
 }

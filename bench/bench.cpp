@@ -65,7 +65,7 @@ const Scratch& scratch() {
 void BM_Load(benchmark::State& state) {
   scratch().freshmap();
   for (auto _ : state) {
-    auto bytes = readmapfile(scratch().mappath());
+    auto bytes = readmapfile(systemio(), scratch().mappath());
     benchmark::DoNotOptimize(decodemap(bytes, scratch().mappath()));
   }
 }

@@ -57,7 +57,7 @@ void writefile(const std::string& path, const void* data, size_t size) {
 
 std::vector<uint8_t> readfile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY);
-  auto bytes = torvanel::readall(fd);
+  auto bytes = torvanel::readall(torvanel::systemio(), fd);
   ::close(fd);
   return bytes ? *bytes : std::vector<uint8_t>{};
 }

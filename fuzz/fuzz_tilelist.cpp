@@ -22,7 +22,7 @@ std::string listpath() {
 torvanel::TileList load(const std::string& text) {
   std::ofstream(listpath(), std::ios::binary | std::ios::trunc) << text;
   torvanel::SilentConsole console;
-  return torvanel::readtiles(listpath(), console);
+  return torvanel::readtiles(listpath(), console, torvanel::systemio());
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ int runcheck(std::span<const std::string_view> words, std::ostream& out, std::os
   if (!options) return 2;
   Map map;
   try {
-    map = decodemap(readmapfile(options->map), options->map);
+    map = decodemap(readmapfile(systemio(), options->map), options->map);
   } catch (const Stop& refusal) {
     std::string message = refusal.message;
     if (message.starts_with("\n")) message.erase(0, 1);

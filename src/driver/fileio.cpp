@@ -1,19 +1,31 @@
-// Whole-file reads and the safe replacement of a file's contents.
+// Whole-file reads, the safe replacement of a file's contents, and the lock that makes runs on
+// one file take turns.
 #include "driver/fileio.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
 
+#include "driver/outcome.h"
+#include "driver/signals.h"
 #include "map/prefault.h"
 
 namespace torvanel {
 
+ssize_t FileIo::read(int fd, void* data, size_t size) {
+  return ::read(fd, data, size);
+}
 ssize_t FileIo::pwrite(int fd, const void* data, size_t size, off_t offset) {
   return ::pwrite(fd, data, size, offset);
 }
@@ -66,20 +78,177 @@ void syncdirectory(FileIo& io, const std::string& dir) {
   ::close(fd);
 }
 
+// The temporary file's name while it has one, for the signal handler that removes it.
+char tempname[PATH_MAX];
+volatile sig_atomic_t tempnamed = 0;
+
+void removetemp() {
+  if (tempnamed != 0) ::unlink(tempname);
+}
+
+void forgettemp() {
+  removetemp();
+  tempnamed = 0;
+}
+
+bool settempname(const std::string& name) {
+  if (name.size() >= sizeof tempname) return false;
+  std::memcpy(tempname, name.c_str(), name.size() + 1);
+  return true;
+}
+
+std::string randomsuffix() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string suffix(6, ' ');
+  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// A new file beside the target to write the contents to. It has no name where the file system
+// allows that (not even SIGKILL can then leave it behind) and gets one just before the rename;
+// elsewhere it is named from the start.
+struct TempFile {
+  int fd = -1;
+  bool unnamed = false;
+};
+
+TempFile opentemp(const std::string& dir, const std::string& base) {
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) return {fd, true};
+  if (!settempname(dir + "/." + base + ".XXXXXX")) return {};
+  HoldSignals hold;
+  fd = ::mkstemp(tempname);
+  if (fd >= 0) tempnamed = 1;
+  return {fd, false};
+}
+
+bool nametemp(const TempFile& temp, const std::string& dir, const std::string& base) {
+  if (!temp.unnamed) return true;
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", temp.fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!settempname(dir + "/." + base + "." + randomsuffix())) return false;
+    HoldSignals hold;
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, tempname, AT_SYMLINK_FOLLOW) == 0) {
+      tempnamed = 1;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The permission bits a new file gets: 0666 less the umask, which can only be read by setting
+// it, so it is set back at once.
+mode_t newfilemode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Gives the new file the old one's owner and group. Without root only the group may change,
+// to one of the user's own; false when they cannot be kept.
+bool keepowner(int fd, const struct stat& old) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (st.st_uid == old.st_uid && st.st_gid == old.st_gid) return true;
+  return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+// Writes the image to a temporary file and renames it over `target`; `old` is the file being
+// replaced, or null when creating one. std::nullopt when the temporary file could not be
+// made, could not keep the owner, or could not replace the target: nothing has changed then.
+std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
+                                          std::span<const uint8_t> image,
+                                          const struct stat* old) {
+  std::string real = resolvedpath(target);
+  auto [dir, base] = splitpath(real);
+  CleanupOnSignal cleanup(removetemp);
+  TempFile temp = opentemp(dir, base);
+  if (temp.fd < 0) return std::nullopt;
+  if (old != nullptr && !keepowner(temp.fd, *old)) {
+    io.close(temp.fd);
+    forgettemp();
+    return std::nullopt;
+  }
+  mode_t mode = old != nullptr ? old->st_mode & 07777 : newfilemode();
+  bool ok = ::fchmod(temp.fd, mode) == 0 && writeall(io, temp.fd, image) && io.fsync(temp.fd) == 0;
+  bool named = ok && nametemp(temp, dir, base);
+  bool closed = io.close(temp.fd) == 0;
+  if (!ok) {
+    forgettemp();
+    return WriteResult::failed;
+  }
+  bool renamed = false;
+  if (named) {
+    HoldSignals hold;
+    renamed = ::rename(tempname, real.c_str()) == 0;
+    if (renamed) tempnamed = 0;
+  }
+  if (!renamed) {
+    forgettemp();
+    return std::nullopt;
+  }
+  syncdirectory(io, dir);
+  return closed ? WriteResult::written : WriteResult::closefailed;
+}
+
+// Overwrites the file open for writing as `fd` and closes it. The old contents are read first
+// and written back when the write fails part-way; a file whose old contents cannot be read is
+// not touched. The fatal signals wait until the file is whole again.
+WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
+                             std::span<const uint8_t> image) {
+  HoldSignals hold;
+  int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::optional<std::vector<uint8_t>> original;
+  if (reader >= 0) {
+    original = readall(io, reader);
+    ::close(reader);
+  }
+  if (!original) {
+    io.close(fd);
+    return WriteResult::failed;
+  }
+  bool ok = writeall(io, fd, image) && ::ftruncate(fd, static_cast<off_t>(image.size())) == 0 &&
+            io.fsync(fd) == 0;
+  if (!ok) {
+    writeall(io, fd, *original);
+    [[maybe_unused]] int restored = ::ftruncate(fd, static_cast<off_t>(original->size()));
+    io.fsync(fd);
+    io.close(fd);
+    return WriteResult::failed;
+  }
+  return io.close(fd) == 0 ? WriteResult::written : WriteResult::closefailed;
+}
+
+// Opened without O_CREAT and without O_TRUNC: a file that has gone, or that the user may not
+// write, is left exactly as it is. A FIFO without a reader fails at once.
+int openforwrite(const std::string& path, struct stat& st) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
-std::optional<std::vector<uint8_t>> readall(int fd, size_t capacity) {
+std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity, size_t limit) {
   struct stat st {};
   size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   // Read straight into the result; one byte of room beyond the expected size tells the end.
   std::vector<uint8_t> bytes;
-  bytes.reserve(std::max(expected + 1, capacity));
+  bytes.reserve(std::max(std::min(expected + 1, limit), capacity));
   prefaultcapacity(bytes);
-  bytes.resize(expected + 1);
+  bytes.resize(std::min(expected + 1, limit));
   size_t size = 0;
-  for (;;) {
-    if (size == bytes.size()) bytes.resize(2 * bytes.size());
-    ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+  while (size < limit) {
+    if (size == bytes.size()) bytes.resize(std::min(2 * bytes.size() + 1, limit));
+    ssize_t n = io.read(fd, bytes.data() + size, bytes.size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
@@ -89,47 +258,73 @@ std::optional<std::vector<uint8_t>> readall(int fd, size_t capacity) {
   return bytes;
 }
 
-WriteResult replaceviatemp(FileIo& io, const std::string& target, std::span<const uint8_t> image,
-                           mode_t mode, std::optional<std::pair<uid_t, gid_t>> owner) {
-  std::string real = resolvedpath(target);
-  auto [dir, base] = splitpath(real);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return WriteResult::notmade;
-  // Only root can give the new file the old one's owner; anyone else owns what they write.
-  [[maybe_unused]] int chowned = owner ? ::fchown(fd, owner->first, owner->second) : 0;
-  bool ok = ::fchmod(fd, mode) == 0 && writeall(io, fd, image) && io.fsync(fd) == 0;
-  bool closed = io.close(fd) == 0;
-  if (!ok || ::rename(temp.c_str(), real.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return WriteResult::failed;
+WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_t> image,
+                     bool create) {
+  IgnoreFileSizeSignal nofilesizesignal;
+  struct stat st {};
+  int fd = openforwrite(path, st);
+  if (fd < 0) {
+    if (errno != ENOENT || !create) return WriteResult::unopened;
+    return replaceviatemp(io, path, image, nullptr).value_or(WriteResult::unopened);
   }
-  syncdirectory(io, dir);
-  return closed ? WriteResult::written : WriteResult::closefailed;
+  if (st.st_nlink == 1) {
+    // Closed before the rename, so that the old file is freed by the rename, not afterwards.
+    ::close(fd);
+    if (auto result = replaceviatemp(io, path, image, &st)) return *result;
+    fd = openforwrite(path, st);
+    if (fd < 0) return WriteResult::unopened;
+  }
+  return overwriteinplace(io, path, fd, image);
 }
 
-WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
-                             std::span<const uint8_t> image) {
-  int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::optional<std::vector<uint8_t>> original;
-  if (reader >= 0) {
-    original = readall(reader);
-    ::close(reader);
+namespace {
+
+// Whether `path` still names the file (or, while absent, the nothing) that `fd` locked.
+bool stillnames(const std::string& path, int fd, bool absent) {
+  struct stat now {}, locked {};
+  if (::stat(path.c_str(), &now) != 0) return absent && errno == ENOENT;
+  return !absent && ::fstat(fd, &locked) == 0 && now.st_dev == locked.st_dev &&
+         now.st_ino == locked.st_ino;
+}
+
+void waitforlock(int fd, const std::string& path, Console& console, bool& told) {
+  using namespace std::chrono_literals;
+  auto start = std::chrono::steady_clock::now();
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return;  // a file system without locks: go on without one
+    if (std::chrono::steady_clock::now() - start < 1s) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    if (!told) console.printerror(format("torvanel: waiting for another run on <%s>", path.c_str()));
+    told = true;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return;
   }
-  if (!original) {
+}
+
+}  // namespace
+
+PathLock::PathLock(const std::string& path, Console& console) {
+  bool told = false;
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    bool absent = fd < 0 && errno == ENOENT;
+    if (absent) fd = ::open(splitpath(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    waitforlock(fd, path, console, told);
+    if (stillnames(path, fd, absent)) {
+      fd_ = fd;
+      return;
+    }
     ::close(fd);
-    return WriteResult::failed;
   }
-  bool ok = writeall(io, fd, image) && ::ftruncate(fd, static_cast<off_t>(image.size())) == 0 &&
-            io.fsync(fd) == 0;
-  if (!ok) {
-    writeall(io, fd, *original);
-    [[maybe_unused]] int restored = ::ftruncate(fd, static_cast<off_t>(original->size()));
-    io.fsync(fd);
-    ::close(fd);
-    return WriteResult::failed;
-  }
-  return io.close(fd) == 0 ? WriteResult::written : WriteResult::closefailed;
+}
+
+PathLock::~PathLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace torvanel

@@ -1,5 +1,6 @@
-// Reading a whole file, and replacing a file's contents without ever leaving it cut short or
-// mixed: the two files the tool writes (the map and the tile list) go through here.
+// Reading a whole file, replacing a file's contents without ever leaving it cut short or
+// mixed, and taking turns with other runs on one file: the files the tools write (the map, the
+// tile list, the checker's picture) go through here.
 #pragma once
 
 #include <sys/types.h>
@@ -10,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "driver/console.h"
+
 namespace torvanel {
 
 // The system calls whose failure the tests inject. Everything else is called directly.
 class FileIo {
  public:
   virtual ~FileIo() = default;
+  virtual ssize_t read(int fd, void* data, size_t size);
   virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
   virtual int fsync(int fd);
   virtual int close(int fd);
@@ -27,23 +31,41 @@ enum class WriteResult {
   written,      // the new contents are in place
   closefailed,  // the new contents reached the disk, but the file's final close failed
   failed,       // the file holds its old contents
-  notmade,      // no temporary file could be made beside the target; nothing changed
+  unopened,     // the file could not be opened for writing (or created); nothing changed
 };
 
-// Everything from the open file `fd` to its end; std::nullopt when a read fails. The result
-// has room for at least `capacity` bytes, for a caller that reuses it.
-std::optional<std::vector<uint8_t>> readall(int fd, size_t capacity = 0);
+// Everything from the open file `fd` to its end, but never more than `limit` bytes;
+// std::nullopt when a read fails. The result has room for at least `capacity` bytes, for a
+// caller that reuses it.
+std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity = 0,
+                                            size_t limit = SIZE_MAX);
 
-// Writes `image` to a new temporary file beside `target` (after following symbolic links),
-// flushes it to disk, gives it `mode` (and the owner of the old file, when known) and renames
-// it over the target. On any failure the temporary file is removed.
-WriteResult replaceviatemp(FileIo& io, const std::string& target, std::span<const uint8_t> image,
-                           mode_t mode, std::optional<std::pair<uid_t, gid_t>> owner);
+// Replaces the contents of the regular file at `path` with `image`, or creates it when
+// `create` and the path names nothing. The new contents are written to an unnamed temporary
+// file beside the target (after following symbolic links), flushed to disk, given the old
+// file's permission bits, owner and group, and renamed over it; a signal that ends the
+// process meanwhile leaves no temporary file behind. Where the temporary file cannot be made,
+// cannot keep the owner, or cannot replace the target (a sticky folder), and where the target
+// has several hard links, the file is overwritten in place instead, the fatal signals held
+// back, and its old bytes are written back if that fails. Never a mix of old and new.
+WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_t> image,
+                     bool create);
 
-// Writes `image` over the file at `path`, already open for writing as `fd`, in place, and
-// closes `fd`. The old contents are read first and written back when the write fails part-way;
-// a file whose old contents cannot be read is not touched.
-WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
-                             std::span<const uint8_t> image);
+// An exclusive advisory lock (flock) on the file that a path names, or on its folder while
+// the path names nothing, so that runs that edit one file take turns. Once it holds the lock
+// it checks that the path still names what it locked (a finished run may have renamed a new
+// file over it) and starts over when not. After a second of waiting it prints "torvanel:
+// waiting for another run on <path>" on the error stream, once. A path that cannot be opened
+// is not locked: the read that follows reports it.
+class PathLock {
+ public:
+  PathLock(const std::string& path, Console& console);
+  ~PathLock();
+  PathLock(const PathLock&) = delete;
+  PathLock& operator=(const PathLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace torvanel

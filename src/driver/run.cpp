@@ -1,4 +1,4 @@
-// The driver: the command line, the load, the dispatch table and the write-back.
+// The driver: the command line, the load, the dispatch and the write-back.
 #include "driver/run.h"
 
 #include <new>
@@ -78,7 +78,7 @@ Outcome dispatch(Map& map, const Command& command, Environment& env) {
     case 8: {
       command.need(1);
       auto clockseed = static_cast<uint16_t>(env.clock ? env.clock() : 0);
-      return case8(map, console, env.tilelist, command.arg(1), threshold(command), clockseed);
+      return case8(map, console, env.tilelist, env.io, command.arg(1), threshold(command), clockseed);
     }
     case 9:
       return case9(map, console);
@@ -93,14 +93,24 @@ Outcome dispatch(Map& map, const Command& command, Environment& env) {
 std::optional<std::vector<uint8_t>> loadandedit(const std::string& path,
                                                 std::span<const std::string_view> words,
                                                 Environment& env) {
-  std::vector<uint8_t> bytes = readmapfile(path);
+  std::vector<uint8_t> bytes = readmapfile(env.io, path);
   Map map = decodemap(bytes, path);
   if (dispatch(map, Command(words), env) == Outcome::report) return std::nullopt;
   return encodemap(map, std::move(bytes));
 }
 
+// The cases that write the map back.
+bool edits(int16_t casenumber) {
+  return casenumber == 1 || casenumber == 2 || casenumber == 4 || casenumber == 5 ||
+         casenumber == 6 || casenumber == 8;
+}
+
 int loadeditsave(std::span<const std::string_view> words, Environment& env) {
   std::string path(words[1]);
+  // An editing run holds the map from before the load to the end of the write-back, so that
+  // two edits of one map take turns instead of one undoing the other.
+  std::optional<PathLock> lock;
+  if (edits(Command(words).casenumber())) lock.emplace(path, env.console);
   auto image = loadandedit(path, words, env);
   if (!image) return 1;
   env.console.print("\n\nWriting new map...");

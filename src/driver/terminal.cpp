@@ -5,23 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
+
+#include "driver/signals.h"
 
 namespace torvanel {
 namespace {
 
 // A signal handler can reach only static storage: the settings to put back before the
-// process ends by the signal that interrupted the wait.
+// process ends by a signal that came during the wait.
 struct termios savedsettings;
 
-void restoreandresignal(int signal) {
+void restoresettings() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &savedsettings);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
 }
 
-constexpr int kWaitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr unsigned char kEscape = 0x1b;
 
 std::optional<unsigned char> readbyte() {
@@ -39,13 +37,7 @@ std::optional<unsigned char> readterminalkey() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  struct sigaction handler {};
-  handler.sa_handler = restoreandresignal;
-  sigemptyset(&handler.sa_mask);
-  struct sigaction previous[std::size(kWaitSignals)];
-  for (size_t i = 0; i < std::size(kWaitSignals); ++i) {
-    ::sigaction(kWaitSignals[i], &handler, &previous[i]);
-  }
+  CleanupOnSignal restore(restoresettings);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   std::optional<unsigned char> key = readbyte();
   if (key == kEscape) {
@@ -57,10 +49,7 @@ std::optional<unsigned char> readterminalkey() {
     while (::read(STDIN_FILENO, rest, sizeof rest) > 0) {
     }
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &savedsettings);
-  for (size_t i = 0; i < std::size(kWaitSignals); ++i) {
-    ::sigaction(kWaitSignals[i], &previous[i], nullptr);
-  }
+  restoresettings();
   return key;
 }
 

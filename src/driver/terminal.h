@@ -6,8 +6,8 @@
 namespace torvanel {
 
 // At a terminal a key is one key press, read without echo and without Enter, the terminal's
-// settings restored right after it; Ctrl-C, SIGTERM or SIGHUP during the wait restore them too
-// and then end the process by that signal. Elsewhere a key is one byte of standard input.
+// settings restored right after it; a signal that ends the process during the wait (Ctrl-C,
+// Ctrl-\, SIGTERM, SIGHUP and the rest) restores them too, and then ends it. Elsewhere a key is one byte of standard input.
 class TerminalConsole final : public Console {
  public:
   TerminalConsole();

@@ -10,42 +10,35 @@
 
 namespace torvanel {
 
-std::vector<uint8_t> readmapfile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path) {
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
   if (fd < 0) stop(format("\ncannot open <%s>", path.c_str()));
-  // Room for the largest map, so that the new image can be built in the same memory.
-  auto bytes = readall(fd, kMaxMapSize);
+  // Room for the largest map, so that the new image can be built in the same memory; the
+  // bytes after the sprites are dropped anyway, so no more than one past it is read.
+  auto bytes = readall(io, fd, kMaxMapSize, kMaxMapSize + 1);
   ::close(fd);
   if (!bytes) stop(format("\nerror reading <%s>", path.c_str()));
   return std::move(*bytes);
 }
 
-namespace {
-
-// Opened without O_CREAT and without O_TRUNC: a map that has gone, or that the user may not
-// write, is left exactly as it is.
-int openforwrite(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) stop(format("\ncannot open <%s> for write", path.c_str()));
-  return fd;
-}
-
-}  // namespace
-
 bool writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image) {
-  int fd = openforwrite(path);
-  struct stat st {};
-  WriteResult result = WriteResult::notmade;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
-    // Closed before the rename, so that the old file is freed by the rename, not afterwards.
-    ::close(fd);
-    result =
-        replaceviatemp(io, path, image, st.st_mode & 07777, std::make_pair(st.st_uid, st.st_gid));
-    if (result == WriteResult::notmade) fd = openforwrite(path);
+  switch (savefile(io, path, image, false)) {
+    case WriteResult::written:
+      return true;
+    case WriteResult::closefailed:
+      return false;
+    case WriteResult::failed:
+      stop(format("\nerror writing <%s>", path.c_str()));
+    case WriteResult::unopened:
+      stop(format("\ncannot open <%s> for write", path.c_str()));
   }
-  if (result == WriteResult::notmade) result = overwriteinplace(io, path, fd, image);
-  if (result == WriteResult::failed) stop(format("\nerror writing <%s>", path.c_str()));
-  return result == WriteResult::written;
+  return false;
 }
 
 }  // namespace torvanel

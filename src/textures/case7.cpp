@@ -38,7 +38,8 @@ Outcome case7(const Map& map, Console& console, const std::string& tilelist, Fil
       checksectorwalls(map, i, {.nextsector = true});
     }
   }
-  TileList tiles = readtiles(tilelist, console);
+  PathLock lock(tilelist, console);
+  TileList tiles = readtiles(tilelist, console, io);
   for (const sectortype& s : map.sectors) {
     if (ordinary(s)) addsector(map, s, tiles);
   }

@@ -161,14 +161,14 @@ void ceilingpass(Map& map, Console& console, int32_t len, const TileList& tiles,
 
 }  // namespace
 
-Outcome case8(Map& map, Console& console, const std::string& tilelist, int16_t r, int32_t len,
-              uint16_t clockseed) {
+Outcome case8(Map& map, Console& console, const std::string& tilelist, FileIo& io, int16_t r,
+              int32_t len, uint16_t clockseed) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {
     if (map.sectors[static_cast<size_t>(i)].lotag == 0) {
       checksectorwalls(map, i, {.point2 = true, .nextsector = true});
     }
   }
-  TileList tiles = readtiles(tilelist, console);
+  TileList tiles = readtiles(tilelist, console, io);
   Generator generator;
   generator.srand(r != 0 ? static_cast<uint16_t>(r) : clockseed);
   int32_t tex = 0;

@@ -38,8 +38,10 @@ struct TileList {
 };
 
 // Loads the tile list at `path` and prints its summary, or "\nno existing list of tiles
-// found" and returns empty sets when there is none.
-TileList readtiles(const std::string& path, Console& console);
+// found" and returns empty sets when there is none. A list that is there but cannot be read
+// stops the run with "\nerror reading TORVANEL.WFT": an empty list in its place would cost
+// the tiles it gathered.
+TileList readtiles(const std::string& path, Console& console, FileIo& io);
 
 // The text of the list as saved: the three keyword lines, each followed by its members from 1
 // to 32766 in ascending order.
@@ -66,13 +68,14 @@ class Generator {
   uint32_t state_ = 1;  // unseeded draws give the sequence of seed 1
 };
 
-// Adds the tiles of the map's ordinary surfaces to the list at `tilelist` and saves it.
+// Adds the tiles of the map's ordinary surfaces to the list at `tilelist` and saves it, holding
+// the list's lock from the read to the save so that runs on other maps take turns with it.
 Outcome case7(const Map& map, Console& console, const std::string& tilelist, FileIo& io);
 
 // Retextures the tile-0 surfaces of ordinary sectors from the list at `tilelist`, seeded by
 // r, or by `clockseed` (the low 16 bits of the time) when r is 0; len is the small-sector
 // threshold.
-Outcome case8(Map& map, Console& console, const std::string& tilelist, int16_t r, int32_t len,
-              uint16_t clockseed);
+Outcome case8(Map& map, Console& console, const std::string& tilelist, FileIo& io, int16_t r,
+              int32_t len, uint16_t clockseed);
 
 }  // namespace torvanel

@@ -1,13 +1,13 @@
 // The tile list file TORVANEL.WFT: three sections of tile numbers, read loosely, written
 // strictly, and saved so that a failed save never costs the tiles gathered over many maps.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
+#include "driver/outcome.h"
 #include "map/integers.h"
 #include "textures/textures.h"
 
@@ -67,18 +67,20 @@ std::vector<int16_t> TileSet::members() const {
   return tiles;
 }
 
-TileList readtiles(const std::string& path, Console& console) {
+TileList readtiles(const std::string& path, Console& console, FileIo& io) {
   TileList tiles;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  if (fd < 0 && errno == ENOENT) {
     console.print("\nno existing list of tiles found");
     return tiles;
   }
-  auto bytes = readall(fd);
-  ::close(fd);
-  std::string_view text;
-  if (bytes) text = std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  LinePieces lines(text);
+  std::optional<std::vector<uint8_t>> bytes;
+  if (fd >= 0) {
+    bytes = readall(io, fd);
+    ::close(fd);
+  }
+  if (!bytes) stop("\nerror reading TORVANEL.WFT");
+  LinePieces lines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   std::string_view line;
   lines.next(line);  // the first line is a title of any kind, never a tile
   TileSet* target = &tiles.wtiles;
@@ -116,26 +118,12 @@ std::string tilelisttext(const TileList& tiles) {
 }
 
 void writetiles(const TileList& tiles, const std::string& path, Console& console, FileIo& io) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  mode_t mode = 0666 & ~mask;
-  std::optional<std::pair<uid_t, gid_t>> owner;
-  // An existing list keeps its permissions, and one the user may not write stays as it is.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) {
-    console.print("\nerror opening TORVANEL.WFT, could not save tile list");
-    return;
-  }
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0) {
-    mode = st.st_mode & 07777;
-    owner = std::make_pair(st.st_uid, st.st_gid);
-  }
-  if (fd >= 0) ::close(fd);
   std::string text = tilelisttext(tiles);
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  switch (replaceviatemp(io, path, bytes, mode, owner)) {
-    case WriteResult::notmade:
+  // An existing list keeps its permissions and owner, and one the user may not write stays
+  // as it is; a missing one is created.
+  switch (savefile(io, path, bytes, true)) {
+    case WriteResult::unopened:
       console.print("\nerror opening TORVANEL.WFT, could not save tile list");
       break;
     case WriteResult::failed:

@@ -14,7 +14,7 @@ class TileListFile : public testing::ToolTest {
   TileList load(const std::string& text) {
     testing::writetext(tilelistpath(), text);
     ScriptedConsole console("");
-    TileList tiles = readtiles(tilelistpath(), console);
+    TileList tiles = readtiles(tilelistpath(), console, systemio());
     summary = console.out;
     return tiles;
   }
@@ -28,7 +28,7 @@ using V = std::vector<int16_t>;
 
 TEST_F(TileListFile, NoFileGivesEmptySetsAndItsMessage) {
   ScriptedConsole console("");
-  TileList tiles = readtiles(path("absent.wft"), console);
+  TileList tiles = readtiles(path("absent.wft"), console, systemio());
   EXPECT_EQ(console.out, "\nno existing list of tiles found");
   EXPECT_EQ(members(tiles.wtiles), V{});
 }
