@@ -131,8 +131,11 @@ TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
     const char* prompt;
   } waits[] = {{twelvedoors(), {"6"}, "---- More ----"}, {demomap(), {"5", "1598"}, "Ok? (Y/n) "}};
   for (const Wait& wait : waits) {
+    // Every signal that ends the process puts the terminal back first: Ctrl-C and Ctrl-\ at
+    // the keyboard, and the others sent.
     for (auto [key, signal] :
-         {std::pair{"\x03", SIGINT}, std::pair{"", SIGTERM}, std::pair{"", SIGHUP}}) {
+         {std::pair{"\x03", SIGINT}, std::pair{"\x1c", SIGQUIT}, std::pair{"", SIGTERM},
+          std::pair{"", SIGHUP}, std::pair{"", SIGUSR1}, std::pair{"", SIGALRM}}) {
       writemap(wait.map);
       auto old = testing::readbytes(mappath());
       out_.clear();
@@ -160,36 +163,6 @@ TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
   }
 }
 
-// Runs the binary with `keys` written into its standard input, which then ends; returns its
-// exit status and standard output.
-testing::Result runpiped(std::vector<std::string> words, const std::string& keys) {
-  int in[2];
-  int out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(in[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-    std::vector<char*> argv{const_cast<char*>(TORVANEL_BINARY)};
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ::execv(TORVANEL_BINARY, argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  EXPECT_EQ(::write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  ::close(in[1]);
-  testing::Result r;
-  r.out = testing::readtoend(out[0]);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
 // One byte is one key; once the input has ended, pauses go on and a question counts as
 // refused. The binary prints what the in-process run prints and writes what it writes.
 using Pipe = testing::ToolTest;
@@ -200,7 +173,7 @@ TEST_F(Pipe, KeysAreOneByteEachAndTheEndOfInputAnswersNothing) {
     testing::Result expected = runtool({"6"}, keys);
     Map after = readmap();
     writemap(twelvedoors());
-    testing::Result piped = runpiped({mappath(), "6"}, keys);
+    testing::Result piped = testing::runbinary({mappath(), "6"}, keys);
     EXPECT_EQ(piped.status, expected.status) << keys;
     EXPECT_EQ(piped.out, expected.out) << keys;
     EXPECT_EQ(readmap(), after) << keys;

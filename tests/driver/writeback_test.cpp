@@ -1,11 +1,16 @@
 // The write-back never loses a map: real faults on real files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "examplemaps.h"
 #include "support/harness.h"
@@ -102,20 +107,120 @@ TEST_F(WriteBack, UnwritableFolderIsWrittenInPlace) {
   EXPECT_EQ(strayfiles({"level.map"}), std::vector<std::string>{});
 }
 
-TEST_F(WriteBack, FileSizeLimitLeavesTheOldMap) {
-  auto r = runinchild(
-      [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {
-          200, 200
-        };
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-      },
-      edit(), "y");
-  EXPECT_TRUE(r.out.ends_with(writtenand("\nerror writing <" + mappath() + ">")));
+// A file-size limit below the new map's size: the write fails (no death by SIGXFSZ), the old
+// map stays whole through a temporary file and in place, and all that was printed is there.
+TEST_F(WriteBack, FileSizeLimitLeavesTheOldMapAndReportsIt) {
+  auto limit = [] {
+    struct rlimit bytes {
+      200, 200
+    };
+    ::setrlimit(RLIMIT_FSIZE, &bytes);
+  };
+  for (bool hardlinked : {false, true}) {
+    if (hardlinked) std::filesystem::create_hard_link(mappath(), path("other.map"));
+    auto r = testing::runbinary({mappath(), "6"}, "y", limit);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_TRUE(r.out.starts_with(testing::kBanner));
+    EXPECT_TRUE(r.out.ends_with(writtenand("\nerror writing <" + mappath() + ">"))) << r.out;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readbytes(mappath()), old_) << (hardlinked ? "in place" : "through a temp file");
+  }
+  EXPECT_EQ(strayfiles({"level.map", "other.map"}), std::vector<std::string>{});
+}
+
+// Raises a signal in the middle of the write-back, at the write or once the temporary file
+// has its name (the close comes after it).
+class SignallingIo : public FileIo {
+ public:
+  SignallingIo(int signal, bool atclose) : signal_(signal), atclose_(atclose) {}
+  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    if (!atclose_) std::raise(signal_);
+    return FileIo::pwrite(fd, data, size, offset);
+  }
+  int close(int fd) override {
+    if (atclose_) std::raise(signal_);
+    return FileIo::close(fd);
+  }
+
+ private:
+  int signal_;
+  bool atclose_;
+};
+
+TEST_F(WriteBack, SignalDuringTheWriteLeavesNoTemporaryFile) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool atclose : {false, true}) {
+      SignallingIo io(signal, atclose);
+      auto r = runinchild([] {}, edit(), "y", &io);
+      EXPECT_EQ(r.signal, signal);
+      EXPECT_EQ(readbytes(mappath()), old_);
+      EXPECT_EQ(strayfiles({"level.map"}), std::vector<std::string>{}) << signal << atclose;
+    }
+  }
+}
+
+// A signal during a write in place waits until the new map is whole.
+TEST_F(WriteBack, SignalDuringAWriteInPlaceWaitsForTheWholeMap) {
+  std::filesystem::create_hard_link(mappath(), path("other.map"));
+  SignallingIo io(SIGTERM, false);
+  auto r = runinchild([] {}, edit(), "y", &io);
+  EXPECT_EQ(r.signal, SIGTERM);
+  EXPECT_EQ(readbytes(mappath()).size(), old_.size() + 2 * kSpriteSize);
+}
+
+// A map that another user owns, in a folder both may write, with and without the sticky bit:
+// it is written, in place where the rename would give it away or is refused, and keeps its
+// owner.
+TEST_F(WriteBack, MapOfAnotherUserKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the files of two users";
+  constexpr uid_t kOwner = 65534, kEditor = 4321;
+  for (mode_t folder : {mode_t{0777}, mode_t{01777}}) {
+    writemap(demomap());
+    ASSERT_EQ(::chown(mappath().c_str(), kOwner, kOwner), 0);
+    ::chmod(mappath().c_str(), 0666);
+    ::chmod(path("").c_str(), folder);
+    auto r = runinchild([] { testing::becomeuser(kEditor); }, edit(), "y");
+    EXPECT_EQ(r.status, 0) << std::oct << folder << r.out;
+    struct stat st {};
+    ::stat(mappath().c_str(), &st);
+    EXPECT_EQ(st.st_uid, kOwner) << std::oct << folder;
+    EXPECT_EQ(readbytes(mappath()).size(), old_.size() + 2 * kSpriteSize);
+    EXPECT_EQ(strayfiles({"level.map"}), std::vector<std::string>{});
+  }
+}
+
+// Not a regular file: refused at the load, without reading forever or waiting for a writer.
+TEST_F(WriteBack, OnlyARegularFileIsAMap) {
+  ASSERT_EQ(::mkfifo(path("fifo.map").c_str(), 0644), 0);
+  std::filesystem::create_directory(path("folder.map"));
+  for (std::string map : {std::string("/dev/zero"), path("fifo.map"), path("folder.map")}) {
+    for (const char* cased : {"0", "6"}) {
+      auto r = runwords({map, cased, "0"}, "y");
+      EXPECT_EQ(r.out, testing::kBanner + std::string("\ncannot open <") + map + ">");
+      EXPECT_EQ(r.status, 1);
+    }
+  }
+}
+
+// Counts the bytes that reads deliver.
+class CountingIo : public FileIo {
+ public:
+  ssize_t read(int fd, void* data, size_t size) override {
+    ssize_t n = FileIo::read(fd, data, size);
+    if (n > 0) total += static_cast<size_t>(n);
+    return n;
+  }
+  size_t total = 0;
+};
+
+TEST_F(WriteBack, TheLoadReadsNoMoreThanTheLargestMapAndOneByte) {
+  auto bytes = old_;
+  bytes.resize(3 * kMaxMapSize, 0x55);  // the bytes after the sprites are dropped
+  testing::writebytes(mappath(), bytes);
+  CountingIo io;
+  auto r = runtool({"9"}, "", &io);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(readbytes(mappath()), old_);
-  EXPECT_EQ(strayfiles({"level.map"}), std::vector<std::string>{});
+  EXPECT_EQ(io.total, kMaxMapSize + 1);
 }
 
 TEST_F(WriteBack, FailedWriteLeavesTheOldBytesBothWays) {
@@ -143,6 +248,58 @@ TEST_F(WriteBack, FailedFinalCloseIsStatus255WithTheNewMapInPlace) {
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(readbytes(mappath()).size(), old_.size() + 2 * kSpriteSize);
   }
+}
+
+// Holds an exclusive lock on a file, as a run that edits it does, until `release`.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+  }
+  ~HeldLock() { release(); }
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(WriteBack, EditingRunsOnOneMapTakeTurnsAndReportsDoNotWait) {
+  HeldLock other(mappath());
+  auto report = runtool({"9"});
+  EXPECT_EQ(report.err, "");
+  std::thread finish([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    other.release();
+  });
+  auto start = std::chrono::steady_clock::now();
+  auto r = runtool(edit(), "y");
+  finish.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1300));
+  EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ">");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readbytes(mappath()).size(), old_.size() + 2 * kSpriteSize);
+}
+
+// The run it waited for replaced the map by a rename: the new map is the one edited.
+TEST_F(WriteBack, AWaitingRunEditsTheMapThatTheRunBeforeItWrote) {
+  HeldLock other(mappath());
+  Map newer = demomap();
+  newer.posx = 12345;
+  std::thread finish([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    testing::writebytes(path("newer.map"), encodemap(newer));
+    std::filesystem::rename(path("newer.map"), mappath());
+    other.release();
+  });
+  auto r = runtool(edit(), "y");
+  finish.join();
+  EXPECT_EQ(r.status, 0);
+  Map after = readmap();
+  EXPECT_EQ(after.posx, 12345);
+  EXPECT_EQ(after.sprites.size(), newer.sprites.size() + 2);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include "support/harness.h"
 
 #include <grp.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -90,15 +92,24 @@ Result ToolTest::runwords(std::vector<std::string> words, const std::string& key
   return result;
 }
 
+namespace {
+
+void setstatus(Result& r, int status) {
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+}  // namespace
+
 Result ToolTest::runinchild(const std::function<void()>& setup, std::vector<std::string> args,
-                            const std::string& keys) {
+                            const std::string& keys, FileIo* io) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) return {};
   pid_t child = ::fork();
   if (child == 0) {
     ::close(pipefd[0]);
     setup();
-    Result r = runtool(std::move(args), keys);
+    Result r = runtool(std::move(args), keys, io);
     std::string out = r.out;
     for (size_t done = 0; done < out.size();) {
       ssize_t n = ::write(pipefd[1], out.data() + done, out.size() - done);
@@ -113,7 +124,53 @@ Result ToolTest::runinchild(const std::function<void()>& setup, std::vector<std:
   ::close(pipefd[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  setstatus(r, status);
+  return r;
+}
+
+Result runbinary(std::vector<std::string> words, const std::string& keys,
+                 const std::function<void()>& setup) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (setup) setup();
+    std::vector<char*> argv{const_cast<char*>(TORVANEL_BINARY)};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ::execv(TORVANEL_BINARY, argv.data());
+    ::_exit(127);
+  }
+  for (int fd : {in[0], out[1], err[1]}) ::close(fd);
+  // A run whose input has ended early never reads it all: its end of the pipe closes.
+  std::signal(SIGPIPE, SIG_IGN);
+  [[maybe_unused]] ssize_t sent = ::write(in[1], keys.data(), keys.size());
+  ::close(in[1]);
+  Result r;
+  pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[] = {&r.out, &r.err};
+  for (int open = 2; open > 0;) {
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char chunk[4096];
+      ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        texts[i]->append(chunk, static_cast<size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  setstatus(r, status);
   return r;
 }
 
@@ -144,13 +201,17 @@ std::vector<std::string> corpusmaps() {
   return maps;
 }
 
-void becomenobody() {
+void becomeuser(uid_t uid) {
   if (::geteuid() != 0) return;
   constexpr gid_t kNogroup = 65534;
-  constexpr uid_t kNobody = 65534;
-  if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(uid) != 0) {
     ::_exit(99);
   }
+}
+
+void becomenobody() {
+  constexpr uid_t kNobody = 65534;
+  becomeuser(kNobody);
 }
 
 }  // namespace torvanel::testing

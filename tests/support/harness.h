@@ -61,6 +61,7 @@ class FailingIo : public FileIo {
 
 struct Result {
   int status = 0;
+  int signal = 0;  // the signal that ended a child process, 0 when it exited
   std::string out;
   std::string err;
   std::vector<size_t> waits;
@@ -78,12 +79,19 @@ void writetext(const std::string& path, const std::string& text);
 // Everything that can still be read from `fd`, until its writers have closed it.
 std::string readtoend(int fd);
 
+// Runs the built binary with these words after its name and `keys` on its standard input,
+// which then ends, in a child that first calls `setup`; returns its status or signal, its
+// standard output and its error stream.
+Result runbinary(std::vector<std::string> words, const std::string& keys = "",
+                 const std::function<void()>& setup = {});
+
 // The maps of the real-world corpus, sorted; empty when the corpus is not there.
 std::vector<std::string> corpusmaps();
 
-// Drops root for a test that needs permissions to hold: the user nobody, or no change when
-// the tests do not run as root.
+// Drops root for a test that needs permissions to hold: the user nobody (or `uid`, with the
+// group nogroup), or no change when the tests do not run as root.
 void becomenobody();
+void becomeuser(uid_t uid);
 
 // A fresh folder per test, removed afterwards, holding the map "level.map" and the tile list.
 class ToolTest : public ::testing::Test {
@@ -105,9 +113,9 @@ class ToolTest : public ::testing::Test {
                   FileIo* io = nullptr);
 
   // Runs `torvanel level.map <args...>` in a child process that first calls `setup` (to drop
-  // root, or to set a resource limit), and returns its status and output.
+  // root, or to set a resource limit), and returns its status or signal and its output.
   Result runinchild(const std::function<void()>& setup, std::vector<std::string> args,
-                    const std::string& keys = "");
+                    const std::string& keys = "", FileIo* io = nullptr);
 
   // Files in the test folder other than those named, such as a stray temporary file.
   std::vector<std::string> strayfiles(std::initializer_list<std::string> expected) const;

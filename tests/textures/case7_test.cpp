@@ -1,8 +1,15 @@
 // Case 7: the tile list gathers the tiles of ordinary surfaces and is saved safely.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "support/harness.h"
 #include "support/maps.h"
@@ -122,6 +129,80 @@ TEST_F(TileListUpdate, WallsOutsideTheMapAreRefusedBeforeTheListIsRead) {
   EXPECT_EQ(r.out,
             std::string(kBanner) + "\nwall 2 has nextsector 5, outside the 1 sectors of the map");
   EXPECT_FALSE(std::filesystem::exists(tilelistpath()));
+}
+
+// Fails every read of one file (found by its inode) with EIO, as a failing disk would.
+class UnreadableIo : public FileIo {
+ public:
+  explicit UnreadableIo(const std::string& path) { ::stat(path.c_str(), &file_); }
+  ssize_t read(int fd, void* data, size_t size) override {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_ino == file_.st_ino && st.st_dev == file_.st_dev) {
+      errno = EIO;
+      return -1;
+    }
+    return FileIo::read(fd, data, size);
+  }
+
+ private:
+  struct stat file_ {};
+};
+
+// A list that is there but cannot be read is no empty list: cases 7 and 8 stop, and neither
+// the list nor the map changes.
+TEST_F(TileListUpdate, AListThatCannotBeReadStopsBothCases) {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, surfaces(0, 0), tiled(0));
+  writemap(b.build());
+  auto map = testing::readbytes(mappath());
+  writetext(tilelistpath(), "walls\n5\nfloors\n6\nceilings\n7\n");
+  for (const char* cased : {"7", "8"}) {
+    UnreadableIo io(tilelistpath());
+    auto r = runtool({cased, "1"}, "", &io);
+    EXPECT_EQ(r.out, std::string(kBanner) + "\nerror reading TORVANEL.WFT") << cased;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readtext(tilelistpath()), "walls\n5\nfloors\n6\nceilings\n7\n");
+    EXPECT_EQ(testing::readbytes(mappath()), map);
+  }
+}
+
+TEST_F(TileListUpdate, FileSizeLimitLeavesTheOldList) {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, surfaces(11, 21), tiled(31));
+  writemap(b.build());
+  writetext(tilelistpath(), "walls\n5\n");
+  auto r = testing::runbinary({mappath(), "7"}, "", [this] {
+    struct rlimit bytes {
+      12, 12
+    };
+    ::setrlimit(RLIMIT_FSIZE, &bytes);
+    EXPECT_EQ(::chdir(path("").c_str()), 0);
+  });
+  EXPECT_EQ(r.out, std::string(kBanner) +
+                       "\nread 1 walls, 0 floors, 0 ceilings"
+                       "\nerror writing TORVANEL.WFT, could not save entire tile list");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(readtext(tilelistpath()), "walls\n5\n");
+  EXPECT_EQ(strayfiles({"level.map", "TORVANEL.WFT"}), std::vector<std::string>{});
+}
+
+// Two runs of case 7 on different maps take turns with the one list, so that neither loses
+// the tiles the other adds.
+TEST_F(TileListUpdate, RunsTakeTurnsWithTheList) {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, surfaces(11, 21), tiled(31));
+  writemap(b.build());
+  writetext(tilelistpath(), "walls\n5\n");
+  int held = ::open(tilelistpath().c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread other([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ::close(held);
+  });
+  auto r = runtool({"7"});
+  other.join();
+  EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + tilelistpath() + ">");
+  EXPECT_EQ(readtext(tilelistpath()), "walls\n5\n31\nfloors\n11\nceilings\n21\n");
 }
 
 }  // namespace
