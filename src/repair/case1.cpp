@@ -34,11 +34,21 @@ int16_t belowtest(const Transfer& t, int16_t v) {
   return v;
 }
 
+// Case 1 shifts walls by both sectors' bounds, so their ranges must lie whole inside the wall
+// table; a range whose 16-bit end wraps, empty to the other cases, is refused here.
 void checksector(const Map& map, int16_t s) {
   if (s < 0 || s >= map.numsectors()) {
     stop(format("\nno sector %d, the map has %d sectors", s, map.numsectors()));
   }
-  checkwallrange(map, s);
+  const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+  if (sector.wallnum < 0) {
+    stop(format("\nsector %d has %d walls, a negative count", s, sector.wallnum));
+  }
+  int end = sector.wallptr + sector.wallnum;
+  if (sector.wallptr < 0 || end > map.numwalls()) {
+    stop(format("\nsector %d has walls %d to %d, outside the %d walls of the map", s,
+                sector.wallptr, end - 1, map.numwalls()));
+  }
 }
 
 // The inputs the move needs to keep every shift and remap inside the wall table: two
@@ -51,16 +61,23 @@ void checkinputs(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t ssn
   const sectortype& from = map.sectors[static_cast<size_t>(ss)];
   const sectortype& to = map.sectors[static_cast<size_t>(os)];
   int end = fw + ssnm;
-  if (fw < from.wallptr || end > wallend(from) || fw < 0 || end > map.numwalls()) {
+  if (fw < from.wallptr || end > wallend(from)) {
     stop(format("\nwalls %d to %d are not walls of sector %d", fw, end - 1, ss));
-  }
-  if (to.wallnum < 0) stop(format("\nsector %d has %d walls, a negative count", os, to.wallnum));
-  if (to.wallptr < 0 || to.wallptr > map.numwalls()) {
-    stop(format("\nsector %d has wallptr %d, outside the %d walls of the map", os, to.wallptr,
-                map.numwalls()));
   }
   if (end > to.wallptr && fw < wallend(to)) {
     stop(format("\nwalls %d to %d are walls of sector %d too", fw, end - 1, os));
+  }
+}
+
+// A moved range that cut a loop would leave both sectors with open loops: every wall of the
+// range must go on to a wall of the range.
+void checkwholeloops(const Map& map, int16_t fw, int16_t lw) {
+  for (int16_t k = fw; k <= lw; ++k) {
+    int16_t next = map.walls[static_cast<size_t>(k)].point2;
+    if (next < fw || next > lw) {
+      stop(format("\nwalls %d to %d are not whole loops: wall %d goes on to wall %d", fw, lw, k,
+                  next));
+    }
   }
 }
 
@@ -72,6 +89,7 @@ Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, in
     stop(format("\n%d wall segments to move, limit is %d", ssnm, kMaxMovedWalls));
   }
   checkinputs(map, os, ss, fw, ssnm);
+  checkwholeloops(map, fw, lw);
   sectortype& to = map.sectors[static_cast<size_t>(os)];
   sectortype& from = map.sectors[static_cast<size_t>(ss)];
   console.printf(

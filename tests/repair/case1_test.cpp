@@ -131,16 +131,24 @@ TEST_F(WallTransfer, CountLimitAndCountZero) {
   r = runtool({"1", "0", "1", "10", "9"}, "y");
   EXPECT_EQ(r.out, kBanner + prompt(0, 0, 10, 1, 4) + "\n\nWriting new map...");
   EXPECT_EQ(readbytes(mappath()), old);
-  EXPECT_EQ(runtool({"1", "0", "1", "4", "131"}, "y").status, 0);
+}
+
+TEST_F(WallTransfer, MovesALoopOfTheMostWallsItTakes) {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)});
+  b.sector({square(-10000, -10000, 20000), testing::polygon(128)});
+  writemap(b.build());
+  EXPECT_EQ(runtool({"1", "0", "1", "8", "135"}, "y").status, 0);
   Map after = readmap();
   EXPECT_EQ(after.sectors[0].wallnum, 132);
   EXPECT_EQ(after.sectors[1].wallptr, 132);
-  EXPECT_EQ(after.sectors[1].wallnum, 72);
+  EXPECT_EQ(after.sectors[1].wallnum, 4);
+  EXPECT_EQ(integrity(after), Integrity{});
 }
 
 TEST_F(WallTransfer, RangeStartingAtTheFirstWallLeavesTheRestToItsSector) {
   for (auto [fw, lw, wallptr, wallnum] :
-       {std::tuple{8, 11, 12, 4}, std::tuple{8, 15, 16, 0}, std::tuple{8, 8, 9, 7}}) {
+       {std::tuple{8, 11, 12, 4}, std::tuple{8, 15, 16, 0}}) {
     writemap(helpcase1map());
     ASSERT_EQ(runtool({"1", "4", "5", std::to_string(fw), std::to_string(lw)}, "y").status, 0);
     Map after = readmap();
@@ -153,15 +161,14 @@ TEST_F(WallTransfer, RangeStartingAtTheFirstWallLeavesTheRestToItsSector) {
 
 TEST_F(WallTransfer, FacingWallsOutsideTheRangeKeepTheirSector) {
   writemap(helpcase1map());
-  runtool({"1", "4", "5", "12", "13"}, "y");
+  runtool({"1", "4", "5", "12", "15"}, "y");
   Map after = readmap();
-  // Walls 32 and 33 faced 13 and 12 and now face sector 4; 30 and 31 still face sector 5.
+  // Walls 30 to 33 faced 15 to 12 and now face sector 4; wall 20 faced wall 9, which stays.
   EXPECT_EQ(after.walls[33].nextsector, 4);
-  EXPECT_EQ(after.walls[32].nextsector, 4);
-  EXPECT_EQ(after.walls[31].nextsector, 5);
-  EXPECT_EQ(after.walls[30].nextsector, 5);
-  EXPECT_EQ(after.walls[31].nextwall, 14);  // wall 14 did not move
-  EXPECT_EQ(after.walls[33].nextwall, 8);   // wall 12 moved to 8
+  EXPECT_EQ(after.walls[30].nextsector, 4);
+  EXPECT_EQ(after.walls[33].nextwall, 8);  // wall 12 moved to 8
+  EXPECT_EQ(after.walls[20].nextsector, 5);
+  EXPECT_EQ(after.walls[20].nextwall, 13);  // wall 9 moved up to 13
 }
 
 TEST_F(WallTransfer, InputsOutsideTheSectorsAreRefusedBeforeThePrompt) {
@@ -178,6 +185,9 @@ TEST_F(WallTransfer, InputsOutsideTheSectorsAreRefusedBeforeThePrompt) {
       {{"4", "5", "14", "17"}, "\nwalls 14 to 17 are not walls of sector 5"},
       {{"4", "5", "7", "9"}, "\nwalls 7 to 9 are not walls of sector 5"},
       {{"4", "5", "17", "16"}, "\nwalls 17 to 16 are not walls of sector 5"},
+      {{"4", "5", "12", "13"}, "\nwalls 12 to 13 are not whole loops: wall 13 goes on to wall 14"},
+      {{"4", "5", "8", "8"}, "\nwalls 8 to 8 are not whole loops: wall 8 goes on to wall 9"},
+      {{"4", "5", "9", "12"}, "\nwalls 9 to 12 are not whole loops: wall 11 goes on to wall 8"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"1"};
@@ -187,6 +197,32 @@ TEST_F(WallTransfer, InputsOutsideTheSectorsAreRefusedBeforeThePrompt) {
     EXPECT_EQ(r.status, 1);
   }
   EXPECT_EQ(readbytes(mappath()), old);
+}
+
+// Case 1 shifts walls by both sectors' bounds: a range that wraps in 16 bits or leaves the
+// wall table is refused before the prompt, where other cases see a wrapped range as empty.
+TEST_F(WallTransfer, SectorRangesThatWrapOrLeaveTheTableAreRefused) {
+  struct Case {
+    int16_t sector, wallptr, wallnum;
+    const char* message;
+  } cases[] = {
+      {4, 5, 32767, "\nsector 4 has walls 5 to 32771, outside the 46 walls of the map"},
+      {5, 8, 32767, "\nsector 5 has walls 8 to 32774, outside the 46 walls of the map"},
+      {4, -32768, -1, "\nsector 4 has -1 walls, a negative count"},
+      {4, 44, 3, "\nsector 4 has walls 44 to 46, outside the 46 walls of the map"},
+      {5, -2, 3, "\nsector 5 has walls -2 to 0, outside the 46 walls of the map"},
+  };
+  for (const Case& c : cases) {
+    Map map = helpcase1map();
+    map.sectors[static_cast<size_t>(c.sector)].wallptr = c.wallptr;
+    map.sectors[static_cast<size_t>(c.sector)].wallnum = c.wallnum;
+    writemap(map);
+    auto old = readbytes(mappath());
+    auto r = runtool({"1", "4", "5", "12", "15"}, "y");
+    EXPECT_EQ(r.out, kBanner + std::string(c.message));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readbytes(mappath()), old);
+  }
 }
 
 TEST_F(WallTransfer, OverlappingSectorsAreRefused) {
