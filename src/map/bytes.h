@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace torvanel {
 
@@ -60,6 +61,28 @@ inline void put16(std::span<uint8_t> b, size_t at, int16_t v) {
 inline void put32(std::span<uint8_t> b, size_t at, int32_t v) {
   auto u = static_cast<uint32_t>(v);
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// The field of type Field at its offset, its width taken from the type.
+template <class Field>
+Field getfield(std::span<const uint8_t> b, size_t at) {
+  if constexpr (std::is_same_v<Field, uint8_t>) return getu8(b, at);
+  if constexpr (std::is_same_v<Field, int8_t>) return get8(b, at);
+  if constexpr (std::is_same_v<Field, int16_t>) return get16(b, at);
+  if constexpr (std::is_same_v<Field, int32_t>) return get32(b, at);
+}
+
+inline void putfield(std::span<uint8_t> b, size_t at, uint8_t v) {
+  putu8(b, at, v);
+}
+inline void putfield(std::span<uint8_t> b, size_t at, int8_t v) {
+  put8(b, at, v);
+}
+inline void putfield(std::span<uint8_t> b, size_t at, int16_t v) {
+  put16(b, at, v);
+}
+inline void putfield(std::span<uint8_t> b, size_t at, int32_t v) {
+  put32(b, at, v);
 }
 
 }  // namespace torvanel
