@@ -1,0 +1,53 @@
+// Fuzzes torvanel-check on map bytes: the sanitizers' checks, on every finding and mend.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string_view>
+
+#include "check/check.h"
+#include "driver/outcome.h"
+#include "map/map.h"
+#include "mutator.h"
+
+namespace {
+
+const std::string& mappath() {
+  static const std::string path = [] {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/torvanel-fuzzcheck-XXXXXX";
+    return std::string(::mkdtemp(pattern.data())) + "/level.map";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::ofstream(mappath(), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::vector<std::string_view> words{"torvanel-check", mappath()};
+  std::ostringstream out, err;
+  torvanel::check::runcheck(words, out, err);
+  return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxsize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxsize,
+                                          unsigned seed) {
+  std::minstd_rand random(seed);
+  if (random() % 4 == 0) return LLVMFuzzerMutate(data, size, maxsize);
+  torvanel::Map map;
+  try {
+    map = torvanel::decodemap({data, size}, "fuzz");
+  } catch (const torvanel::Stop&) {
+    return LLVMFuzzerMutate(data, size, maxsize);
+  }
+  torvanel::fuzz::mutaterecord(map, {}, random);
+  auto bytes = torvanel::encodemap(map);
+  if (bytes.size() > maxsize) return LLVMFuzzerMutate(data, size, maxsize);
+  std::memcpy(data, bytes.data(), bytes.size());
+  return bytes.size();
+}

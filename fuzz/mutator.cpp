@@ -1,0 +1,113 @@
+// Record mutations for the fuzz targets.
+#include "mutator.h"
+
+#include <limits>
+#include <type_traits>
+
+#include "map/fields.h"
+
+namespace torvanel::fuzz {
+namespace {
+
+std::vector<int32_t> dictionary(const Map& map) {
+  return {0,
+          -1,
+          1,
+          2,
+          map.numsectors(),
+          map.numsectors() + 1,
+          map.numwalls(),
+          map.numwalls() + 1,
+          map.numsprites(),
+          32767,
+          -32768,
+          std::numeric_limits<int32_t>::max(),
+          std::numeric_limits<int32_t>::min()};
+}
+
+template <class Record, class Fields>
+void mutatefield(std::vector<Record>& table, size_t index, const Map& map, Fields fields,
+                 std::minstd_rand& random) {
+  int count = 0;
+  fields(table[index], [&count](size_t, const auto&) { ++count; });
+  int chosen = static_cast<int>(random() % static_cast<unsigned>(count));
+  auto values = dictionary(map);
+  int32_t value = values[random() % values.size()];
+  if (table.size() > 1 && random() % 4 == 0) {
+    const Record& other = table[index + 1 < table.size() ? index + 1 : index - 1];
+    int at = 0;
+    fields(other, [&](size_t, const auto& field) {
+      if (at++ == chosen) value = field;
+    });
+  }
+  int at = 0;
+  fields(table[index], [&](size_t, auto& field) {
+    // Cut to the field's width, as the file would hold it.
+    if (at++ == chosen) field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+  });
+}
+
+size_t pick(size_t size, const std::vector<int32_t>& named, std::minstd_rand& random) {
+  std::vector<size_t> inside;
+  for (int32_t n : named) {
+    if (n >= 0 && static_cast<size_t>(n) < size) inside.push_back(static_cast<size_t>(n));
+  }
+  if (!inside.empty() && random() % 2 == 0) return inside[random() % inside.size()];
+  return random() % size;
+}
+
+void mutateheader(Map& map, std::minstd_rand& random) {
+  auto values = dictionary(map);
+  int32_t edge = values[random() % values.size()];
+  switch (random() % 3) {
+    case 0:
+      map.cursectnum = static_cast<int16_t>(edge);
+      break;
+    case 1:
+      map.posx = edge;
+      break;
+    default:
+      map.posy = edge;
+      break;
+  }
+}
+
+}  // namespace
+
+void mutaterecord(Map& map, const std::vector<int32_t>& named, std::minstd_rand& random) {
+  auto sectors = [](auto& s, auto&& visit) { sectorfields(s, visit); };
+  auto walls = [](auto& w, auto&& visit) { wallfields(w, visit); };
+  auto sprites = [](auto& s, auto&& visit) { spritefields(s, visit); };
+  switch (random() % 8) {
+    case 0:
+      mutateheader(map, random);
+      return;
+    case 1:
+    case 2:
+    case 3:
+      if (map.sectors.empty()) return;
+      mutatefield(map.sectors, pick(map.sectors.size(), named, random), map, sectors, random);
+      return;
+    case 4:
+    case 5:
+    case 6:
+      if (map.walls.empty()) return;
+      mutatefield(map.walls, pick(map.walls.size(), named, random), map, walls, random);
+      return;
+    default:
+      if (map.sprites.empty()) return;
+      mutatefield(map.sprites, pick(map.sprites.size(), named, random), map, sprites, random);
+      return;
+  }
+}
+
+int32_t edgeargument(const Map& map, std::minstd_rand& random) {
+  auto values = dictionary(map);
+  if (!map.sectors.empty() && random() % 2 == 0) {
+    const sectortype& s = map.sectors[random() % map.sectors.size()];
+    return random() % 2 == 0 ? s.wallptr : s.wallptr + s.wallnum - 1;
+  }
+  return values[random() % values.size()];
+}
+
+}  // namespace torvanel::fuzz

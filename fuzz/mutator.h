@@ -1,0 +1,25 @@
+// Structure-aware mutation of fuzz inputs: a map is decoded, one field of one record is set
+// to an edge value, and the map is encoded again. Byte-level mutations almost always break a
+// map's counts, so that the loader refuses it before any case runs; these reach the cases.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "map/map.h"
+
+namespace torvanel::fuzz {
+
+// Sets one field of one record of `map` (a header value, a sector, a wall or a sprite) to a
+// value from the dictionary of edge values: 0, -1, 1, 2, a table's size and one past it,
+// 32767, -32768, the 32-bit ends, and the same field of a neighbouring record. `named` are
+// records that the command line names (sectors, walls or sprites, each as an index into every
+// table), preferred half of the time.
+void mutaterecord(Map& map, const std::vector<int32_t>& named, std::minstd_rand& random);
+
+// An edge value for a command-line argument: the edge values above and the bounds of the
+// map's sectors.
+int32_t edgeargument(const Map& map, std::minstd_rand& random);
+
+}  // namespace torvanel::fuzz
