@@ -9,18 +9,9 @@
 namespace torvanel {
 namespace {
 
-// Where the moved walls and the receiving sector's walls stood before the move. Once the
-// inputs are checked every index below lies in 0 .. numwalls, so the sums cannot wrap.
-struct Transfer {
-  int16_t ssnm;  // number of walls moved
-  int16_t sswp;  // first moved wall
-  int16_t oswp;  // receiving sector's first wall
-  int16_t osnm;  // receiving sector's wall count
-};
-
 // The remap when the moved walls lie before the receiving sector's walls: they go to its end,
 // and the walls between move down to fill their place.
-int16_t abovetest(const Transfer& t, int16_t v) {
+int16_t abovetest(const WallMove& t, int16_t v) {
   if (t.sswp <= v && v < t.sswp + t.ssnm) return narrow16(t.oswp + t.osnm - t.ssnm + v - t.sswp);
   if (t.sswp + t.ssnm <= v && v < t.oswp + t.osnm) return narrow16(v - t.ssnm);
   return v;
@@ -28,7 +19,7 @@ int16_t abovetest(const Transfer& t, int16_t v) {
 
 // The remap when the moved walls lie behind the receiving sector's walls: the walls between
 // move up to make room right behind its last wall.
-int16_t belowtest(const Transfer& t, int16_t v) {
+int16_t belowtest(const WallMove& t, int16_t v) {
   if (t.oswp + t.osnm <= v && v < t.sswp) return narrow16(v + t.ssnm);
   if (t.sswp <= v && v < t.sswp + t.ssnm) return narrow16(t.oswp + t.osnm + v - t.sswp);
   return v;
@@ -83,47 +74,57 @@ void checkwholeloops(const Map& map, int16_t fw, int16_t lw) {
 
 }  // namespace
 
-Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
+void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
   auto ssnm = narrow16(lw - fw + 1);
   if (ssnm > kMaxMovedWalls) {
     stop(format("\n%d wall segments to move, limit is %d", ssnm, kMaxMovedWalls));
   }
   checkinputs(map, os, ss, fw, ssnm);
   checkwholeloops(map, fw, lw);
+}
+
+int16_t WallMove::remap(int16_t v) const {
+  return oswp > sswp ? abovetest(*this, v) : belowtest(*this, v);
+}
+
+WallMove movewalls(Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
   sectortype& to = map.sectors[static_cast<size_t>(os)];
   sectortype& from = map.sectors[static_cast<size_t>(ss)];
+  const WallMove t{narrow16(lw - fw + 1), fw, to.wallptr, to.wallnum};
+  // The walls facing the moved ones look at os from now on (old numbering).
+  for (walltype& wall : map.walls) {
+    if (wall.nextsector == ss && wall.nextwall >= fw && wall.nextwall <= lw) wall.nextsector = os;
+  }
+  auto walls = map.walls.begin();
+  if (t.oswp > t.sswp) {
+    std::rotate(walls + t.sswp, walls + t.sswp + t.ssnm, walls + t.oswp + t.osnm);
+  } else {
+    std::rotate(walls + t.oswp + t.osnm, walls + t.sswp, walls + t.sswp + t.ssnm);
+  }
+  for (walltype& wall : map.walls) {
+    wall.point2 = t.remap(wall.point2);
+    wall.nextwall = t.remap(wall.nextwall);
+  }
+  // A range that starts at ss's first wall would carry ss's wallptr along with it; ss starts
+  // instead at the wall that followed the range.
+  bool movesfirstwall = from.wallptr == t.sswp;
+  for (sectortype& sector : map.sectors) sector.wallptr = t.remap(sector.wallptr);
+  if (movesfirstwall) from.wallptr = t.remap(narrow16(t.sswp + t.ssnm));
+  to.wallnum = add16(to.wallnum, t.ssnm);
+  from.wallnum = narrow16(from.wallnum - t.ssnm);
+  return t;
+}
+
+Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
+  checkmove(map, os, ss, fw, lw);
+  const sectortype& to = map.sectors[static_cast<size_t>(os)];
+  auto ssnm = narrow16(lw - fw + 1);
   console.printf(
       "\nsector %d will have %d walls from wall %d of sector %d added to it\n\tfor a total of %d "
       "walls\n\nCorrect? (Y/n) ",
       os, ssnm, fw, ss, add16(to.wallnum, ssnm));
   confirm(console);
-
-  const Transfer t{ssnm, fw, to.wallptr, to.wallnum};
-  // The walls facing the moved ones look at os from now on (old numbering).
-  for (walltype& wall : map.walls) {
-    if (wall.nextsector == ss && wall.nextwall >= fw && wall.nextwall <= lw) wall.nextsector = os;
-  }
-
-  bool before = t.oswp > t.sswp;
-  auto walls = map.walls.begin();
-  if (before) {
-    std::rotate(walls + t.sswp, walls + t.sswp + t.ssnm, walls + t.oswp + t.osnm);
-  } else {
-    std::rotate(walls + t.oswp + t.osnm, walls + t.sswp, walls + t.sswp + t.ssnm);
-  }
-  auto remap = [&](int16_t v) { return before ? abovetest(t, v) : belowtest(t, v); };
-  for (walltype& wall : map.walls) {
-    wall.point2 = remap(wall.point2);
-    wall.nextwall = remap(wall.nextwall);
-  }
-  // A range that starts at ss's first wall would carry ss's wallptr along with it; ss starts
-  // instead at the wall that followed the range.
-  bool movesfirstwall = from.wallptr == t.sswp;
-  for (sectortype& sector : map.sectors) sector.wallptr = remap(sector.wallptr);
-  if (movesfirstwall) from.wallptr = remap(narrow16(t.sswp + t.ssnm));
-
-  to.wallnum = add16(to.wallnum, t.ssnm);
-  from.wallnum = narrow16(from.wallnum - t.ssnm);
+  movewalls(map, os, ss, fw, lw);
   return Outcome::writeback;
 }
 

@@ -37,11 +37,28 @@ void orienttracks(Map& map, Console& console, int16_t i, int16_t& c) {
   more(console, c);
 }
 
-void addsoundsprite(Map& map, Console& console, int16_t i, int16_t lo, int16_t hi, int16_t& c) {
+void reportsoundsprite(Map& map, Console& console, int16_t i, int16_t& c) {
   if (map.numsprites() >= kMaxSprites) {
     console.printf("\nnot adding music sprite, max of %d sprites reached", kMaxSprites);
     return;
   }
+  int16_t number = addsoundsprite(map, i);
+  spritereport(console, "", number, map.sprites[static_cast<size_t>(number)]);
+  more(console, c);
+}
+
+// The sound sprite's tags: the sound and, for an elevator, the sound at the end of its travel,
+// as the game's sound effects number them.
+constexpr int16_t kDoorSound = 258;
+constexpr int16_t kElevatorSound = 71;
+constexpr int16_t kElevatorStopSound = 73;
+// A small marker sprite: clipping distance and size in the editor's units.
+constexpr int8_t kSoundSpriteClipdist = 32;
+constexpr uint8_t kSoundSpriteRepeat = 32;
+
+}  // namespace
+
+int16_t addsoundsprite(Map& map, int16_t i) {
   const sectortype& s = map.sectors[static_cast<size_t>(i)];
   const walltype& w0 = map.walls[static_cast<size_t>(s.wallptr)];
   const walltype& w1 = map.walls[static_cast<size_t>(s.wallptr) + 1];
@@ -53,17 +70,14 @@ void addsoundsprite(Map& map, Console& console, int16_t i, int16_t lo, int16_t h
   sprite.y = add32(add32(w0.y, w1.y) / 2, w0.x > w1.x ? -1 : 1);
   sprite.z = s.floorz;
   sprite.picnum = kSoundSpriteTile;
-  sprite.clipdist = 32;
-  sprite.xrepeat = 32;
-  sprite.yrepeat = 32;
+  sprite.clipdist = kSoundSpriteClipdist;
+  sprite.xrepeat = kSoundSpriteRepeat;
+  sprite.yrepeat = kSoundSpriteRepeat;
   sprite.sectnum = i;
-  sprite.lotag = lo;
-  sprite.hitag = hi;
-  spritereport(console, "", number, sprite);
-  more(console, c);
+  sprite.lotag = isdoor(s) ? kDoorSound : kElevatorSound;
+  sprite.hitag = isdoor(s) ? int16_t{0} : kElevatorStopSound;
+  return number;
 }
-
-}  // namespace
 
 std::array<int16_t, 2> doortracks(const Map& map, int16_t sector, Console& console) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
@@ -100,10 +114,8 @@ Outcome case6(Map& map, Console& console) {
                        s.wallnum);
         more(console, c);
       }
-      addsoundsprite(map, console, i, 258, 0, c);
-    } else if (iselevator(s)) {
-      addsoundsprite(map, console, i, 71, 73, c);
     }
+    if (isdoor(s) || iselevator(s)) reportsoundsprite(map, console, i, c);
   }
   console.print("\nOk? (Y/n) ");
   confirm(console);

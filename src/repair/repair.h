@@ -26,6 +26,26 @@ inline bool iselevator(const sectortype& s) {
   return s.lotag >= 16 && s.lotag <= 19;
 }
 
+// Where the moved walls and the receiving sector's walls stood before a move. Once the move
+// is checked every index lies in 0 .. numwalls, so the sums cannot wrap.
+struct WallMove {
+  int16_t ssnm;  // number of walls moved
+  int16_t sswp;  // first moved wall
+  int16_t oswp;  // receiving sector's first wall
+  int16_t osnm;  // receiving sector's wall count
+  // The index after the move of the wall that stood at v before it.
+  int16_t remap(int16_t v) const;
+};
+
+// Stops the run, with case 1's message, unless walls fw..lw can move from sector ss to os: at
+// most 128 walls, both sectors' walls whole inside the table, the range inside ss's walls and
+// apart from os's, made of whole loops.
+void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw);
+
+// The move itself, once checked: walls fw..lw go behind the last wall of sector os, every wall
+// index is renumbered, and the walls facing the moved ones get nextsector os.
+WallMove movewalls(Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw);
+
 // Moves walls fw..lw from sector ss, which wrongly owns them, to the end of the wall list of
 // sector os, after the user confirms; every wall index in the map is renumbered so that each
 // link names the same wall as before, and the walls facing the moved ones get nextsector os.
@@ -34,6 +54,12 @@ Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, in
 // The two shortest walls of a four-walled sector, the shortest first; among equal lengths the
 // lower wall wins. These are a door's tracks. The caller has checked the walls and their point2.
 std::array<int16_t, 2> doortracks(const Map& map, int16_t sector, Console& console);
+
+// Appends the sound sprite that case 6 gives a door or an elevator sector (a door's lotag 258;
+// an elevator's lotag 71 and hitag 73), between the sector's first two corners, and returns
+// its index. The caller has checked that the table has room and that the sector's first two
+// walls lie inside the map.
+int16_t addsoundsprite(Map& map, int16_t sector);
 
 // Orients the two shortest walls of every four-walled door sector with the floor and gives
 // every door and elevator sector a sound sprite, after the user confirms.
