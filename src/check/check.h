@@ -1,8 +1,11 @@
-// torvanel-check: finds what WAD2MAP left wrong in a map and the torvanel command that mends
-// each fault. It only reads the map.
+// torvanel-check: finds what WAD2MAP left wrong in a map, what makes the engine refuse or
+// corrupt it, and mends it with --fix. Without --fix it only reads the map.
 #pragma once
 
 #include <cstdint>
+#include <array>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -10,41 +13,121 @@
 #include <vector>
 
 #include "map/map.h"
+#include "repair/repair.h"
 
 namespace torvanel::check {
 
-// One finding: a line of text, and the records a picture of the map highlights for it.
-struct Finding {
-  std::string text;
-  std::vector<int16_t> walls;
-  std::vector<int16_t> sprites;
+enum class Severity { error, warning };
+
+// The kinds of finding, in the order they are printed: the errors first, then the warnings.
+enum class Kind {
+  sectorranges,   // wall ranges outside the table, wrapping, overlapping; walls of no sector
+  wallorder,      // walls not stored in sector order
+  smallsectors,   // sectors with fewer than 3 walls
+  wallloops,      // point2 outside the table or its sector; loops that do not close
+  walllinks,      // nextwall and nextsector that point wrong
+  wrongloops,     // wall loops given to the wrong sector
+  spritesectors,  // sprites filed outside the sectors, or under one that does not hold them
+  droppedsprites, // sprites the engine drops when it loads the map
+  zerowalls,      // walls of length 0
+  lostsprites,    // sprites inside no sector
+  start,          // the start position and its sector
+  doors,          // doors and elevators without oriented tracks or a sound sprite
+  tilezero,       // tile-0 surfaces
+};
+inline constexpr size_t kKinds = 13;
+
+struct KindInfo {
+  const char* id;     // the kind in --json
+  const char* title;  // the kind in the report
+  Severity severity;
+  bool fixable;  // whether --fix mends it
+};
+const KindInfo& info(Kind kind);
+
+enum class Table { sectors, walls, sprites, header };
+struct Record {
+  Table table;
+  int index;
+  bool removed = false;  // a mend's record that --fix removed: its index is as read
+  bool operator==(const Record&) const = default;
 };
 
-// The findings of one kind, the torvanel commands that mend them (in the order to run them),
-// and notes that are no fault.
+struct Finding {
+  std::string message;
+  std::vector<Record> records;
+};
+
+// The findings of one kind, the torvanel commands that mend them by hand (in the order to run
+// them), and notes that are no fault.
 struct Group {
-  std::string title;
+  Kind kind;
   std::vector<Finding> findings;
   std::vector<std::string> commands;  // the words after "torvanel MAP"
   std::vector<std::string> notes;
 };
 
-// The five kinds, in this order: integrity faults, wall loops given to the wrong sector,
-// doors and elevators, sprites outside their sector, tile-0 surfaces.
+// Every kind, in the order of Kind, empty ones included.
 std::vector<Group> checkmap(const Map& map);
 
-Group integrityfaults(const Map& map);
+// The checks, each over the map as it stands.
+Group sectorranges(const Map& map);
+Group wallorder(const Map& map);
+Group smallsectors(const Map& map);
+Group wallloops(const Map& map);
+Group walllinks(const Map& map);
 Group wrongloops(const Map& map);
+std::array<Group, 3> spritefindings(const Map& map);  // sprite sectors, dropped, lost
+Group zerowalls(const Map& map);
+Group start(const Map& map);
 Group doorfaults(const Map& map);
-Group strayprites(const Map& map);
 Group tilezero(const Map& map);
+
+// Whether a sprite has a tile or a status list that the engine refuses, so that it drops the
+// sprite when it loads the map.
+bool dropped(const spritetype& sprite);
+
+// A move of a wall loop given to the wrong sector, as case 1 makes it: the walls as the moves
+// before it left them, and case 1's refusal when it cannot be made.
+struct LoopMove {
+  int16_t os, ss, fw, lw;
+  std::string refusal;  // empty when the loop was moved
+};
+// Moves every wall loop given to the wrong sector, in sector and wall order; `moved` sees each
+// move made, so that a caller can follow the walls.
+std::vector<LoopMove> movewrongloops(Map& map,
+                                     const std::function<void(const WallMove&)>& moved = {});
+
+// Whether every sector's range is sound, so that each sector's walls can be followed: no
+// finding of the sector-range kind.
+bool soundranges(const Map& map);
+
+// A mend made by --fix: a line saying what changed, and the records it names.
+struct Mend {
+  Kind kind;
+  std::string message;
+  std::vector<Record> records;
+};
+
+// What --fix needs beyond the map: the tile list and the seed for the tile-0 surfaces.
+struct FixOptions {
+  std::optional<std::string> tiles;
+  int16_t seed = 0;
+  int32_t threshold = 9000;
+};
+
+// The mends of --fix, made on `map` in memory in their order. std::nullopt when an error that
+// no mend reaches is there (the map is then left as it was); throws Stop when the tile list
+// cannot be used.
+std::optional<std::vector<Mend>> fixmap(Map& map, const FixOptions& options);
 
 // An SVG picture of the map: every wall, sector numbers, the findings highlighted; with a
 // sector (not -1), framed on that sector and its neighbours with every wall numbered.
 std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector);
 
-// The whole command: `torvanel-check MAP [--svg FILE] [--sector N]`. Returns 0 when nothing
-// is found, 1 when something is, 2 when the map cannot be read or the options are wrong.
+// The whole command: `torvanel-check [--fix] MAP... [options]`. Returns 0 when no error is
+// found (or left after --fix), 1 when one is, 2 when a map cannot be read or the options are
+// wrong, 3 when --fix could not write; with several maps, the highest.
 int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err);
 
 }  // namespace torvanel::check

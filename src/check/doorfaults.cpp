@@ -8,8 +8,7 @@
 namespace torvanel::check {
 
 Group doorfaults(const Map& map) {
-  Group group;
-  group.title = "doors and elevators";
+  Group group{Kind::doors, {}, {}, {}};
   std::vector<bool> sounded(map.sectors.size(), false);
   for (const spritetype& sprite : map.sprites) {
     if (sprite.picnum == kSoundSpriteTile && sprite.sectnum >= 0 &&
@@ -25,7 +24,7 @@ Group doorfaults(const Map& map) {
     if (isdoor(sector) && sector.wallnum != 4) {
       group.notes.push_back(format(
           "door sector %d has %d walls: case 6 orients only four-walled doors", s, sector.wallnum));
-    } else if (isdoor(sector) && readable(map, s)) {
+    } else if (isdoor(sector) && readable(map, s) && sector.wallnum == 4) {
       auto tracks = doortracks(map, s, quiet);
       bool oriented = true;
       for (int16_t w : tracks)
@@ -35,8 +34,7 @@ Group doorfaults(const Map& map) {
             {format("door sector %d: its tracks, walls %d and %d, are not oriented "
                     "with the floor",
                     s, tracks[0], tracks[1]),
-             {tracks[0], tracks[1]},
-             {}});
+             {{Table::walls, tracks[0]}, {Table::walls, tracks[1]}}});
       }
     }
     if (sounded[static_cast<size_t>(s)]) {
@@ -44,8 +42,7 @@ Group doorfaults(const Map& map) {
     } else {
       group.findings.push_back(
           {format("%s sector %d has no sound sprite", isdoor(sector) ? "door" : "elevator", s),
-           {},
-           {}});
+           {{Table::sectors, s}}});
     }
   }
   if (!group.findings.empty()) {

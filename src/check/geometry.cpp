@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map/references.h"
-
 namespace torvanel::check {
 namespace {
 
@@ -13,47 +11,56 @@ const walltype& wall(const Map& map, int16_t w) {
   return map.walls[static_cast<size_t>(w)];
 }
 
-// Whether the wall from a to b crosses the ray from p towards -x, by the editor's own rule:
-// a corner counts on the side of greater y, so a point on a wall belongs to one side exactly
-// as the editor files things.
+Area cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+  return Area{ax} * by - Area{bx} * ay;
+}
+
+// Whether the wall from a to b crosses the ray from p towards -x, by the engine's own rule: a
+// corner counts on the side of greater y.
 bool crosses(Point a, Point b, Point p) {
-  long double y1 = a.y - p.y, y2 = b.y - p.y;
+  int64_t y1 = a.y - p.y, y2 = b.y - p.y;
   if ((y1 < 0) == (y2 < 0)) return false;
-  long double x1 = a.x - p.x, x2 = b.x - p.x;
+  int64_t x1 = a.x - p.x, x2 = b.x - p.x;
   if ((x1 < 0) == (x2 < 0)) return x1 < 0;
-  long double cross = x1 * y2 - x2 * y1;
-  return (cross < 0) != (y2 < 0);
+  return (cross(x1, y1, x2, y2) < 0) != (y2 < 0);
+}
+
+bool onwall(Point a, Point b, Point p) {
+  if (cross(a.x - p.x, a.y - p.y, b.x - p.x, b.y - p.y) != 0) return false;
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y);
 }
 
 }  // namespace
 
 bool readable(const Map& map, int16_t sector) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
-  if (s.wallnum <= 0) return true;
-  if (s.wallptr < 0 || wallend(s) > map.numwalls() || wallend(s) < s.wallptr) return false;
-  for (int16_t k = s.wallptr; k < wallend(s); ++k) {
-    int16_t p2 = wall(map, k).point2;
+  if (s.wallnum < 0) return false;
+  if (s.wallnum == 0) return true;
+  if (s.wallptr < 0 || s.wallptr + s.wallnum > map.numwalls()) return false;
+  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+    int16_t p2 = map.walls[static_cast<size_t>(k)].point2;
     if (p2 < 0 || p2 >= map.numwalls()) return false;
   }
   return true;
 }
 
 Point startof(const Map& map, int16_t w) {
-  return {double(wall(map, w).x), double(wall(map, w).y)};
+  return mappoint(wall(map, w).x, wall(map, w).y);
 }
 Point endof(const Map& map, int16_t w) {
   return startof(map, wall(map, w).point2);
 }
 
-std::vector<Loop> loopsof(const Map& map, int16_t sector) {
+std::vector<WallLoop> loopsof(const Map& map, int16_t sector) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
-  std::vector<Loop> loops;
+  std::vector<WallLoop> loops;
   int16_t first = s.wallptr;
-  int64_t area2 = 0;
-  for (int16_t k = s.wallptr; k < wallend(s); ++k) {
+  Area area2 = 0;
+  for (int16_t k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
     const walltype& w = wall(map, k);
     const walltype& next = wall(map, w.point2);
-    area2 += int64_t{w.x} * next.y - int64_t{next.x} * w.y;
+    area2 += cross(w.x, w.y, next.x, next.y);
     if (w.point2 == first) {
       loops.push_back({first, k, area2});
       first = static_cast<int16_t>(k + 1);
@@ -65,32 +72,83 @@ std::vector<Loop> loopsof(const Map& map, int16_t sector) {
 
 Point rightof(const Map& map, int16_t w) {
   Point a = startof(map, w), b = endof(map, w);
-  double dx = b.x - a.x, dy = b.y - a.y;
+  double dx = double(b.x - a.x), dy = double(b.y - a.y);
   double length = std::hypot(dx, dy);
   if (length == 0) return a;
-  double step = std::min(0.5, length / 4);  // well inside rooms, yet off the wall
-  return {(a.x + b.x) / 2 - dy / length * step, (a.y + b.y) / 2 + dx / length * step};
+  // Half a map unit off the wall, or a quarter of a short wall's length: well inside rooms,
+  // yet off the wall.
+  double step = std::min(0.5 * double(kScale), length / 4);
+  return {(a.x + b.x) / 2 - std::llround(dy / length * step),
+          (a.y + b.y) / 2 + std::llround(dx / length * step)};
 }
 
-bool insideloop(const Map& map, const Loop& loop, Point p) {
+bool insideloop(const Map& map, const WallLoop& loop, Point p) {
   bool in = false;
   for (int16_t k = loop.first; k <= loop.last; ++k)
     in ^= crosses(startof(map, k), endof(map, k), p);
   return in;
 }
 
-bool inside(const Map& map, int16_t sector, Point p) {
+bool holds(const Map& map, int16_t sector, Point p) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
   bool in = false;
-  for (int16_t k = s.wallptr; k < wallend(s); ++k) in ^= crosses(startof(map, k), endof(map, k), p);
+  for (int16_t k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+    Point a = startof(map, k), b = endof(map, k);
+    if (onwall(a, b, p)) return true;
+    in ^= crosses(a, b, p);
+  }
   return in;
 }
 
-std::optional<int16_t> sectorat(const Map& map, Point p, int16_t except) {
+SectorIndex::SectorIndex(const Map& map) : map_(map), boxes_(map.sectors.size()) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (s != except && readable(map, s) && inside(map, s, p)) return s;
+    if (!readable(map, s)) continue;
+    const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    Box& box = boxes_[static_cast<size_t>(s)];
+    for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
+      Point p = startof(map, k);
+      box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y)};
+      box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y)};
+    }
+    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
+    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
+  }
+  if (whole_.low.x > whole_.high.x) return;
+  // About two sectors per cell along each side, at most 64 cells a side.
+  size_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(map.numsectors())) * 2, 1, 64);
+  cells_.resize(size_ * size_);
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const Box& box = boxes_[static_cast<size_t>(s)];
+    if (box.low.x > box.high.x) continue;
+    int64_t width = whole_.high.x - whole_.low.x, height = whole_.high.y - whole_.low.y;
+    for (size_t y = cell(box.low.y, whole_.low.y, height); y <= cell(box.high.y, whole_.low.y, height); ++y) {
+      for (size_t x = cell(box.low.x, whole_.low.x, width); x <= cell(box.high.x, whole_.low.x, width); ++x) {
+        cells_[y * size_ + x].push_back(s);
+      }
+    }
+  }
+}
+
+size_t SectorIndex::cell(int64_t v, int64_t low, int64_t extent) const {
+  return static_cast<size_t>(Area{v - low} * static_cast<Area>(size_) / (Area{extent} + 1));
+}
+
+std::optional<int16_t> SectorIndex::sectorat(Point p, int16_t except) const {
+  if (cells_.empty() || !whole_.contains(p)) return std::nullopt;
+  size_t x = cell(p.x, whole_.low.x, whole_.high.x - whole_.low.x);
+  size_t y = cell(p.y, whole_.low.y, whole_.high.y - whole_.low.y);
+  for (int16_t s : cells_[y * size_ + x]) {
+    if (s != except && boxes_[static_cast<size_t>(s)].contains(p) && holds(map_, s, p)) return s;
   }
   return std::nullopt;
+}
+
+std::optional<int16_t> SectorIndex::fileunder(Point p, int16_t filed) const {
+  if (filed >= 0 && filed < map_.numsectors() && boxes_[static_cast<size_t>(filed)].contains(p) &&
+      holds(map_, filed, p)) {
+    return filed;
+  }
+  return sectorat(p);
 }
 
 }  // namespace torvanel::check

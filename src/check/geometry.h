@@ -1,7 +1,7 @@
 // The plane geometry of sectors that the checker needs: wall loops and their winding, and
-// which sector a point lies in. Coordinates are screen coordinates, y pointing down, where an
+// which sector holds a point. Coordinates are screen coordinates, y pointing down, where an
 // outline runs clockwise and a hole counter-clockwise, and every wall has its sector's area on
-// its right.
+// its right. Every test is exact over the whole 32-bit range of the map's coordinates.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +12,34 @@
 
 namespace torvanel::check {
 
+// A point in map units times kScale, so that the middle of a wall and a point just beside it
+// are exact too; orientations are then exact in 128-bit products.
+inline constexpr int64_t kScale = int64_t{1} << 20;
 struct Point {
-  double x;
-  double y;
+  int64_t x;
+  int64_t y;
+  bool operator==(const Point&) const = default;
 };
+using Area = __int128;
 
-struct Loop {
+inline Point mappoint(int32_t x, int32_t y) {
+  return {int64_t{x} * kScale, int64_t{y} * kScale};
+}
+
+struct WallLoop {
   int16_t first;  // the loop's walls, first .. last
   int16_t last;
-  int64_t area2;  // twice the signed area: positive for an outline, negative for a hole
+  Area area2;  // twice the signed area: positive for an outline, negative for a hole
 };
 
-// True when the sector's walls lie inside the wall table and each one's point2 does too, so
-// that its geometry can be read.
+// True when the sector's walls lie whole inside the wall table (a count of at least 0, an end
+// that neither wraps nor passes the table) and each one's point2 does too, so that its
+// geometry can be read.
 bool readable(const Map& map, int16_t sector);
 
 // The wall loops of a readable sector, in wall order: each loop runs from its first wall to
 // the wall whose point2 names that first wall. Walls after the last closed loop are left out.
-std::vector<Loop> loopsof(const Map& map, int16_t sector);
+std::vector<WallLoop> loopsof(const Map& map, int16_t sector);
 
 // The corners of wall w and of its point2 wall.
 Point startof(const Map& map, int16_t w);
@@ -39,13 +49,38 @@ Point endof(const Map& map, int16_t w);
 // the wall bounds, when the wall is wound the way its loop should be.
 Point rightof(const Map& map, int16_t w);
 
-// Even-odd test over all walls of a readable sector, by the editor's rule for points on a
-// wall: inside its outlines and outside its holes.
-bool inside(const Map& map, int16_t sector, Point p);
-// Inside the given loop alone.
-bool insideloop(const Map& map, const Loop& loop, Point p);
+// Whether a readable sector holds p: inside by the crossing rule over all of its loops, or on
+// one of its walls or corners. A point on a wall that two sectors share is in both.
+bool holds(const Map& map, int16_t sector, Point p);
+// Inside the given loop alone, by the crossing rule.
+bool insideloop(const Map& map, const WallLoop& loop, Point p);
 
-// The first readable sector other than `except` whose area holds p.
-std::optional<int16_t> sectorat(const Map& map, Point p, int16_t except = -1);
+// The readable sectors filed by their bounding boxes in a grid, to find the sectors that hold
+// a point without testing every one. Built for one state of the map.
+class SectorIndex {
+ public:
+  explicit SectorIndex(const Map& map);
+  // The lowest-numbered sector other than `except` that holds p.
+  std::optional<int16_t> sectorat(Point p, int16_t except = -1) const;
+  // The sector to file a thing at p under: `filed` when that one holds it, otherwise the
+  // lowest-numbered sector that holds it.
+  std::optional<int16_t> fileunder(Point p, int16_t filed) const;
+
+ private:
+  struct Box {
+    Point low{INT64_MAX, INT64_MAX};
+    Point high{INT64_MIN, INT64_MIN};
+    bool contains(Point p) const {
+      return low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
+    }
+  };
+  size_t cell(int64_t v, int64_t low, int64_t extent) const;
+
+  const Map& map_;
+  std::vector<Box> boxes_;  // per sector; empty for sectors that cannot be read
+  Box whole_;
+  size_t size_ = 1;                        // cells per side
+  std::vector<std::vector<int16_t>> cells_;  // sectors per cell, in ascending order
+};
 
 }  // namespace torvanel::check

@@ -1,40 +1,74 @@
-// The checker's command line and report.
-#include <fstream>
+// The checker's command line, its report in text or JSON, and --fix's writes.
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "check/check.h"
+#include "driver/console.h"
 #include "driver/decimal.h"
+#include "driver/fileio.h"
 #include "driver/outcome.h"
 #include "driver/writeback.h"
-#include "map/integers.h"
 
 namespace torvanel::check {
 namespace {
 
-constexpr const char* kUsage = "usage: torvanel-check MAP [--svg FILE] [--sector N]\n";
+constexpr const char* kUsage =
+    "usage: torvanel-check [--fix [--no-backup] [--tiles FILE --seed N [--threshold N]]] "
+    "[--json] MAP...\n"
+    "       torvanel-check MAP --svg FILE [--sector N]\n";
 
 constexpr const char* kHelp =
-    "torvanel-check reads a BUILD map made by WAD2MAP (it never writes it), finds the faults\n"
-    "that torvanel repairs and those that make the editor crash, and prints for each one the\n"
-    "torvanel command that mends it:\n"
-    "  integrity faults      references between records that point wrong (no command mends\n"
-    "                        them; the right value is given)\n"
-    "  wall loops given to the wrong sector   torvanel MAP 1 os ss fw lw, in the order given\n"
-    "  doors and elevators   door tracks not oriented with the floor, no sound sprite:\n"
-    "                        torvanel MAP 6\n"
-    "  sprites outside their sector           torvanel MAP 2 sp se\n"
-    "  tile-0 surfaces       torvanel MAP 8 1, which draws from TORVANEL.WFT\n"
+    "torvanel-check reads BUILD maps made by WAD2MAP, finds what makes the engine refuse or\n"
+    "corrupt them and what torvanel repairs, and with --fix mends what it can. Errors:\n"
+    "  sector wall ranges, walls out of sector order, sectors of fewer than 3 walls, wall\n"
+    "  loops, wall links, wall loops given to the wrong sector, sprites outside their sector,\n"
+    "  sprites the engine drops\n"
+    "Warnings:\n"
+    "  walls of length 0, sprites in no sector, the start position, doors and elevators,\n"
+    "  tile-0 surfaces\n"
     "\n"
-    "  --svg FILE    also draw the map into FILE, the findings highlighted\n"
-    "  --sector N    with --svg: frame sector N and its neighbours and number every wall\n"
+    "  --fix          mend the map: walls into sector order, small sectors removed, links\n"
+    "                 rebuilt from the corners, wrong loops moved, doors and elevators\n"
+    "                 mended, sprites and the start filed under the sector that holds them;\n"
+    "                 the map as it was goes to MAP.bak first\n"
+    "  --no-backup    with --fix: no MAP.bak\n"
+    "  --tiles FILE   with --fix and --seed: retexture the tile-0 surfaces from this tile\n"
+    "  --seed N       list, seeded with N (1 to 32767), as torvanel case 8 does\n"
+    "  --threshold N  with --tiles: the small-sector threshold (9000)\n"
+    "  --json         print one JSON document instead of the report\n"
+    "  --svg FILE     also draw the map into FILE, the findings highlighted (one map)\n"
+    "  --sector N     with --svg: frame sector N and its neighbours and number every wall\n"
     "\n"
-    "Exit status: 0 when nothing is found, 1 when something is, 2 when the map cannot be read\n"
-    "or the options are wrong.\n";
+    "Exit status: 0 when no error is found (or left after --fix), 1 when one is, 2 when a map\n"
+    "cannot be read or the options are wrong, 3 when --fix could not write; with several\n"
+    "maps, the highest.\n";
 
 struct Options {
-  std::string map;
+  std::vector<std::string> maps;
+  bool fix = false;
+  bool backup = true;
+  bool json = false;
+  FixOptions fixing;
   std::optional<std::string> svg;
-  int16_t sector = -1;
+  std::optional<std::string> sector;
+};
+
+constexpr const KindInfo kInfo[kKinds] = {
+    {"sector-ranges", "sector wall ranges", Severity::error, false},
+    {"wall-order", "walls out of sector order", Severity::error, true},
+    {"small-sectors", "sectors of fewer than 3 walls", Severity::error, true},
+    {"wall-loops", "wall loops", Severity::error, false},
+    {"wall-links", "wall links", Severity::error, true},
+    {"wrong-loops", "wall loops given to the wrong sector", Severity::error, true},
+    {"sprite-sectors", "sprites outside their sector", Severity::error, true},
+    {"dropped-sprites", "sprites the engine drops", Severity::error, true},
+    {"zero-walls", "walls of length 0", Severity::warning, false},
+    {"lost-sprites", "sprites in no sector", Severity::warning, false},
+    {"start", "the start position", Severity::warning, true},
+    {"doors", "doors and elevators", Severity::warning, true},
+    {"tile-zero", "tile-0 surfaces", Severity::warning, true},
 };
 
 // The path as a shell word: quoted unless it is made of plain characters only.
@@ -49,56 +83,341 @@ std::string shellword(const std::string& word) {
   return quoted + "'";
 }
 
-std::optional<Options> parse(std::span<const std::string_view> words, std::ostream& err) {
-  Options options;
-  bool sectorgiven = false;
-  for (size_t i = 1; i < words.size(); ++i) {
-    std::string_view word = words[i];
-    if ((word == "--svg" || word == "--sector") && i + 1 < words.size()) {
-      if (word == "--svg") {
-        options.svg = std::string(words[++i]);
-      } else {
-        options.sector = low16(static_cast<uint32_t>(readdecimal(words[++i])));
-        sectorgiven = true;
-      }
-    } else if (word.starts_with("-") && word != "-") {
-      err << "torvanel-check: unknown option or missing value: " << word << "\n" << kUsage;
-      return std::nullopt;
-    } else if (options.map.empty()) {
-      options.map = std::string(word);
-    } else {
-      err << "torvanel-check: one map at a time\n" << kUsage;
-      return std::nullopt;
-    }
+// A whole decimal number, nothing else.
+std::optional<int32_t> wholenumber(std::string_view word) {
+  size_t start = word.starts_with("-") ? 1 : 0;
+  if (word.size() == start || word.size() > start + 9) return std::nullopt;
+  for (char c : word.substr(start)) {
+    if (c < '0' || c > '9') return std::nullopt;
   }
-  if (options.map.empty()) {
-    err << kUsage;
-    return std::nullopt;
-  }
-  if (sectorgiven && !options.svg) {
-    err << "torvanel-check: --sector goes with --svg\n" << kUsage;
-    return std::nullopt;
-  }
-  return options;
+  return readdecimal(word);
 }
 
-void print(std::ostream& out, const Group& group, const std::string& map) {
-  out << "\n" << group.title << ": ";
-  if (group.findings.empty() && group.notes.empty()) {
-    out << "none\n";
-    return;
+std::optional<Options> parse(std::span<const std::string_view> words, std::ostream& err) {
+  Options o;
+  auto fail = [&err](const std::string& why) {
+    err << "torvanel-check: " << why << "\n" << kUsage;
+    return std::nullopt;
+  };
+  std::optional<std::string> seed, threshold;
+  for (size_t i = 1; i < words.size(); ++i) {
+    std::string_view word = words[i];
+    bool valued = word == "--svg" || word == "--sector" || word == "--tiles" ||
+                  word == "--seed" || word == "--threshold";
+    if (valued && i + 1 < words.size()) {
+      std::string value(words[++i]);
+      if (word == "--svg") o.svg = value;
+      if (word == "--sector") o.sector = value;
+      if (word == "--tiles") o.fixing.tiles = value;
+      if (word == "--seed") seed = value;
+      if (word == "--threshold") threshold = value;
+    } else if (word == "--fix") {
+      o.fix = true;
+    } else if (word == "--no-backup") {
+      o.backup = false;
+    } else if (word == "--json") {
+      o.json = true;
+    } else if (word.starts_with("-") && word != "-") {
+      return fail("unknown option or missing value: " + std::string(word));
+    } else {
+      o.maps.emplace_back(word);
+    }
   }
-  out << group.findings.size() << "\n";
-  for (const Finding& finding : group.findings) out << "  " << finding.text << "\n";
-  for (const std::string& note : group.notes) out << "  note: " << note << "\n";
-  for (const std::string& command : group.commands)
-    out << "  run: torvanel " << map << " " << command << "\n";
+  if (o.maps.empty()) return fail("no map given");
+  if (o.sector && !o.svg) return fail("--sector goes with --svg");
+  if (o.svg && o.maps.size() > 1) return fail("--svg and --sector take one map");
+  if ((!o.backup || o.fixing.tiles || seed || threshold) && !o.fix)
+    return fail("--no-backup, --tiles, --seed and --threshold go with --fix");
+  if (o.fixing.tiles.has_value() != seed.has_value())
+    return fail("--tiles and --seed go together");
+  if (threshold && !seed) return fail("--threshold goes with --tiles and --seed");
+  if (seed) {
+    auto n = wholenumber(*seed);
+    if (!n || *n < 1 || *n > 32767) return fail("--seed takes a number from 1 to 32767");
+    o.fixing.seed = static_cast<int16_t>(*n);
+  }
+  if (threshold) {
+    auto n = wholenumber(*threshold);
+    if (!n) return fail("--threshold takes a whole number");
+    o.fixing.threshold = *n;
+  }
+  return o;
 }
+
+struct Counts {
+  int errors = 0;
+  int warnings = 0;
+};
+
+Counts count(const std::vector<Group>& groups) {
+  Counts c;
+  for (const Group& g : groups) {
+    int n = static_cast<int>(g.findings.size());
+    (info(g.kind).severity == Severity::error ? c.errors : c.warnings) += n;
+  }
+  return c;
+}
+
+std::string plural(int n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+std::string mendline(const Group& group, const std::string& map) {
+  if (!info(group.kind).fixable) return "none";
+  std::string fix = "torvanel-check --fix " + map;
+  if (group.kind == Kind::tilezero) fix += " --tiles TORVANEL.WFT --seed 1";
+  return fix;
+}
+
+void printgroups(std::ostream& out, const std::vector<Group>& groups, const std::string& map) {
+  for (const Group& group : groups) {
+    const KindInfo& kind = info(group.kind);
+    out << "\n" << kind.title << ": ";
+    int n = static_cast<int>(group.findings.size());
+    if (n == 0) {
+      out << "none\n";
+    } else {
+      out << plural(n, kind.severity == Severity::error ? "error" : "warning") << "\n";
+    }
+    for (const Finding& finding : group.findings) out << "  " << finding.message << "\n";
+    for (const std::string& note : group.notes) out << "  note: " << note << "\n";
+    if (n == 0) continue;
+    out << "  mend: " << mendline(group, map) << "\n";
+    for (const std::string& command : group.commands)
+      out << "  run: torvanel " << map << " " << command << "\n";
+  }
+  Counts c = count(groups);
+  if (c.errors + c.warnings == 0) {
+    out << "\nno findings\n";
+  } else {
+    out << "\n"
+        << plural(c.errors + c.warnings, "finding") << ": " << plural(c.errors, "error") << ", "
+        << plural(c.warnings, "warning") << "\n";
+  }
+}
+
+nlohmann::json recordsjson(const std::vector<Record>& records) {
+  static constexpr const char* kTables[] = {"sectors", "walls", "sprites", "header"};
+  auto list = nlohmann::json::array();
+  for (const Record& r : records) {
+    nlohmann::json record = {{"table", kTables[static_cast<size_t>(r.table)]}, {"index", r.index}};
+    if (r.removed) record["removed"] = true;
+    list.push_back(record);
+  }
+  return list;
+}
+
+nlohmann::json findingsjson(const std::vector<Group>& groups, const std::string& map) {
+  auto list = nlohmann::json::array();
+  for (const Group& group : groups) {
+    const KindInfo& kind = info(group.kind);
+    for (const Finding& f : group.findings) {
+      list.push_back({{"kind", kind.id},
+                      {"severity", kind.severity == Severity::error ? "error" : "warning"},
+                      {"records", recordsjson(f.records)},
+                      {"message", f.message},
+                      {"mend", kind.fixable ? nlohmann::json(mendline(group, map)) : nullptr}});
+    }
+  }
+  return list;
+}
+
+// A console for the waiting message of the map's lock: the error stream.
+class ErrorConsole final : public Console {
+ public:
+  explicit ErrorConsole(std::ostream& err) : err_(err) {}
+  void print(std::string_view) override {}
+  void printerror(std::string_view text) override { err_ << text << "\n" << std::flush; }
+  std::optional<unsigned char> readkey() override { return std::nullopt; }
+
+ private:
+  std::ostream& err_;
+};
+
+// One map's run: its report (or JSON record) and its status.
+class MapRun {
+ public:
+  MapRun(const std::string& path, const Options& options, std::ostream& out, std::ostream& err)
+      : path_(path), word_(shellword(path)), options_(options), out_(out), err_(err) {}
+
+  int run() {
+    ErrorConsole waiting(err_);
+    std::optional<PathLock> lock;
+    if (options_.fix) lock.emplace(path_, waiting);
+    std::vector<uint8_t> bytes;
+    Map map;
+    try {
+      bytes = readmapfile(systemio(), path_);
+      map = decodemap(bytes, path_);
+    } catch (const Stop& refusal) {
+      return unreadable(refusal.message);
+    }
+    json_ = {{"path", path_},
+             {"sectors", map.numsectors()},
+             {"walls", map.numwalls()},
+             {"sprites", map.numsprites()}};
+    auto groups = checkmap(map);
+    found_ = count(groups);
+    left_ = found_;
+    if (!options_.json) {
+      out_ << "torvanel-check: " << path_ << ": " << map.numsectors() << " sectors, "
+           << map.numwalls() << " walls, " << map.numsprites() << " sprites\n";
+      printgroups(out_, groups, word_);
+    }
+    json_["findings"] = findingsjson(groups, word_);
+    int status = found_.errors > 0 ? 1 : 0;
+    if (options_.svg) status = std::max(status, picture(map, groups));
+    if (options_.fix) status = fix(map, bytes);
+    json_["status"] = status;
+    return status;
+  }
+
+  const nlohmann::json& json() const { return json_; }
+  std::string summary() const {
+    std::string line = format("%s: %s and %s found", path_.c_str(),
+                              plural(found_.errors, "error").c_str(),
+                              plural(found_.warnings, "warning").c_str());
+    if (unreadable_) return path_ + ": cannot be read";
+    if (!options_.fix) return line;
+    return line + format(", %zu mended, %s and %s left", mends_,
+                         plural(left_.errors, "error").c_str(),
+                         plural(left_.warnings, "warning").c_str());
+  }
+
+ private:
+  int unreadable(std::string message) {
+    if (message.starts_with("\n")) message.erase(0, 1);
+    unreadable_ = true;
+    json_ = {{"path", path_}, {"error", message}, {"status", 2}};
+    if (!options_.json) err_ << "torvanel-check: " << message << "\n";
+    return 2;
+  }
+
+  int picture(const Map& map, const std::vector<Group>& groups) {
+    int16_t sector = -1;
+    if (options_.sector) {
+      auto n = wholenumber(*options_.sector);
+      if (!n || *n < 0 || *n >= map.numsectors()) {
+        err_ << "torvanel-check: --sector takes a sector of the map, 0 to "
+             << map.numsectors() - 1 << ", not " << *options_.sector << "\n";
+        return 2;
+      }
+      sector = static_cast<int16_t>(*n);
+    }
+    struct stat picture {}, mapfile {};
+    if (::stat(options_.svg->c_str(), &picture) == 0 && ::stat(path_.c_str(), &mapfile) == 0 &&
+        picture.st_dev == mapfile.st_dev && picture.st_ino == mapfile.st_ino) {
+      err_ << "torvanel-check: " << *options_.svg << " is the map itself, not written\n";
+      return 2;
+    }
+    std::string svg = svgpicture(map, groups, sector);
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
+    WriteResult result = savefile(systemio(), *options_.svg, bytes, true);
+    if (result != WriteResult::written && result != WriteResult::closefailed) {
+      err_ << "torvanel-check: cannot write " << *options_.svg << "\n";
+      return 2;
+    }
+    return 0;
+  }
+
+  int fix(const Map& map, const std::vector<uint8_t>& bytes) {
+    Map fixed = map;
+    std::optional<std::vector<Mend>> mends;
+    try {
+      mends = fixmap(fixed, options_.fixing);
+    } catch (const Stop& refusal) {
+      std::string message = refusal.message.substr(refusal.message.starts_with("\n") ? 1 : 0);
+      err_ << "torvanel-check: " << message << ", nothing written\n";
+      json_["mends"] = nlohmann::json::array();
+      return 2;
+    }
+    if (!mends) {
+      say("\nnot mended: errors that no mend reaches (sector wall ranges, wall loops); nothing "
+          "written\n");
+      json_["mends"] = nlohmann::json::array();
+      return 1;
+    }
+    auto image = encodemap(fixed);
+    if (image == encodemap(map)) {
+      say("\nnothing to mend; nothing written\n");
+      json_["mends"] = nlohmann::json::array();
+      return found_.errors > 0 ? 1 : 0;
+    }
+    if (int failed = write(bytes, image)) return failed;
+    mends_ = mends->size();
+    auto list = nlohmann::json::array();
+    say("\nmends: " + std::to_string(mends->size()) + "\n");
+    for (const Mend& m : *mends) {
+      say("  " + m.message + "\n");
+      list.push_back({{"kind", info(m.kind).id}, {"records", recordsjson(m.records)}, {"message", m.message}});
+    }
+    json_["mends"] = list;
+    auto after = checkmap(decodemap(image, path_));
+    left_ = count(after);
+    json_["left"] = findingsjson(after, word_);
+    if (!options_.json) {
+      out_ << "\nwritten: " << path_ << (options_.backup ? ", the map as it was in " + path_ + ".bak" : "")
+           << "\n\nleft after the mends:\n";
+      printgroups(out_, after, word_);
+    }
+    return left_.errors > 0 ? 1 : 0;
+  }
+
+  // The backup, then the map; status 3 when either fails, the map as it was.
+  int write(const std::vector<uint8_t>& old, const std::vector<uint8_t>& image) {
+    if (options_.backup) {
+      WriteResult backup = savefile(systemio(), path_ + ".bak", old, true);
+      if (backup != WriteResult::written && backup != WriteResult::closefailed) {
+        err_ << "torvanel-check: cannot write " << path_ << ".bak, nothing written\n";
+        return 3;
+      }
+    }
+    WriteResult result = savefile(systemio(), path_, image, false);
+    if (result != WriteResult::written && result != WriteResult::closefailed) {
+      err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
+      return 3;
+    }
+    return 0;
+  }
+
+  void say(const std::string& text) {
+    if (!options_.json) out_ << text;
+  }
+
+  std::string path_, word_;
+  const Options& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  nlohmann::json json_;
+  Counts found_, left_;
+  size_t mends_ = 0;
+  bool unreadable_ = false;
+};
 
 }  // namespace
 
+const KindInfo& info(Kind kind) {
+  return kInfo[static_cast<size_t>(kind)];
+}
+
 std::vector<Group> checkmap(const Map& map) {
-  return {integrityfaults(map), wrongloops(map), doorfaults(map), strayprites(map), tilezero(map)};
+  auto sprites = spritefindings(map);
+  std::vector<Group> groups;
+  groups.reserve(kKinds);
+  groups.push_back(sectorranges(map));
+  groups.push_back(wallorder(map));
+  groups.push_back(smallsectors(map));
+  groups.push_back(wallloops(map));
+  groups.push_back(walllinks(map));
+  groups.push_back(wrongloops(map));
+  groups.push_back(std::move(sprites[0]));
+  groups.push_back(std::move(sprites[1]));
+  groups.push_back(zerowalls(map));
+  groups.push_back(std::move(sprites[2]));
+  groups.push_back(start(map));
+  groups.push_back(doorfaults(map));
+  groups.push_back(tilezero(map));
+  return groups;
 }
 
 int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err) {
@@ -110,44 +429,23 @@ int runcheck(std::span<const std::string_view> words, std::ostream& out, std::os
   }
   auto options = parse(words, err);
   if (!options) return 2;
-  Map map;
-  try {
-    map = decodemap(readmapfile(systemio(), options->map), options->map);
-  } catch (const Stop& refusal) {
-    std::string message = refusal.message;
-    if (message.starts_with("\n")) message.erase(0, 1);
-    err << "torvanel-check: " << message << "\n";
-    return 2;
+  int status = 0;
+  std::vector<std::string> summaries;
+  auto maps = nlohmann::json::array();
+  for (size_t i = 0; i < options->maps.size(); ++i) {
+    if (i > 0 && !options->json) out << "\n";
+    MapRun run(options->maps[i], *options, out, err);
+    status = std::max(status, run.run());
+    summaries.push_back(run.summary());
+    maps.push_back(run.json());
   }
-  if (options->sector < -1 || options->sector >= map.numsectors()) {
-    err << "torvanel-check: no sector " << options->sector << ", the map has " << map.numsectors()
-        << " sectors\n";
-    return 2;
+  if (options->json) {
+    out << nlohmann::json{{"maps", maps}}.dump(2) << "\n";
+  } else if (summaries.size() > 1) {
+    out << "\nsummary:\n";
+    for (const std::string& line : summaries) out << "  " << line << "\n";
   }
-  auto groups = checkmap(map);
-  if (options->svg) {
-    std::ofstream picture(*options->svg, std::ios::binary | std::ios::trunc);
-    picture << svgpicture(map, groups, options->sector);
-    if (!picture.flush()) {
-      err << "torvanel-check: cannot write " << *options->svg << "\n";
-      return 2;
-    }
-  }
-  out << "torvanel-check: " << options->map << ": " << map.numsectors() << " sectors, "
-      << map.numwalls() << " walls, " << map.numsprites() << " sprites\n";
-  size_t findings = 0;
-  for (const Group& group : groups) {
-    print(out, group, shellword(options->map));
-    findings += group.findings.size();
-  }
-  if (findings == 0) {
-    out << "\nno findings\n";
-  } else {
-    out << "\n"
-        << findings << (findings == 1 ? " finding" : " findings")
-        << "; run the commands of each kind in the order given\n";
-  }
-  return findings == 0 ? 0 : 1;
+  return status;
 }
 
 }  // namespace torvanel::check

@@ -9,16 +9,33 @@
 #include "check/check.h"
 #include "check/geometry.h"
 #include "driver/outcome.h"
-#include "map/references.h"
 
 namespace torvanel::check {
 namespace {
+
+// A point of the picture, in map units.
+struct Spot {
+  double x;
+  double y;
+};
+Spot spot(Point p) {
+  return {double(p.x) / double(kScale), double(p.y) / double(kScale)};
+}
+Point point(Spot s) {
+  return {std::llround(s.x * double(kScale)), std::llround(s.y * double(kScale))};
+}
+Spot startspot(const Map& map, int16_t w) {
+  return spot(startof(map, w));
+}
+Spot endspot(const Map& map, int16_t w) {
+  return spot(endof(map, w));
+}
 
 struct Box {
   double left = std::numeric_limits<double>::max(), top = std::numeric_limits<double>::max();
   double right = std::numeric_limits<double>::lowest(),
          bottom = std::numeric_limits<double>::lowest();
-  void take(Point p) {
+  void take(Spot p) {
     left = std::min(left, p.x);
     top = std::min(top, p.y);
     right = std::max(right, p.x);
@@ -35,14 +52,14 @@ bool drawable(const Map& map, int16_t w) {
 
 void wallsbox(const Map& map, int16_t sector, Box& box) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
-  for (int16_t w = s.wallptr; w < wallend(s); ++w) box.take(startof(map, w));
+  for (int16_t w = s.wallptr; w < s.wallptr + s.wallnum; ++w) box.take(startspot(map, w));
 }
 
 // The sectors the picture frames: one sector and those on the other side of its walls.
 std::set<int16_t> framedsectors(const Map& map, int16_t sector) {
   std::set<int16_t> framed{sector};
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
-  for (int16_t w = s.wallptr; w < wallend(s); ++w) {
+  for (int16_t w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
     int16_t next = map.walls[static_cast<size_t>(w)].nextsector;
     if (next >= 0 && next < map.numsectors() && readable(map, next)) framed.insert(next);
   }
@@ -51,17 +68,17 @@ std::set<int16_t> framedsectors(const Map& map, int16_t sector) {
 
 // Where a sector's number goes: the middle of its first outline's corners when that lies in
 // the sector, else just inside its first wall.
-std::optional<Point> labelpoint(const Map& map, int16_t sector) {
-  for (const Loop& loop : loopsof(map, sector)) {
+std::optional<Spot> labelpoint(const Map& map, int16_t sector) {
+  for (const WallLoop& loop : loopsof(map, sector)) {
     if (loop.area2 <= 0) continue;
-    Point sum{0, 0};
+    Spot sum{0, 0};
     for (int16_t w = loop.first; w <= loop.last; ++w) {
-      sum.x += startof(map, w).x;
-      sum.y += startof(map, w).y;
+      sum.x += startspot(map, w).x;
+      sum.y += startspot(map, w).y;
     }
     double n = loop.last - loop.first + 1;
-    Point middle{sum.x / n, sum.y / n};
-    return inside(map, sector, middle) ? middle : rightof(map, loop.first);
+    Spot middle{sum.x / n, sum.y / n};
+    return holds(map, sector, point(middle)) ? middle : spot(rightof(map, loop.first));
   }
   return std::nullopt;
 }
@@ -72,8 +89,10 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   std::set<int16_t> redwalls, redsprites;
   for (const Group& group : groups) {
     for (const Finding& finding : group.findings) {
-      redwalls.insert(finding.walls.begin(), finding.walls.end());
-      redsprites.insert(finding.sprites.begin(), finding.sprites.end());
+      for (const Record& r : finding.records) {
+        if (r.table == Table::walls) redwalls.insert(static_cast<int16_t>(r.index));
+        if (r.table == Table::sprites) redsprites.insert(static_cast<int16_t>(r.index));
+      }
     }
   }
   std::set<int16_t> framed;
@@ -82,7 +101,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   if (!framed.empty()) {
     for (int16_t s : framed) wallsbox(map, s, box);
   } else {
-    for (int16_t w = 0; w < map.numwalls(); ++w) box.take(startof(map, w));
+    for (int16_t w = 0; w < map.numwalls(); ++w) box.take(startspot(map, w));
   }
   if (box.empty()) box.take({0, 0});
   double extent = box.extent(), margin = extent / 20, line = extent / 1500;
@@ -95,7 +114,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
       box.left - margin, box.top - margin, extent + 2 * margin, extent + 2 * margin);
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     if (!drawable(map, w)) continue;
-    Point a = startof(map, w), b = endof(map, w);
+    Spot a = startspot(map, w), b = endspot(map, w);
     bool red = redwalls.count(w) != 0;
     const char* colour = red                                                ? "#d01010"
                          : map.walls[static_cast<size_t>(w)].nextwall == -1 ? "#202020"
@@ -116,11 +135,11 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   }
   for (int16_t s : framed) {
     const sectortype& framedsector = map.sectors[static_cast<size_t>(s)];
-    for (int16_t w = framedsector.wallptr; w < wallend(framedsector); ++w) {
+    for (int16_t w = framedsector.wallptr; w < framedsector.wallptr + framedsector.wallnum; ++w) {
       // On the wall's own side, so that the two walls of a two-sided line do not overlap.
-      Point a = startof(map, w), b = endof(map, w);
+      Spot a = startspot(map, w), b = endspot(map, w);
       double length = std::max(std::hypot(b.x - a.x, b.y - a.y), 1.0), away = extent / 80;
-      Point at{(a.x + b.x) / 2 - (b.y - a.y) / length * away,
+      Spot at{(a.x + b.x) / 2 - (b.y - a.y) / length * away,
                (a.y + b.y) / 2 + (b.x - a.x) / length * away};
       svg += format(
           "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"#207020\" "

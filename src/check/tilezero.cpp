@@ -3,20 +3,18 @@
 #include "check/check.h"
 #include "check/geometry.h"
 #include "driver/outcome.h"
-#include "map/references.h"
 
 namespace torvanel::check {
 
 Group tilezero(const Map& map) {
-  Group group;
-  group.title = "tile-0 surfaces";
+  Group group{Kind::tilezero, {}, {}, {}};
   int walls = 0, floors = 0, ceilings = 0;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sectors[static_cast<size_t>(s)];
     if (sector.lotag != 0 || !readable(map, s)) continue;
     floors += sector.floorpicnum == 0;
     ceilings += sector.ceilingpicnum == 0;
-    for (int16_t k = sector.wallptr; k < wallend(sector); ++k) {
+    for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
       const walltype& wall = map.walls[static_cast<size_t>(k)];
       if (wall.picnum != 0) continue;
       if (wall.nextsector >= map.numsectors() || wall.nextsector < -1) continue;
@@ -28,7 +26,6 @@ Group tilezero(const Map& map) {
   group.findings.push_back(
       {format("%d walls, %d floors and %d ceilings of ordinary sectors are on tile 0", walls,
               floors, ceilings),
-       {},
        {}});
   group.commands.push_back("8 1");
   group.notes.push_back(

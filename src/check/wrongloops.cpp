@@ -1,7 +1,5 @@
 // Wall loops given to the wrong sector: a hole of sector ss that lies in no outline of ss but
 // in the area of another sector os, which case 1 moves to os.
-#include <optional>
-
 #include "check/check.h"
 #include "check/geometry.h"
 #include "driver/outcome.h"
@@ -12,80 +10,83 @@ namespace {
 
 struct WrongLoop {
   int16_t ss;
-  int16_t os;
-  Loop loop;
+  int16_t os;  // -1: the hole lies inside no sector
+  WallLoop loop;
 };
 
 // Every hole of a sector that none of its outlines holds, with the sector whose area it lies
-// in (os -1: none), in sector and wall order.
+// in, in sector and wall order.
 std::vector<WrongLoop> misplacedholes(const Map& map) {
   std::vector<WrongLoop> found;
+  SectorIndex index(map);
   for (int16_t ss = 0; ss < map.numsectors(); ++ss) {
     if (!readable(map, ss)) continue;
     auto loops = loopsof(map, ss);
-    for (const Loop& hole : loops) {
+    for (const WallLoop& hole : loops) {
       if (hole.area2 >= 0) continue;  // an outline, or a loop without area
       // The side of the hole's first wall where the sector's area should be.
       Point p = rightof(map, hole.first);
       bool held = false;
-      for (const Loop& outline : loops)
+      for (const WallLoop& outline : loops)
         held = held || (outline.area2 > 0 && insideloop(map, outline, p));
-      if (held) continue;
-      found.push_back({ss, sectorat(map, p, ss).value_or(int16_t{-1}), hole});
+      if (!held) found.push_back({ss, index.sectorat(p, ss).value_or(int16_t{-1}), hole});
     }
   }
   return found;
 }
 
-std::vector<int16_t> wallsof(const Loop& loop) {
-  std::vector<int16_t> walls;
-  for (int16_t w = loop.first; w <= loop.last; ++w) walls.push_back(w);
-  return walls;
-}
-
 }  // namespace
 
+std::vector<LoopMove> movewrongloops(Map& map, const std::function<void(const WallMove&)>& moved) {
+  std::vector<LoopMove> moves;
+  for (const WrongLoop& wrong : misplacedholes(map)) {
+    if (wrong.os != -1) moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
+  }
+  for (size_t i = 0; i < moves.size(); ++i) {
+    LoopMove& move = moves[i];
+    try {
+      checkmove(map, move.os, move.ss, move.fw, move.lw);
+    } catch (const Stop& refusal) {
+      move.refusal = refusal.message.substr(refusal.message.starts_with("\n") ? 1 : 0);
+      continue;
+    }
+    WallMove done = movewalls(map, move.os, move.ss, move.fw, move.lw);
+    if (moved) moved(done);
+    // The loops still to move, and those that cannot, are numbered as this move leaves them.
+    for (size_t j = 0; j < moves.size(); ++j) {
+      if (j < i && moves[j].refusal.empty()) continue;
+      if (j == i) continue;
+      moves[j].fw = done.remap(moves[j].fw);
+      moves[j].lw = done.remap(moves[j].lw);
+    }
+  }
+  return moves;
+}
+
 Group wrongloops(const Map& original) {
-  Group group;
-  group.title = "wall loops given to the wrong sector";
+  Group group{Kind::wrongloops, {}, {}, {}};
   for (const WrongLoop& wrong : misplacedholes(original)) {
     if (wrong.os == -1) {
       group.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
                                    wrong.ss, wrong.loop.first, wrong.loop.last));
       continue;
     }
+    std::vector<Record> records;
+    for (int w = wrong.loop.first; w <= wrong.loop.last; ++w) records.push_back({Table::walls, w});
     group.findings.push_back(
         {format("sector %d: the hole of walls %d to %d lies inside sector %d, which should own it",
                 wrong.ss, wrong.loop.first, wrong.loop.last, wrong.os),
-         wallsof(wrong.loop),
-         {}});
+         records});
   }
-  // Each move renumbers walls: number every command as the ones before it leave the map.
+  if (group.findings.empty()) return group;
+  // Each move renumbers walls: every command is numbered as the ones before it leave the map.
   Map map = original;
-  for (size_t moved = 0; moved < group.findings.size(); ++moved) {
-    std::optional<WrongLoop> next;
-    for (const WrongLoop& wrong : misplacedholes(map)) {
-      if (wrong.os != -1) {
-        next = wrong;
-        break;
-      }
-    }
-    if (!next) break;
-    int count = next->loop.last - next->loop.first + 1;
-    if (count > kMaxMovedWalls) {
-      group.notes.push_back(
-          format("sector %d: walls %d to %d are %d walls, more than case 1 moves at once", next->ss,
-                 next->loop.first, next->loop.last, count));
-      break;
-    }
-    group.commands.push_back(
-        format("1 %d %d %d %d", next->os, next->ss, next->loop.first, next->loop.last));
-    try {
-      SilentConsole yes('y');
-      case1(map, yes, next->os, next->ss, next->loop.first, next->loop.last);
-    } catch (const Stop&) {
-      group.notes.push_back("run the check again after the commands above");
-      break;
+  for (const LoopMove& move : movewrongloops(map)) {
+    if (move.refusal.empty()) {
+      group.commands.push_back(format("1 %d %d %d %d", move.os, move.ss, move.fw, move.lw));
+    } else {
+      group.notes.push_back(format("sector %d: walls %d to %d cannot move: %s", move.ss, move.fw,
+                                   move.lw, move.refusal.c_str()));
     }
   }
   return group;

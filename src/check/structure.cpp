@@ -1,0 +1,257 @@
+// The findings about the map's structure: sector ranges, the order of the walls, sectors too
+// small to be rooms, wall loops, the links between walls, and walls of length 0.
+#include <map>
+
+#include "check/check.h"
+#include "check/walls.h"
+#include "driver/outcome.h"
+#include "map/integers.h"
+
+namespace torvanel::check {
+namespace {
+
+const walltype& wall(const Map& map, int w) {
+  return map.walls[static_cast<size_t>(w)];
+}
+const sectortype& sector(const Map& map, int s) {
+  return map.sectors[static_cast<size_t>(s)];
+}
+bool inwalls(const Map& map, int w) {
+  return w >= 0 && w < map.numwalls();
+}
+bool insectors(const Map& map, int s) {
+  return s >= 0 && s < map.numsectors();
+}
+// A range with walls that lies whole inside the table.
+bool inside(const Map& map, const sectortype& s) {
+  return s.wallnum > 0 && s.wallptr >= 0 && s.wallptr + s.wallnum <= map.numwalls();
+}
+
+Record sectorrecord(int s) {
+  return {Table::sectors, s};
+}
+Record wallrecord(int w) {
+  return {Table::walls, w};
+}
+
+void add(Group& group, std::string message, std::vector<Record> records) {
+  group.findings.push_back({std::move(message), std::move(records)});
+}
+
+// What a wall's link should be, from the walls of other sectors that run the other way.
+std::string rightlink(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w) {
+  auto others = otherreverse(edges, owners, w);
+  if (others.empty()) {
+    return "no wall of another sector runs the other way: nextwall and nextsector should be -1";
+  }
+  if (others.size() == 1) {
+    int16_t r = others[0];
+    int16_t owner = owners[static_cast<size_t>(r)];
+    return format("the reverse edge is wall %d of sector %d: nextwall should be %d, nextsector %d",
+                  r, owner, r, owner);
+  }
+  std::string list;
+  for (int16_t r : others) list += (list.empty() ? "" : ", ") + std::to_string(r);
+  return "walls " + list + " of other sectors all run the other way";
+}
+
+// The first rule that wall w's link breaks, or an empty text.
+std::string linkfault(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
+                      int16_t w) {
+  const walltype& a = wall(map, w);
+  int16_t own = owners[static_cast<size_t>(w)];
+  if (a.nextwall != -1 && !inwalls(map, a.nextwall))
+    return format("nextwall %d lies outside the %d walls of the map", a.nextwall, map.numwalls());
+  if (a.nextsector != -1 && !insectors(map, a.nextsector))
+    return format("nextsector %d lies outside the %d sectors of the map", a.nextsector,
+                  map.numsectors());
+  if (a.nextwall == -1) return format("nextsector %d without a nextwall", a.nextsector);
+  if (a.nextsector == -1) return format("nextwall %d without a nextsector", a.nextwall);
+  if (own != -1 && owners[static_cast<size_t>(a.nextwall)] == own)
+    return format("nextwall %d is a wall of its own sector %d", a.nextwall, own);
+  if (a.nextsector == own) return format("nextsector %d is its own sector", a.nextsector);
+  const walltype& b = wall(map, a.nextwall);
+  if (b.nextwall != w)
+    return format("nextwall %d does not point back (its nextwall is %d)", a.nextwall, b.nextwall);
+  auto reverse = edges.reverseof(w);
+  if (std::find(reverse.begin(), reverse.end(), a.nextwall) == reverse.end())
+    return format("nextwall %d is not the reverse edge", a.nextwall);
+  int16_t facing = owners[static_cast<size_t>(a.nextwall)];
+  if (a.nextsector != facing)
+    return format("nextsector %d, but its nextwall %d belongs to sector %d", a.nextsector,
+                  a.nextwall, facing);
+  return {};
+}
+
+}  // namespace
+
+bool soundranges(const Map& map) {
+  return sectorranges(map).findings.empty();
+}
+
+Group sectorranges(const Map& map) {
+  Group group{Kind::sectorranges, {}, {}, {}};
+  std::vector<int16_t> owner(map.walls.size(), -1);
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sec = sector(map, s);
+    if (sec.wallnum < 0) {
+      add(group, format("sector %d has %d walls, a negative count", s, sec.wallnum),
+          {sectorrecord(s)});
+      continue;
+    }
+    if (sec.wallnum == 0) continue;
+    if (!inside(map, sec)) {
+      bool wraps = add16(sec.wallptr, sec.wallnum) < sec.wallptr;
+      add(group,
+          format("sector %d: walls %d to %d lie outside the %d walls of the map%s", s, sec.wallptr,
+                 sec.wallptr + sec.wallnum - 1, map.numwalls(),
+                 wraps ? " (its 16-bit end wraps)" : ""),
+          {sectorrecord(s)});
+      continue;
+    }
+    std::map<int16_t, std::pair<int, int>> shared;  // the other sector: first, last wall
+    for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
+      int16_t& first = owner[static_cast<size_t>(w)];
+      if (first == -1) {
+        first = s;
+      } else {
+        auto [it, fresh] = shared.try_emplace(first, w, w);
+        it->second.second = w;
+      }
+    }
+    for (const auto& [other, range] : shared) {
+      add(group,
+          format("sectors %d and %d both claim walls %d to %d", other, s, range.first,
+                 range.second),
+          {sectorrecord(other), sectorrecord(s)});
+    }
+  }
+  for (int w = 0; w < map.numwalls();) {
+    if (owner[static_cast<size_t>(w)] != -1) {
+      ++w;
+      continue;
+    }
+    int last = w;
+    while (last + 1 < map.numwalls() && owner[static_cast<size_t>(last) + 1] == -1) ++last;
+    add(group, format("walls %d to %d belong to no sector", w, last), {wallrecord(w)});
+    w = last + 1;
+  }
+  return group;
+}
+
+Group wallorder(const Map& map) {
+  Group group{Kind::wallorder, {}, {}, {}};
+  if (!soundranges(map)) return group;
+  int end = 0;  // where the previous sector's walls end
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sec = sector(map, s);
+    if (sec.wallptr != end) {
+      add(group,
+          s == 0 ? format("sector 0: its walls start at %d, not at 0", sec.wallptr)
+                 : format("sector %d: its walls start at %d, not at %d where sector %d's end", s,
+                          sec.wallptr, end, s - 1),
+          {sectorrecord(s)});
+    }
+    end = sec.wallptr + sec.wallnum;
+  }
+  return group;
+}
+
+Group smallsectors(const Map& map) {
+  Group group{Kind::smallsectors, {}, {}, {}};
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    int16_t n = sector(map, s).wallnum;
+    if (n >= 0 && n < 3) {
+      add(group, format("sector %d has %d wall%s, fewer than a room needs", s, n, n == 1 ? "" : "s"),
+          {sectorrecord(s)});
+    }
+  }
+  return group;
+}
+
+Group wallloops(const Map& map) {
+  Group group{Kind::wallloops, {}, {}, {}};
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    int16_t p2 = wall(map, w).point2;
+    if (!inwalls(map, p2)) {
+      add(group,
+          format("wall %d: point2 %d lies outside the %d walls of the map", w, p2, map.numwalls()),
+          {wallrecord(w)});
+    }
+  }
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sec = sector(map, s);
+    if (!inside(map, sec)) continue;
+    int end = sec.wallptr + sec.wallnum;
+    int first = sec.wallptr;  // of the loop being walked
+    bool leaves = false;
+    for (int w = sec.wallptr; w < end; ++w) {
+      int16_t p2 = wall(map, w).point2;
+      if (!inwalls(map, p2)) {
+        leaves = true;
+      } else if (p2 < sec.wallptr || p2 >= end) {
+        add(group,
+            format("wall %d of sector %d: point2 %d leaves the sector's walls %d to %d", w, s, p2,
+                   sec.wallptr, end - 1),
+            {wallrecord(w)});
+        leaves = true;
+      } else if (p2 == first) {
+        first = w + 1;
+      }
+    }
+    if (!leaves && first != end) {
+      add(group,
+          format("sector %d: the loop of walls %d to %d does not close", s, first, end - 1),
+          {wallrecord(first)});
+    }
+  }
+  return group;
+}
+
+Group walllinks(const Map& map) {
+  Group group{Kind::walllinks, {}, {}, {}};
+  auto owners = wallowners(map);
+  EdgeIndex edges(map);
+  std::vector<std::vector<int16_t>> claims(map.walls.size());
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    const walltype& a = wall(map, w);
+    if (a.nextwall == -1 && a.nextsector == -1) continue;
+    if (inwalls(map, a.nextwall)) claims[static_cast<size_t>(a.nextwall)].push_back(w);
+    std::string fault = linkfault(map, edges, owners, w);
+    if (fault.empty()) continue;
+    std::vector<Record> records{wallrecord(w)};
+    if (inwalls(map, a.nextwall)) records.push_back(wallrecord(a.nextwall));
+    add(group, format("wall %d: %s; %s", w, fault.c_str(), rightlink(edges, owners, w).c_str()),
+        records);
+  }
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    const auto& claimers = claims[static_cast<size_t>(w)];
+    if (claimers.size() < 2) continue;
+    std::string list;
+    std::vector<Record> records{wallrecord(w)};
+    for (int16_t c : claimers) {
+      list += (list.empty() ? "" : ", ") + std::to_string(c);
+      records.push_back(wallrecord(c));
+    }
+    add(group, format("walls %s all have nextwall %d", list.c_str(), w), records);
+  }
+  return group;
+}
+
+Group zerowalls(const Map& map) {
+  Group group{Kind::zerowalls, {}, {}, {}};
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    const walltype& a = wall(map, w);
+    if (!inwalls(map, a.point2)) continue;
+    const walltype& b = wall(map, a.point2);
+    if (a.x == b.x && a.y == b.y) {
+      add(group,
+          format("wall %d: both its corners are (%ld,%ld), a wall of length 0", w,
+                 static_cast<long>(a.x), static_cast<long>(a.y)),
+          {wallrecord(w)});
+    }
+  }
+  return group;
+}
+
+}  // namespace torvanel::check
