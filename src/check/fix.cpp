@@ -161,8 +161,11 @@ class Fixer {
     }
     map_.sectors = std::move(kept);
     ids_.sectors = std::move(keptids);
-    if (map_.cursectnum >= 0 && static_cast<size_t>(map_.cursectnum) < newsector.size())
+    if (map_.cursectnum >= 0 && static_cast<size_t>(map_.cursectnum) < newsector.size()) {
+      // A start sector that is removed is named anew from the start position.
+      if (newsector[static_cast<size_t>(map_.cursectnum)] == -1) startwas_ = map_.cursectnum;
       map_.cursectnum = newsector[static_cast<size_t>(map_.cursectnum)];
+    }
     refilesprites(newsector);
   }
 
@@ -406,7 +409,7 @@ class Fixer {
     auto holder = SectorIndex(map_).fileunder(mappoint(map_.posx, map_.posy),
                                               filedinside ? map_.cursectnum : int16_t{-1});
     if (!holder || holder == map_.cursectnum) return;
-    int16_t was = map_.cursectnum;
+    int16_t was = startwas_.value_or(map_.cursectnum);
     map_.cursectnum = *holder;
     mend(Kind::start, {{Table::header, 0}}, [was, h = *holder](const auto&) {
       return format("cursectnum set to %d, the sector that holds the start position (it was %d)",
@@ -469,6 +472,7 @@ class Fixer {
   const FixOptions& options_;
   Identities ids_;
   std::vector<Pending> pending_;
+  std::optional<int16_t> startwas_;  // a start sector removed with the small sectors
 };
 
 // The errors that no mend reaches.

@@ -1,88 +1,76 @@
 // torvanel-check: one small map per kind of finding, clean maps that must give none, the exit
-// statuses, the picture, and the round trip on the corpus: check, run every printed command,
-// check again.
+// statuses and options, the picture, and the maps at the edges of what the checker reads.
 #include "check/check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "examplemaps.h"
-#include "map/integrity.h"
+#include "support/checker.h"
 #include "support/harness.h"
 #include "support/maps.h"
 
 namespace torvanel {
 namespace {
 
+using check::Kind;
 using testing::square;
 
-struct Checked {
-  int status;
-  std::string out, err;
-  std::vector<std::string> commands;  // the words after "torvanel MAP"
-};
+class Checker : public testing::CheckerTest {};
 
-class Checker : public testing::ToolTest {
- protected:
-  Checked check(std::vector<std::string> options = {}) {
-    std::vector<std::string> words{"torvanel-check", mappath()};
-    words.insert(words.end(), options.begin(), options.end());
-    std::vector<std::string_view> views(words.begin(), words.end());
-    std::ostringstream out, err;
-    Checked c{check::runcheck(views, out, err), out.str(), err.str(), {}};
-    std::istringstream lines(c.out);
-    std::string prefix = "  run: torvanel " + mappath() + " ";
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with(prefix)) c.commands.push_back(line.substr(prefix.size()));
-    }
-    return c;
-  }
-  std::vector<check::Group> groups() { return check::checkmap(readmap()); }
-  // Runs the printed commands in order, answering y.
-  void runcommands(const std::vector<std::string>& commands) {
-    for (const std::string& command : commands) {
-      std::vector<std::string> args;
-      std::istringstream words(command);
-      for (std::string w; words >> w;) args.push_back(w);
-      auto r = runtool(args, std::string(400, 'y'));
-      ASSERT_EQ(r.status, 0) << command << r.out;
-    }
-  }
-};
-
-std::vector<std::string> texts(const check::Group& group) {
-  std::vector<std::string> t;
-  for (const auto& f : group.findings) t.push_back(f.text);
-  return t;
+// A room with a pillar, a neighbour, and a sprite on their shared wall, tiled throughout.
+Map cleanrooms() {
+  MapBuilder b;
+  b.sector({square(0, 0, 1024)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(1024, 0, 1024), hole(1280, 256, 256)}, testing::tiledroom(),
+           testing::tiledwall());
+  b.sector({square(1280, 256, 256)}, testing::tiledroom(), testing::tiledwall());
+  b.sprite(512, 512, 0, 1);
+  b.sprite(1100, 100, 1, 1);
+  b.sprite(1024, 512, 0, 1);  // on the shared wall: both sectors hold it
+  b.sprite(1024, 600, 1, 1);  // and from the other side
+  b.header().posx = 100;
+  b.header().posy = 100;
+  return b.build();
 }
 
 TEST_F(Checker, CleanMapsGiveNoFinding) {
-  std::vector<Map> clean;
-  {  // two rooms sharing a wall, a pillar standing in the second, walls and floors tiled
-    MapBuilder b;
-    sectortype room;
-    room.floorpicnum = room.ceilingpicnum = 7;
-    walltype w;
-    w.picnum = 9;
-    b.sector({square(0, 0, 1024)}, room, w);
-    b.sector({square(1024, 0, 1024), hole(1280, 256, 256)}, room, w);
-    b.sector({square(1280, 256, 256)}, room, w);
-    b.sprite(512, 512, 0, 1);
-    b.sprite(1100, 100, 1, 1);
-    b.sprite(1024, 512, 0, 1);  // on the shared wall: the editor files it under sector 0
-    clean.push_back(b.build());
-  }
+  std::vector<Map> clean{cleanrooms()};
   {  // an island of sector 0 standing in sector 1, and a sector whose first loop is a hole
     MapBuilder b;
-    sectortype room;
-    room.floorpicnum = room.ceilingpicnum = 7;
-    walltype w;
-    w.picnum = 9;
-    b.sector({square(0, 0, 512), square(3000, 3000, 128)}, room, w);
-    b.sector({square(2000, 2000, 2048), hole(3000, 3000, 128)}, room, w);
-    b.sector({hole(6100, 100, 100), square(6000, 0, 512)}, room, w);
+    b.sector({square(0, 0, 512), square(3000, 3000, 128)}, testing::tiledroom(),
+             testing::tiledwall());
+    b.sector({square(2000, 2000, 2048), hole(3000, 3000, 128)}, testing::tiledroom(),
+             testing::tiledwall());
+    b.sector({hole(6100, 100, 100), square(6000, 0, 512)}, testing::tiledroom(),
+             testing::tiledwall());
+    clean.push_back(b.build());
+  }
+  {  // two solid walls back to back: two rooms that touch without a passage
+    Map map = cleanrooms();
+    for (walltype& w : map.walls) {
+      if (w.nextwall >= 0 && map.walls[static_cast<size_t>(w.nextwall)].x != 1280 && w.x == 1024)
+        w.nextwall = w.nextsector = -1;
+    }
+    for (walltype& w : map.walls) {
+      if (w.nextwall >= 0 && map.walls[static_cast<size_t>(w.nextwall)].nextwall == -1)
+        w.nextwall = w.nextsector = -1;
+    }
+    clean.push_back(map);
+  }
+  {  // one room at the ends of the 32-bit range
+    MapBuilder b;
+    b.sector({{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX},
+               {INT32_MIN, INT32_MAX}}},
+             testing::tiledroom(), testing::tiledwall());
+    b.sprite(0, 0, 0, 1);
     clean.push_back(b.build());
   }
   for (const Map& map : clean) {
@@ -90,52 +78,120 @@ TEST_F(Checker, CleanMapsGiveNoFinding) {
     auto c = check();
     EXPECT_EQ(c.status, 0) << c.out;
     EXPECT_TRUE(c.out.ends_with("\nno findings\n")) << c.out;
-    EXPECT_EQ(integrity(map), Integrity{});
+    auto old = testing::readbytes(mappath());
+    auto f = check({"--fix"});
+    EXPECT_EQ(f.status, 0);
+    EXPECT_NE(f.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << f.out;
+    EXPECT_EQ(testing::readbytes(mappath()), old);
+    EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
   }
 }
 
-TEST_F(Checker, IntegrityFaultsNameTheRightValue) {
+// One spoiled record per case: the kind it is found under and the finding's text.
+TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
   MapBuilder b;
   b.sector({square(0, 0, 64)});
   b.sector({square(64, 0, 64)});
   b.sector({square(500, 0, 64)});
+  b.sprite(10, 10, 0, 1);
   Map good = b.build();  // wall 1 faces wall 7
   struct Case {
     void (*spoil)(Map&);
+    Kind kind;
     const char* text;
   } cases[] = {
-      {[](Map& m) { m.walls[1].nextwall = 4; },
+      {[](Map& m) { m.sectors[2].wallnum = 9; }, Kind::sectorranges,
+       "sector 2: walls 8 to 16 lie outside the 12 walls of the map"},
+      {[](Map& m) { m.sectors[2].wallnum = 32767; }, Kind::sectorranges,
+       "sector 2: walls 8 to 32774 lie outside the 12 walls of the map (its 16-bit end wraps)"},
+      {[](Map& m) {
+         m.sectors[2].wallptr = -32768;
+         m.sectors[2].wallnum = -1;
+       },
+       Kind::sectorranges, "sector 2 has -1 walls, a negative count"},
+      {[](Map& m) { m.sectors[1].wallnum = 6; }, Kind::sectorranges,
+       "sectors 1 and 2 both claim walls 8 to 9"},
+      {[](Map& m) { m.sectors[2].wallnum = 3; }, Kind::sectorranges,
+       "walls 11 to 11 belong to no sector"},
+      {[](Map& m) {
+         std::swap(m.sectors[1], m.sectors[2]);
+         for (walltype& w : m.walls) {
+           if (w.nextsector == 1) w.nextsector = 2;
+         }
+       },
+       Kind::wallorder, "sector 1: its walls start at 8, not at 4 where sector 0's end"},
+      {[](Map& m) { m.walls[10].point2 = 3; }, Kind::wallloops,
+       "wall 10 of sector 2: point2 3 leaves the sector's walls 8 to 11"},
+      {[](Map& m) { m.walls[10].point2 = 300; }, Kind::wallloops,
+       "wall 10: point2 300 lies outside the 12 walls of the map"},
+      {[](Map& m) { m.walls[11].point2 = 9; }, Kind::wallloops,
+       "sector 2: the loop of walls 8 to 11 does not close"},
+      {[](Map& m) { m.walls[1].nextwall = 4; }, Kind::walllinks,
+       "wall 1: nextwall 4 does not point back (its nextwall is -1); the reverse edge is wall 7 "
+       "of sector 1: nextwall should be 7, nextsector 1"},
+      {[](Map& m) {
+         m.walls[1].nextwall = 4;
+         m.walls[4].nextwall = 1;
+         m.walls[4].nextsector = 0;
+       },
+       Kind::walllinks,
        "wall 1: nextwall 4 is not the reverse edge; the reverse edge is wall 7 of sector 1: "
        "nextwall should be 7, nextsector 1"},
-      {[](Map& m) { m.walls[7].nextwall = 2; },
-       "wall 1: nextwall 7 does not point back (its nextwall is 2); the reverse edge is wall 7 of "
-       "sector 1: nextwall should be 7, nextsector 1"},
-      {[](Map& m) { m.walls[1].nextsector = 2; },
-       "wall 1: nextsector 2, but its nextwall 7 belongs to sector 1"},
-      {[](Map& m) { m.walls[0].nextsector = 1; },
-       "wall 0: nextsector 1 without a nextwall; no wall runs the other way: nextwall and "
-       "nextsector should be -1"},
-      {[](Map& m) { m.walls[9].nextwall = 99; },
-       "wall 9: nextwall 99 lies outside the 12 walls of the map; no wall runs the other way: "
+      {[](Map& m) { m.walls[7].nextwall = 2; }, Kind::walllinks,
+       "wall 1: nextwall 7 does not point back (its nextwall is 2); the reverse edge is wall 7 "
+       "of sector 1: nextwall should be 7, nextsector 1"},
+      {[](Map& m) { m.walls[1].nextsector = 2; }, Kind::walllinks,
+       "wall 1: nextsector 2, but its nextwall 7 belongs to sector 1; the reverse edge is wall 7 "
+       "of sector 1: nextwall should be 7, nextsector 1"},
+      {[](Map& m) { m.walls[0].nextsector = 1; }, Kind::walllinks,
+       "wall 0: nextsector 1 without a nextwall; no wall of another sector runs the other way: "
        "nextwall and nextsector should be -1"},
-      {[](Map& m) { m.walls[10].point2 = 3; },
-       "wall 10 of sector 2: point2 3 leaves the sector's walls 8 to 11, so its loop does not "
-       "close"},
-      {[](Map& m) { m.walls[10].point2 = 300; },
-       "wall 10: point2 300 lies outside the 12 walls of the map"},
-      {[](Map& m) { m.sectors[2].wallnum = 9; },
-       "sector 2: walls 8 to 16 lie outside the 12 walls of the map"},
-      {[](Map& m) { m.sectors[1].wallnum = 6; }, "sectors 1 and 2 both claim walls 8 to 9"},
-      {[](Map& m) { addsprite(m).sectnum = 3; },
-       "sprite 0: sector 3 lies outside the 3 sectors of the map"},
+      {[](Map& m) { m.walls[1].nextsector = -1; }, Kind::walllinks,
+       "wall 1: nextwall 7 without a nextsector; the reverse edge is wall 7 of sector 1: "
+       "nextwall should be 7, nextsector 1"},
+      {[](Map& m) { m.walls[9].nextwall = 99; }, Kind::walllinks,
+       "wall 9: nextwall 99 lies outside the 12 walls of the map; no wall of another sector runs "
+       "the other way: nextwall and nextsector should be -1"},
+      {[](Map& m) {
+         m.walls[0].nextwall = 2;
+         m.walls[0].nextsector = 0;
+       },
+       Kind::walllinks,
+       "wall 0: nextwall 2 is a wall of its own sector 0; no wall of another sector runs the "
+       "other way: nextwall and nextsector should be -1"},
+      {[](Map& m) {
+         m.walls[3].nextwall = 7;
+         m.walls[3].nextsector = 1;
+       },
+       Kind::walllinks, "walls 1, 3 all have nextwall 7"},
+      {[](Map& m) { m.walls[9].y = m.walls[10].y; }, Kind::zerowalls,
+       "wall 9: both its corners are (564,64), a wall of length 0"},
+      {[](Map& m) { m.sprites[0].sectnum = 3; }, Kind::spritesectors,
+       "sprite 0: sector 3 lies outside the 3 sectors of the map; it stands in sector 0"},
+      {[](Map& m) { m.sprites[0].sectnum = 2; }, Kind::spritesectors,
+       "sprite 0 at (10,10) is filed under sector 2 but stands in sector 0"},
+      {[](Map& m) { m.sprites[0].picnum = 30720; }, Kind::droppedsprites,
+       "sprite 0: picnum 30720 lies outside the tiles 0 to 30719, so the engine drops it"},
+      {[](Map& m) { m.sprites[0].statnum = 1024; }, Kind::droppedsprites,
+       "sprite 0: statnum 1024 is 1024 or more, so the engine drops it"},
+      {[](Map& m) { m.sprites[0].x = 9999; }, Kind::lostsprites,
+       "sprite 0 at (9999,10) is filed under sector 0 but stands in no sector"},
+      {[](Map& m) { m.cursectnum = 5; }, Kind::start,
+       "cursectnum 5 lies outside the 3 sectors of the map; the start position (0,0) stands in "
+       "sector 0"},
+      {[](Map& m) { m.cursectnum = 2; }, Kind::start,
+       "the start position (0,0) is not inside sector 2, its cursectnum; it stands in sector 0"},
   };
   for (const Case& c : cases) {
     Map map = good;
     c.spoil(map);
-    auto found = texts(check::integrityfaults(map));
-    EXPECT_NE(std::find(found.begin(), found.end(), c.text), found.end()) << c.text;
+    auto groups = check::checkmap(map);
+    auto found = testing::messages(groups[static_cast<size_t>(c.kind)]);
+    EXPECT_NE(std::find(found.begin(), found.end(), c.text), found.end())
+        << c.text << "\nfound: " << ::testing::PrintToString(found);
     writemap(map);
-    EXPECT_EQ(check().status, 1);
+    bool error = check::info(c.kind).severity == check::Severity::error;
+    EXPECT_EQ(check().status, error ? 1 : 0) << c.text;
   }
 }
 
@@ -148,21 +204,37 @@ TEST_F(Checker, WrongLoopsInAnOrderThatCanBeRun) {
       std::string::npos);
   // Two wrong holes: the second command is numbered as the first leaves the walls.
   MapBuilder b;
-  sectortype room;
-  room.floorpicnum = room.ceilingpicnum = 7;
-  walltype w;
-  w.picnum = 9;
-  b.sector({square(0, 0, 4096)}, room, w);                                                  // 0
-  b.sector({square(10000, 0, 1024), hole(512, 512, 256), hole(2048, 2048, 256)}, room, w);  // 1
-  b.sector({square(512, 512, 256)}, room, w);
-  b.sector({square(2048, 2048, 256)}, room, w);
+  b.sector({square(0, 0, 4096)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(10000, 0, 1024), hole(512, 512, 256), hole(2048, 2048, 256)},
+           testing::tiledroom(), testing::tiledwall());
+  b.sector({square(512, 512, 256)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(2048, 2048, 256)}, testing::tiledroom(), testing::tiledwall());
   writemap(b.build());
   c = check();
   ASSERT_EQ(c.commands, (std::vector<std::string>{"1 0 1 8 11", "1 0 1 12 15"}));
   runcommands(c.commands);
   c = check();
   EXPECT_EQ(c.status, 0) << c.out;
-  EXPECT_EQ(integrity(readmap()), Integrity{});
+}
+
+// Thousands of small holes of one sector lying in another: the moves are planned once, not
+// searched again after each one.
+TEST_F(Checker, ManyWrongLoopsAreCheckedQuickly) {
+  MapBuilder b;
+  b.sector({square(0, 0, 60000)}, testing::tiledroom(), testing::tiledwall());
+  std::vector<Loop> loops{square(100000, 0, 1000)};
+  for (int i = 0; i < 2000; ++i) loops.push_back(hole(100 + 1200 * (i % 45), 100 + 1200 * (i / 45), 50));
+  b.sector(loops, testing::tiledroom(), testing::tiledwall());
+  writemap(b.build());
+  auto start = std::chrono::steady_clock::now();
+  auto c = check();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  ASSERT_EQ(c.commands.size(), 2000u);
+  // Each move takes the next hole to sector 0's end, and sector 1's outline moves up past it.
+  EXPECT_EQ(c.commands[0], "1 0 1 8 11");
+  EXPECT_EQ(c.commands[1], "1 0 1 12 15");
+  EXPECT_EQ(c.commands[1999], "1 0 1 8004 8007");
 }
 
 TEST_F(Checker, DoorsAndElevators) {
@@ -177,7 +249,7 @@ TEST_F(Checker, DoorsAndElevators) {
   writemap(b.build());
   auto c = check();
   auto doors = check::doorfaults(readmap());
-  EXPECT_EQ(texts(doors),
+  EXPECT_EQ(testing::messages(doors),
             (std::vector<std::string>{
                 "door sector 0: its tracks, walls 1 and 3, are not oriented with the floor",
                 "door sector 0 has no sound sprite", "door sector 1 has no sound sprite"}));
@@ -190,30 +262,29 @@ TEST_F(Checker, DoorsAndElevators) {
   EXPECT_TRUE(check::doorfaults(readmap()).findings.empty());
 }
 
-TEST_F(Checker, SpritesOutsideTheirSector) {
-  writemap(demomap());
-  auto strays = check::strayprites(readmap());
-  EXPECT_EQ(texts(strays),
-            std::vector<std::string>{
-                "sprite 3 at (3584,1536) is filed under sector 0 but stands in sector 2"});
-  EXPECT_EQ(strays.commands, std::vector<std::string>{"2 3 2"});
-  Map map = demomap();
-  map.sprites[0].x = 99999;  // in no sector: reported, no command
-  writemap(map);
-  strays = check::strayprites(readmap());
-  EXPECT_EQ(strays.findings.size(), 2u);
-  EXPECT_EQ(strays.commands, std::vector<std::string>{"2 3 2"});
-}
-
 TEST_F(Checker, TileZeroSurfacesCountedAsCase8WouldChangeThem) {
   writemap(demomap());
   auto tiles = check::tilezero(readmap());
   // Room 0: 7 walls and the floor and ceiling; room 2: 10 walls, its ceiling; the closet: 4
   // walls, floor and ceiling; minus the walls facing the door (2) and the lift (4).
-  EXPECT_EQ(texts(tiles),
+  EXPECT_EQ(testing::messages(tiles),
             std::vector<std::string>{
                 "15 walls, 2 floors and 3 ceilings of ordinary sectors are on tile 0"});
   EXPECT_EQ(tiles.commands, std::vector<std::string>{"8 1"});
+}
+
+TEST_F(Checker, TheReportCountsFindingsAndNamesEachMend) {
+  writemap(demomap());
+  auto c = check();
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.out.find("\nsprites outside their sector: 1 error\n"
+                       "  sprite 3 at (3584,1536) is filed under sector 0 but stands in sector 2\n"
+                       "  mend: torvanel-check --fix " +
+                       mappath() + "\n  run: torvanel " + mappath() + " 2 3 2\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("\nwall links: none\n"), std::string::npos);
+  EXPECT_TRUE(c.out.ends_with("\n5 findings: 1 error, 4 warnings\n")) << c.out;
 }
 
 TEST_F(Checker, ExitStatusesAndOptions) {
@@ -224,10 +295,15 @@ TEST_F(Checker, ExitStatusesAndOptions) {
     const char* err;
   } cases[] = {
       {{"--colour"}, "torvanel-check: unknown option or missing value: --colour\n"},
-      {{"second.map"}, "torvanel-check: one map at a time\n"},
       {{"--sector", "1"}, "torvanel-check: --sector goes with --svg\n"},
-      {{"--svg", path("p.svg"), "--sector", "9"},
-       "torvanel-check: no sector 9, the map has 9 sectors\n"},
+      {{"--svg", "p.svg", "second.map"}, "torvanel-check: --svg and --sector take one map\n"},
+      {{"--no-backup"},
+       "torvanel-check: --no-backup, --tiles, --seed and --threshold go with --fix\n"},
+      {{"--fix", "--tiles", "T"}, "torvanel-check: --tiles and --seed go together\n"},
+      {{"--fix", "--tiles", "T", "--seed", "0"},
+       "torvanel-check: --seed takes a number from 1 to 32767\n"},
+      {{"--fix", "--tiles", "T", "--seed", "1x"},
+       "torvanel-check: --seed takes a number from 1 to 32767\n"},
   };
   for (const Case& c : cases) {
     auto r = check(c.words);
@@ -235,10 +311,52 @@ TEST_F(Checker, ExitStatusesAndOptions) {
     EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
     EXPECT_EQ(r.out, "");
   }
+  for (const char* sector : {"9", "abc", "70001", "-1", "1.5"}) {
+    auto r = check({"--svg", path("p.svg"), "--sector", sector});
+    EXPECT_EQ(r.status, 2) << sector;
+    EXPECT_EQ(r.err, std::string("torvanel-check: --sector takes a sector of the map, 0 to 8, not ") +
+                         sector + "\n");
+  }
   std::filesystem::remove(mappath());
   auto r = check();
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "torvanel-check: cannot open <" + mappath() + ">\n");
+}
+
+TEST_F(Checker, SeveralMapsGiveABlockEachAndASummary) {
+  writemap(helpcase1map());
+  testing::writebytes(path("clean.map"), encodemap(cleanrooms()));
+  auto r = check({path("clean.map"), path("missing.map")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("\nsummary:\n  " + mappath() +
+                       ": 3 errors and 0 warnings found\n  " + path("clean.map") +
+                       ": 0 errors and 0 warnings found\n  " + path("missing.map") +
+                       ": cannot be read\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Checker, JsonNamesEveryFindingWithItsRecords) {
+  writemap(demomap());
+  testing::writebytes(path("short.map"), {1, 2, 3});
+  auto r = check({"--json", path("short.map")});
+  EXPECT_EQ(r.status, 2);
+  auto doc = nlohmann::json::parse(r.out);
+  ASSERT_EQ(doc["maps"].size(), 2u);
+  const auto& demo = doc["maps"][0];
+  EXPECT_EQ(demo["path"], mappath());
+  EXPECT_EQ(demo["sectors"], 5);
+  EXPECT_EQ(demo["status"], 1);
+  ASSERT_EQ(demo["findings"].size(), 5u);
+  EXPECT_EQ(demo["findings"][0],
+            nlohmann::json::parse(R"({"kind": "sprite-sectors", "severity": "error",
+              "records": [{"table": "sprites", "index": 3}],
+              "message": "sprite 3 at (3584,1536) is filed under sector 0 but stands in sector 2",
+              "mend": "torvanel-check --fix )" +
+                                  mappath() + "\"}"));
+  EXPECT_FALSE(demo.contains("mends"));
+  EXPECT_EQ(doc["maps"][1]["status"], 2);
+  EXPECT_EQ(doc["maps"][1]["error"], "error reading <" + path("short.map") + ">");
 }
 
 TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
@@ -259,44 +377,33 @@ TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   }
 }
 
-// Every corpus map: the commands printed mend every fault of kinds 2 to 5 they are for, and
-// add no integrity fault.
-TEST_F(Checker, CorpusRoundTrip) {
-  auto maps = testing::corpusmaps();
-  if (maps.empty()) GTEST_SKIP() << "no corpus at " TORVANEL_CORPUS_DIR;
-  for (const auto& name : maps) {
-    SCOPED_TRACE(name);
-    testing::writebytes(mappath(), testing::readbytes(name));
-    if (name.find("overlimit") != std::string::npos) {
-      auto r = check();
-      EXPECT_EQ(r.status, 2);
-      EXPECT_NE(r.err.find("has 1037 sectors, limit is 1024"), std::string::npos);
-      continue;
-    }
-    // The tile list: case 7 over the other corpus maps.
-    std::filesystem::remove(tilelistpath());
-    for (const auto& other : maps) {
-      if (other == name || other.find("overlimit") != std::string::npos) continue;
-      testing::writebytes(mappath(), testing::readbytes(other));
-      runtool({"7"});
-    }
-    testing::writebytes(mappath(), testing::readbytes(name));
-    auto before = groups();
-    auto c = check();
-    runcommands(c.commands);
-    auto after = groups();
-    std::cout << std::filesystem::path(name).filename().string() << ":";
-    for (size_t g = 0; g < before.size(); ++g) {
-      std::cout << " " << before[g].findings.size() << "->" << after[g].findings.size();
-    }
-    std::cout << "\n";
-    EXPECT_EQ(texts(after[0]), texts(before[0])) << "no new integrity fault";
-    EXPECT_EQ(after[1].findings.size(), 0u);
-    EXPECT_EQ(after[2].findings.size(), 0u) << testing::readtext(mappath()).size();
-    for (const auto& f : after[3].findings)
-      EXPECT_NE(f.text.find("stands in no sector"), std::string::npos) << f.text;
-    EXPECT_EQ(after[4].findings.size(), 0u);
+// The picture never goes over the map it was drawn from, by its own name or a link, and it is
+// written whole or not at all.
+TEST_F(Checker, PictureNeverReplacesTheMap) {
+  writemap(helpcase1map());
+  auto old = testing::readbytes(mappath());
+  std::filesystem::create_symlink(mappath(), path("link.svg"));
+  for (const std::string& target : {mappath(), path("link.svg")}) {
+    auto r = check({"--svg", target});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "torvanel-check: " + target + " is the map itself, not written\n");
+    EXPECT_EQ(testing::readbytes(mappath()), old);
   }
+  // A picture the user may not write is left as it is.
+  testing::writetext(path("kept.svg"), "old picture");
+  ::chmod(path("kept.svg").c_str(), 0444);
+  pid_t child = ::fork();
+  if (child == 0) {
+    testing::becomenobody();
+    std::vector<std::string> words{"torvanel-check", mappath(), "--svg", path("kept.svg")};
+    std::vector<std::string_view> views(words.begin(), words.end());
+    std::ostringstream out, err;
+    ::_exit(check::runcheck(views, out, err));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(testing::readtext(path("kept.svg")), "old picture");
 }
 
 }  // namespace

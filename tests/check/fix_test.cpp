@@ -1,0 +1,392 @@
+// torvanel-check --fix: one small map per mend, the maps it must leave alone, its backup and
+// its failures, and every corpus map mended and mended again.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "check/check.h"
+#include "examplemaps.h"
+#include "support/checker.h"
+#include "support/harness.h"
+#include "support/maps.h"
+
+namespace torvanel {
+namespace {
+
+using check::Kind;
+using testing::readbytes;
+using testing::square;
+
+class Fix : public testing::CheckerTest {
+ protected:
+  // --fix, then what is left: the status, the report, and the mend lines.
+  testing::Checked fix(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), "--fix");
+    return check(options);
+  }
+  static std::vector<std::string> mendlines(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t at = out.find("\nmends: ");
+    if (at == std::string::npos) return lines;
+    std::istringstream in(out.substr(out.find('\n', at + 1) + 1));
+    for (std::string line; std::getline(in, line) && line.starts_with("  ");)
+      lines.push_back(line.substr(2));
+    return lines;
+  }
+  size_t errorsleft() {
+    size_t n = 0;
+    for (const auto& g : check::checkmap(readmap()))
+      if (check::info(g.kind).severity == check::Severity::error) n += g.findings.size();
+    return n;
+  }
+};
+
+// Two rooms sharing a wall (wall 1 of sector 0 faces wall 7 of sector 1), tiled.
+Map tworooms() {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(64, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  b.header().posx = 10;
+  b.header().posy = 10;
+  return b.build();
+}
+
+TEST_F(Fix, AnErrorThatNoMendReachesWritesNothing) {
+  for (auto spoil : {+[](Map& m) { m.sectors[1].wallnum = 9; },
+                     +[](Map& m) { m.walls[6].point2 = 1; }}) {
+    Map map = tworooms();
+    spoil(map);
+    writemap(map);
+    auto old = readbytes(mappath());
+    auto r = fix();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\nnot mended: errors that no mend reaches (sector wall ranges, wall "
+                         "loops); nothing written\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(readbytes(mappath()), old);
+    EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
+  }
+}
+
+// The help screen's picture stores its walls out of sector order and gives a loop to the wrong
+// sector: both are mended, the loop numbered as the new order has it.
+TEST_F(Fix, WallsOutOfOrderTogetherWithAWrongLoop) {
+  writemap(helpcase1map());
+  auto old = readbytes(mappath());
+  auto r = fix();
+  EXPECT_EQ(r.status, 0) << r.out;
+  auto lines = mendlines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "walls renumbered into sector order: 41 of the 46 walls moved");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "wall 20 to wall 23 moved from sector 5 to sector 4, which holds them"),
+            lines.end())
+      << r.out;
+  EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+  EXPECT_EQ(errorsleft(), 0u);
+  EXPECT_TRUE(check::wallorder(readmap()).findings.empty());
+  auto again = fix();
+  EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos);
+}
+
+// A sector of two walls inside room 0, with a sprite there and one outside every sector: the
+// sector goes, its sprite is filed under room 0, the other sprite goes, the walls facing it
+// become solid, and sector numbers above it move down.
+TEST_F(Fix, ASectorOfTwoWallsIsRemoved) {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  int16_t sliver = b.newsector(testing::tiledroom());
+  b.walls(sliver, {{{20, 20}, {40, 20}}}, testing::tiledwall());  // walls 4 and 5
+  b.sector({square(64, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  b.sprite(30, 25, 1, 1);    // in room 0
+  b.sprite(900, 900, 1, 1);  // in no sector
+  b.header().posx = 10;
+  b.header().posy = 10;
+  b.header().cursectnum = 1;
+  Map map = b.build();
+  map.walls[3].nextwall = 4;  // a wall facing the sliver
+  map.walls[3].nextsector = 1;
+  writemap(map);
+  ASSERT_EQ(testing::messages(check::smallsectors(map)),
+            std::vector<std::string>{"sector 1 has 2 walls, fewer than a room needs"});
+  auto r = fix();
+  EXPECT_EQ(mendlines(r.out),
+            (std::vector<std::string>{
+                "sector 1 (removed), which had 2 walls: wall 4 (removed), wall 5 (removed)",
+                "wall 3 made solid: it faced a removed sector (its nextsector was 1)",
+                "sprite 0 filed under sector 0, which holds it: its sector 1 is removed",
+                "sprite 1 (removed): its sector 1 is removed and no sector holds it",
+                "cursectnum set to 0, the sector that holds the start position (it was 1)"}))
+      << r.out;
+  Map after = readmap();
+  EXPECT_EQ(after.numsectors(), 2);
+  EXPECT_EQ(after.numwalls(), 8);
+  EXPECT_EQ(after.numsprites(), 1);
+  EXPECT_EQ(after.sprites[0].sectnum, 0);
+  EXPECT_EQ(after.walls[1].nextsector, 1);  // room 1 is sector 1 now, its walls 4 to 7
+  EXPECT_EQ(after.walls[1].nextwall, 7);
+  EXPECT_EQ(after.cursectnum, 0);
+  EXPECT_EQ(errorsleft(), 0u);
+}
+
+// Links rebuilt from the corners: each case spoils the two rooms' map and names the links the
+// mend leaves.
+TEST_F(Fix, LinksAreRebuiltFromTheCorners) {
+  struct Case {
+    const char* name;
+    void (*spoil)(Map&);
+    int16_t wall, nextwall, nextsector;
+  } cases[] = {
+      {"own-sector pair", [](Map& m) {
+         m.walls[0].nextwall = 2, m.walls[0].nextsector = 0;
+         m.walls[2].nextwall = 0, m.walls[2].nextsector = 0;
+       }, 0, -1, -1},
+      {"one-sided link", [](Map& m) { m.walls[1].nextsector = -1; }, 1, 7, 1},
+      {"solid partner", [](Map& m) { m.walls[7].nextwall = m.walls[7].nextsector = -1; }, 7, 1, 0},
+      {"link outside the table", [](Map& m) { m.walls[1].nextwall = 99; }, 1, 7, 1},
+      {"wrong reverse edge", [](Map& m) { m.walls[1].nextwall = 5; }, 1, 7, 1},
+  };
+  for (const Case& c : cases) {
+    Map map = tworooms();
+    c.spoil(map);
+    writemap(map);
+    auto r = fix();
+    EXPECT_EQ(r.status, 0) << c.name << r.out;
+    Map after = readmap();
+    const walltype& w = after.walls[static_cast<size_t>(c.wall)];
+    EXPECT_EQ(w.nextwall, c.nextwall) << c.name;
+    EXPECT_EQ(w.nextsector, c.nextsector) << c.name;
+    EXPECT_TRUE(check::walllinks(after).findings.empty()) << c.name;
+  }
+}
+
+// Two sectors overlap on the other side of room 0's wall 1: that wall has two reverse edges.
+// A mutual link to one of them stays; any other link there becomes solid.
+TEST_F(Fix, AWallWithTwoReverseEdges) {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(64, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(64, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  Map map = b.build();
+  ASSERT_EQ(map.walls[11].x, 64);  // sector 2's wall 11 runs along wall 1 too, the other way
+  ASSERT_EQ(map.walls[11].y, 64);
+  map.walls[1].nextwall = 7, map.walls[1].nextsector = 1;
+  map.walls[7].nextwall = 1, map.walls[7].nextsector = 0;
+  writemap(map);
+  fix();
+  EXPECT_EQ(readmap().walls[1].nextwall, 7) << "kept: mutual, and one of its reverse edges";
+  map.walls[7].nextwall = -1, map.walls[7].nextsector = -1;
+  writemap(map);
+  fix();
+  EXPECT_EQ(readmap().walls[1].nextwall, -1) << "made solid: no one reverse edge";
+}
+
+TEST_F(Fix, SpritesAndTheStartAreFiledUnderTheSectorThatHoldsThem) {
+  Map map = tworooms();
+  auto sprite = [&map](int32_t x, int32_t y, int16_t sectnum, int16_t picnum = 1) {
+    spritetype& s = addsprite(map);
+    s.x = x, s.y = y, s.sectnum = sectnum, s.picnum = picnum;
+  };
+  sprite(64, 30, 1);         // 0: on the shared wall, filed under room 1: both hold it
+  sprite(100, 30, 0);        // 1: in room 1, filed under room 0
+  sprite(30, 30, 7);         // 2: filed outside the sectors, in room 0
+  sprite(900, 900, 7);       // 3: filed outside the sectors, in no sector: removed
+  sprite(30, 30, 0, 30720);  // 4: a tile the engine does not have: removed
+  sprite(900, 900, 1);       // 5: in no sector but filed under one: left, a warning
+  map.cursectnum = 1;        // the start stands in room 0
+  writemap(map);
+  auto r = fix();
+  EXPECT_EQ(mendlines(r.out),
+            (std::vector<std::string>{
+                "sprite 1 filed under sector 1, which holds it (it was filed under 0)",
+                "sprite 2 filed under sector 0, which holds it (it was filed under 7)",
+                "sprite 3 (removed): filed under sector 7 outside the map, and no sector holds it",
+                "sprite 4 (removed): picnum 30720, statnum 0, which the engine drops",
+                "cursectnum set to 0, the sector that holds the start position (it was 1)"}))
+      << r.out;
+  Map after = readmap();
+  ASSERT_EQ(after.numsprites(), 4);
+  EXPECT_EQ(after.sprites[0].sectnum, 1);
+  EXPECT_EQ(after.sprites[1].sectnum, 1);
+  EXPECT_EQ(after.sprites[2].sectnum, 0);
+  EXPECT_EQ(after.sprites[3].x, 900);
+  EXPECT_EQ(after.cursectnum, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nsprites in no sector: 1 warning\n"), std::string::npos);
+}
+
+TEST_F(Fix, DoorsAndElevatorsAreMendedOnce) {
+  writemap(demomap());
+  auto r = fix();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(check::doorfaults(readmap()).findings.empty());
+  size_t sprites = readmap().sprites.size();
+  auto again = fix();
+  EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos);
+  EXPECT_EQ(readmap().sprites.size(), sprites);
+}
+
+TEST_F(Fix, TileZeroSurfacesWithATileListAndASeed) {
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  testing::writetext(path("tiles.wft"), "list\n100\n101\nfloors\n110\nceilings\n120\n");
+  auto r = fix({"--tiles", path("tiles.wft"), "--seed", "7"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\n  15 walls, 2 floors and 3 ceilings retextured from " +
+                       path("tiles.wft") + " with seed 7\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(check::tilezero(readmap()).findings.empty());
+  // The same list and seed give what case 8 gives.
+  testing::writebytes(mappath(), old);
+  std::filesystem::copy_file(path("tiles.wft"), tilelistpath());
+  runtool({"6"}, "y");
+  runtool({"2", "3", "2"});
+  runtool({"8", "7"});
+  Map bycase8 = readmap();
+  testing::writebytes(mappath(), old);
+  fix({"--tiles", path("tiles.wft"), "--seed", "7", "--no-backup"});
+  Map byfix = readmap();
+  for (size_t w = 0; w < byfix.walls.size(); ++w)
+    EXPECT_EQ(byfix.walls[w].picnum, bycase8.walls[w].picnum) << w;
+}
+
+TEST_F(Fix, ATileListThatCannotServeRefusesTheRunBeforeAnyMend) {
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  testing::writetext(path("nofloors.wft"), "list\n100\nceilings\n120\n");
+  struct Case {
+    std::string list;
+    std::string err;
+  } cases[] = {
+      {path("absent.wft"), "torvanel-check: no tile list at " + path("absent.wft") +
+                               ", nothing written\n"},
+      {path("nofloors.wft"), "torvanel-check: no floors in the tile list to draw from, nothing "
+                             "written\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = fix({"--tiles", c.list, "--seed", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("\nmends: "), std::string::npos);
+    EXPECT_EQ(readbytes(mappath()), old);
+    EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
+  }
+}
+
+// Without a backup nothing is written; the map itself likewise, each a status of 3.
+TEST_F(Fix, AFailedWriteIsStatusThreeWithTheMapAsItWas) {
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  std::filesystem::create_directory(mappath() + ".bak");  // no file can go there
+  auto r = fix();
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "torvanel-check: cannot write " + mappath() + ".bak, nothing written\n");
+  EXPECT_EQ(readbytes(mappath()), old);
+  ::chmod(path("").c_str(), 0755);
+  ::chmod(mappath().c_str(), 0444);
+  pid_t child = ::fork();
+  if (child == 0) {
+    testing::becomenobody();
+    std::vector<std::string> words{"torvanel-check", "--fix", "--no-backup", mappath()};
+    std::vector<std::string_view> views(words.begin(), words.end());
+    std::ostringstream out, err;
+    ::_exit(check::runcheck(views, out, err));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(readbytes(mappath()), old);
+}
+
+TEST_F(Fix, AMapThatCannotBeReadIsStatusTwo) {
+  testing::writebytes(mappath(), {7, 0, 0, 0});
+  auto r = fix();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "torvanel-check: error reading <" + mappath() + ">\n");
+  EXPECT_EQ(readbytes(mappath()), (std::vector<uint8_t>{7, 0, 0, 0}));
+}
+
+TEST_F(Fix, JsonListsTheMends) {
+  writemap(demomap());
+  auto r = fix({"--json", "--no-backup"});
+  auto doc = nlohmann::json::parse(r.out);
+  const auto& map = doc["maps"][0];
+  EXPECT_EQ(map["status"], 0);
+  ASSERT_FALSE(map["mends"].empty());
+  EXPECT_EQ(map["mends"][0]["kind"], "doors");
+  EXPECT_EQ(map["mends"][0]["records"][0], nlohmann::json::parse(R"({"table": "walls", "index": 7})"));
+}
+
+// Every corpus map: --fix leaves no error, a second --fix writes nothing, the backup holds the
+// map as it was, and the JSON parses. The hand-made maps need no mend but a door's.
+TEST_F(Fix, CorpusMapsComeOutClean) {
+  auto maps = testing::corpusmaps();
+  if (maps.empty()) GTEST_SKIP() << "no corpus at " TORVANEL_CORPUS_DIR;
+  for (const auto& name : maps) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(mappath() + ".bak");
+    auto original = readbytes(name);
+    testing::writebytes(mappath(), original);
+    if (name.find("overlimit") != std::string::npos) {
+      auto r = fix();
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("has 1037 sectors, limit is 1024"), std::string::npos);
+      EXPECT_EQ(readbytes(mappath()), original);
+      continue;
+    }
+    auto before = check::checkmap(readmap());
+    auto r = fix();
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(errorsleft(), 0u) << r.out;
+    auto again = fix();
+    EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos)
+        << again.out;
+    auto lines = mendlines(r.out);
+    if (lines.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
+    } else {
+      EXPECT_EQ(readbytes(mappath() + ".bak"), original);
+    }
+    if (name.find("LKDemo") != std::string::npos) {
+      for (const auto& line : lines) EXPECT_NE(line.find("door sector"), std::string::npos) << line;
+    }
+    testing::writebytes(mappath(), original);
+    EXPECT_NO_THROW(nlohmann::json::parse(check({"--json"}).out));
+    std::cout << std::filesystem::path(name).filename().string() << ":";
+    for (const auto& g : before) std::cout << " " << g.findings.size();
+    std::cout << " -> " << lines.size() << " mends\n";
+  }
+}
+
+// The commands the report prints, run by hand, mend what they are for and add no error.
+TEST_F(Fix, CorpusRoundTripByHand) {
+  auto maps = testing::corpusmaps();
+  if (maps.empty()) GTEST_SKIP() << "no corpus at " TORVANEL_CORPUS_DIR;
+  for (const auto& name : maps) {
+    if (name.find("overlimit") != std::string::npos) continue;
+    SCOPED_TRACE(name);
+    std::filesystem::remove(tilelistpath());
+    for (const auto& other : maps) {
+      if (other == name || other.find("overlimit") != std::string::npos) continue;
+      testing::writebytes(mappath(), readbytes(other));
+      runtool({"7"});
+    }
+    testing::writebytes(mappath(), readbytes(name));
+    auto before = check::checkmap(readmap());
+    runcommands(check().commands);
+    auto after = check::checkmap(readmap());
+    for (Kind kind : {Kind::wrongloops, Kind::spritesectors, Kind::doors, Kind::tilezero})
+      EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << check::info(kind).title;
+    for (Kind kind : {Kind::sectorranges, Kind::wallloops, Kind::walllinks})
+      EXPECT_LE(after[static_cast<size_t>(kind)].findings.size(),
+                before[static_cast<size_t>(kind)].findings.size())
+          << check::info(kind).title;
+  }
+}
+
+}  // namespace
+}  // namespace torvanel

@@ -1,0 +1,65 @@
+// Runs torvanel-check in-process on the test folder's map, and the torvanel commands it prints.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/check.h"
+#include "support/harness.h"
+
+namespace torvanel::testing {
+
+struct Checked {
+  int status;
+  std::string out, err;
+  std::vector<std::string> commands;  // the words after "torvanel MAP"
+};
+
+// A lotag-0 room and wall on tiles other than 0, so that a test map has no tile-0 warnings.
+inline sectortype tiledroom() {
+  sectortype room;
+  room.floorpicnum = room.ceilingpicnum = 7;
+  return room;
+}
+inline walltype tiledwall() {
+  walltype w;
+  w.picnum = 9;
+  return w;
+}
+
+inline std::vector<std::string> messages(const check::Group& group) {
+  std::vector<std::string> t;
+  for (const auto& f : group.findings) t.push_back(f.message);
+  return t;
+}
+
+class CheckerTest : public ToolTest {
+ protected:
+  // torvanel-check with the map first, then `options`.
+  Checked check(std::vector<std::string> options = {}) {
+    std::vector<std::string> words{"torvanel-check", mappath()};
+    words.insert(words.end(), options.begin(), options.end());
+    std::vector<std::string_view> views(words.begin(), words.end());
+    std::ostringstream out, err;
+    Checked c{check::runcheck(views, out, err), out.str(), err.str(), {}};
+    std::istringstream lines(c.out);
+    std::string prefix = "  run: torvanel " + mappath() + " ";
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(prefix)) c.commands.push_back(line.substr(prefix.size()));
+    }
+    return c;
+  }
+  // Runs the printed commands in order, answering y.
+  void runcommands(const std::vector<std::string>& commands) {
+    for (const std::string& command : commands) {
+      std::vector<std::string> args;
+      std::istringstream words(command);
+      for (std::string w; words >> w;) args.push_back(w);
+      auto r = runtool(args, std::string(400, 'y'));
+      ASSERT_EQ(r.status, 0) << command << r.out;
+    }
+  }
+};
+
+}  // namespace torvanel::testing
