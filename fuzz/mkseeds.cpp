@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
     try {
       torvanel::Map map = torvanel::decodemap(bytes, argv[i]);
       if (!map.sprites.empty()) tile = map.sprites[0].picnum;
-      if (map.numsectors() > 1) {
+      // Case 1 moves all of sector 1's walls, whole loops, to sector 2, whose walls start past
+      // the first wall, as most sectors' do.
+      if (map.numsectors() > 2) {
         fw = map.sectors[1].wallptr;
         last = fw + map.sectors[1].wallnum - 1;
       }
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
       // a map the tool refuses is a seed too
     }
     const std::vector<std::vector<int32_t>> args = {
-        {0}, {0, 1, fw, last}, {0, 1}, {tile}, {tile, tile + 1}, {tile}, {}, {}, {1}, {}};
+        {0}, {2, 1, fw, last}, {0, 1}, {tile}, {tile, tile + 1}, {tile}, {}, {}, {1}, {}};
     for (uint8_t c = 0; c < 10; ++c) {
       auto seed = torvanel::fuzz::join(bytes, tilelist, c, args[c], "yyyyyyyy");
       std::string name = std::string(argv[1]) + "/seed-" + std::to_string(written++);

@@ -47,7 +47,7 @@ void Console::printf(const char* fmt, ...) {
 
 void pause(Console& console) {
   console.print("\n---- More ----");
-  console.readkey();
+  if (console.pagewaits()) console.readkey();
 }
 
 void more(Console& console, int16_t& c) {

@@ -18,6 +18,9 @@ class Console {
   // Waits for one key press, read without echo and without Enter, after everything printed so
   // far is on the screen. std::nullopt when no key can come any more (end of input).
   virtual std::optional<unsigned char> readkey() = 0;
+  // Whether a page pause waits for a key: only where a person reads the pages as they come,
+  // with both the keys and the text at a terminal. Elsewhere the listing goes on at once.
+  virtual bool pagewaits() const { return true; }
 
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 };
@@ -35,8 +38,8 @@ class SilentConsole final : public Console {
   std::optional<unsigned char> answer_;
 };
 
-// Prints "\n---- More ----" and waits for a key, which is thrown away. At the end of input the
-// listing goes on without waiting.
+// Prints "\n---- More ----" and, where pages wait, waits for a key, which is thrown away. At
+// the end of input the listing goes on without waiting.
 void pause(Console& console);
 
 // The pager, called after each report line. `c` is the report's own counter, started at 2 so

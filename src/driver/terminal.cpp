@@ -55,7 +55,8 @@ std::optional<unsigned char> readterminalkey() {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole() : terminal_(::isatty(STDIN_FILENO) == 1) {
+TerminalConsole::TerminalConsole()
+    : terminal_(::isatty(STDIN_FILENO) == 1), outputterminal_(::isatty(STDOUT_FILENO) == 1) {
   // Whole listings go out in few writes; everything is flushed before a key is awaited.
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <csignal>
 
 #include "examplemaps.h"
@@ -124,6 +126,31 @@ Map twelvedoors() {
   return b.build();
 }
 
+// Standard output sent to a file from a terminal: the pauses go into the file and do not wait,
+// so the one key pressed answers the question.
+TEST_F(Terminal, PausesDoNotWaitWhenTheOutputIsAFile) {
+  writemap(twelvedoors());
+  std::string listing = path("listing.txt");
+  child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+  ASSERT_GE(child_, 0);
+  if (child_ == 0) {
+    int file = ::open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(file, STDOUT_FILENO);
+    std::string map = mappath();
+    char six[] = "6";
+    char* argv[] = {const_cast<char*>(TORVANEL_BINARY), map.data(), six, nullptr};
+    ::execv(TORVANEL_BINARY, argv);
+    ::_exit(127);
+  }
+  awaitingkey();
+  press("y");
+  int status = finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string text = testing::readtext(listing);
+  EXPECT_NE(text.find("\n---- More ----"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\nOk? (Y/n) \n\nWriting new map...")) << text;
+}
+
 TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
   struct Wait {
     Map map;
@@ -168,15 +195,36 @@ TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
 using Pipe = testing::ToolTest;
 
 TEST_F(Pipe, KeysAreOneByteEachAndTheEndOfInputAnswersNothing) {
-  for (std::string keys : {"", "x", "xn", "xy"}) {
+  piped = true;
+  for (std::string keys : {"", "x", "n", "xn", "xy"}) {
     writemap(twelvedoors());
     testing::Result expected = runtool({"6"}, keys);
     Map after = readmap();
     writemap(twelvedoors());
-    testing::Result piped = testing::runbinary({mappath(), "6"}, keys);
-    EXPECT_EQ(piped.status, expected.status) << keys;
-    EXPECT_EQ(piped.out, expected.out) << keys;
+    testing::Result binary = testing::runbinary({mappath(), "6"}, keys);
+    EXPECT_EQ(binary.status, expected.status) << keys;
+    EXPECT_EQ(binary.out, expected.out) << keys;
     EXPECT_EQ(readmap(), after) << keys;
+  }
+}
+
+// A listing long enough to pause does not take the answer meant for the question: one y from
+// a pipe writes, one n refuses; the pause texts are printed all the same.
+TEST_F(Pipe, OneAnswerGoesToTheQuestionAfterALongListing) {
+  testing::writebytes(path("doors.map"), encodemap(twelvedoors()));
+  std::vector<std::string> maps{path("doors.map")};
+  for (const auto& name : testing::corpusmaps()) {
+    if (name.find("E1M1") != std::string::npos) maps.push_back(name);
+  }
+  for (const std::string& source : maps) {
+    for (const char* answer : {"y", "n"}) {
+      testing::writebytes(mappath(), testing::readbytes(source));
+      auto old = testing::readbytes(mappath());
+      auto r = testing::runbinary({mappath(), "6"}, answer);
+      EXPECT_NE(r.out.find("\n---- More ----"), std::string::npos) << source;
+      EXPECT_EQ(r.status, *answer == 'y' ? 0 : 1) << source << " " << answer << r.out;
+      EXPECT_EQ(testing::readbytes(mappath()) == old, *answer == 'n') << source;
+    }
   }
 }
 

@@ -80,7 +80,7 @@ Result ToolTest::runtool(std::vector<std::string> args, const std::string& keys,
 Result ToolTest::runwords(std::vector<std::string> words, const std::string& keys, FileIo* io) {
   words.insert(words.begin(), "torvanel");
   std::vector<std::string_view> views(words.begin(), words.end());
-  ScriptedConsole console(keys, atkey);
+  ScriptedConsole console(keys, atkey, !piped);
   Environment env{console, io != nullptr ? *io : systemio(), tilelistpath(),
                   [this] { return clock; }};
   Result result;

@@ -19,8 +19,10 @@ namespace torvanel::testing {
 
 class ScriptedConsole : public Console {
  public:
-  explicit ScriptedConsole(std::string keys, std::function<void()> atkey = {})
-      : keys_(keys.begin(), keys.end()), atkey_(std::move(atkey)) {}
+  // `terminal`: keys and text at a terminal, where page pauses wait; otherwise keys from a pipe.
+  explicit ScriptedConsole(std::string keys, std::function<void()> atkey = {},
+                           bool terminal = true)
+      : keys_(keys.begin(), keys.end()), atkey_(std::move(atkey)), terminal_(terminal) {}
   void print(std::string_view text) override { out += text; }
   void printerror(std::string_view text) override { err += text; }
   std::optional<unsigned char> readkey() override {
@@ -32,6 +34,7 @@ class ScriptedConsole : public Console {
     return key;
   }
   size_t keysleft() const { return keys_.size(); }
+  bool pagewaits() const override { return terminal_; }
 
   std::string out;
   std::string err;
@@ -40,6 +43,7 @@ class ScriptedConsole : public Console {
  private:
   std::deque<char> keys_;
   std::function<void()> atkey_;
+  bool terminal_;
 };
 
 // Lets the first `budget` bytes through, then fails one write with ENOSPC, as a full disk
@@ -121,6 +125,7 @@ class ToolTest : public ::testing::Test {
   std::vector<std::string> strayfiles(std::initializer_list<std::string> expected) const;
 
   int64_t clock = 1000;         // what the clock reads in these runs
+  bool piped = false;           // keys from a pipe: page pauses do not wait
   std::function<void()> atkey;  // called whenever the run waits for a key
 
  private:
