@@ -79,6 +79,21 @@ Map largestmap(uint16_t seed) {
   return map;
 }
 
+Map manyholesmap() {
+  constexpr int kHoles = (kMaxWalls - 8) / 3;  // triangles: 2,728 of them
+  MapBuilder b;
+  b.sector({square(0, 0, 1 << 20)});
+  std::vector<Loop> loops{square(2 << 20, 0, 4096)};
+  for (int i = 0; i < kHoles; ++i) {
+    int32_t x = 1000 + 10000 * (i % 100), y = 1000 + 10000 * (i / 100);
+    loops.push_back({{x, y}, {x, y + 500}, {x + 500, y}});  // counter-clockwise: a hole
+  }
+  b.sector(loops);
+  Map map = b.build();
+  map.mapversion = 7;
+  return map;
+}
+
 std::vector<std::vector<std::string>> benchcases(const Map& map) {
   // Case 1 moves the inner loop of the last group's room to the first room: the longest shift.
   const sectortype& ss = map.sectors[static_cast<size_t>(map.numsectors() - 3)];

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the real torvanel against the baseline (read the map, write it back the same safe way)
 # on the largest map, every case side by side, each run on a fresh copy of the map and the tile
-# list; prints the ratio of medians and the peak memory of each case.
+# list; prints the ratio of medians and the peak memory of each case. torvanel-check is held
+# against the read alone, --fix against the read and the write, and the check of a map of
+# 2,728 wrong loops against 100 ms.
 # Needs hyperfine and GNU time (Debian: apt-get install -y hyperfine time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +19,7 @@ cmake --build "$build" -j2 >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/mkbenchmap" "$work/master.map" >"$work/cases"
+"$build/mkbenchmap" "$work/master.map" "$work/holes.map" >"$work/cases"
 cp "$work/master.map" "$work/level.map"
 (cd "$work" && "$build/torvanel" level.map 7 >/dev/null || true)
 mv "$work/TORVANEL.WFT" "$work/master.wft"
@@ -26,13 +28,17 @@ head -c 4096 /dev/zero | tr '\0' y >"$work/keys"
 # Cases 1, 5 and 6 ask a question: they read y from a file through withkeys, and are held
 # against the baseline run the same way. The others run with standard input at its end.
 prepare="cp $work/master.map $work/level.map && cp $work/master.wft $work/TORVANEL.WFT"
-commands=("$build/baseline level.map" "$build/withkeys keys $build/baseline level.map")
+prepare="$prepare && rm -f $work/level.map.bak"
+commands=("$build/baseline level.map" "$build/withkeys keys $build/baseline level.map"
+  "$build/baseline --read level.map")
 while read -r words; do
   case "$words" in
     1\ * | 5\ * | 6) commands+=("$build/withkeys keys $build/torvanel level.map $words") ;;
     *) commands+=("$build/torvanel level.map $words") ;;
   esac
 done <"$work/cases"
+commands+=("$build/torvanel-check level.map" "$build/torvanel-check --fix --no-backup level.map"
+  "$build/torvanel-check holes.map")
 
 cd "$work"  # where torvanel finds TORVANEL.WFT
 # Several rounds, each with the commands in another order, so that a drift of the disk's speed
@@ -59,22 +65,35 @@ for name in glob.glob("times*.json"):
         times[r["command"]] += r["times"]
 results = [{"command": c, "times": t} for c, t in times.items()]
 medians = [statistics.median(r["times"]) for r in results]
-print(f"{'run':<40} {'median ms':>9} {'ratio':>6} {'peak KiB':>9} {'+KiB':>6}  within bounds")
+print(f"{'run':<48} {'median ms':>9} {'ratio':>6} {'peak KiB':>9} {'+KiB':>6}  within bounds")
 ok = True
 for r, median, peak in zip(results, medians, peaks):
-    words = r["command"].split()
+    command = r["command"]
+    words = command.split()
     keyed = "withkeys" in words[0]
-    if "baseline" in r["command"]:
-        name = "baseline" + (" with keys" if keyed else "")
-        good = True
-        ratio = 1.0
+    # the floor each run is held against, and the bound on its ratio
+    if "baseline" in command:
+        base, bound = results.index(r), None
+        name = "baseline" + (" with keys" if keyed else "") + (" read only" if "--read" in words else "")
+    elif "torvanel-check" in command:
+        args = words[1:]
+        name = "torvanel-check " + " ".join(args)
+        base, bound = (0, 2.0) if "--fix" in args else (2, 2.0)
+        if "holes.map" in args:
+            base, bound = None, None
     else:
-        base = 1 if keyed else 0
-        ratio = median / medians[base]
-        good = ratio <= 1.25 and peak - peaks[base] <= 1024
+        base, bound = (1 if keyed else 0), 1.25
         name = "torvanel " + " ".join(words[words.index("level.map") + 1:])
+    if base is None:
+        ratio = median
+        good = median <= 0.100
+        extra = 0
+    else:
+        ratio = median / medians[base]
+        extra = peak - peaks[base]
+        good = bound is None or (ratio <= bound and extra <= 1024)
     ok = ok and good
-    extra = peak - peaks[1 if keyed else 0]
-    print(f"{name:<40} {median * 1000:>9.3f} {ratio:>6.2f} {peak:>9} {extra:>6}  {'yes' if good else 'NO'}")
+    shown = f"{ratio:>6.2f}" if base is not None else "   n/a"
+    print(f"{name:<48} {median * 1000:>9.3f} {shown} {peak:>9} {extra:>6}  {'yes' if good else 'NO'}")
 sys.exit(0 if ok else 1)
 PY

@@ -76,10 +76,13 @@ Group wallorder(const Map& map);
 Group smallsectors(const Map& map);
 Group wallloops(const Map& map);
 Group walllinks(const Map& map);
-Group wrongloops(const Map& map);
-std::array<Group, 3> spritefindings(const Map& map);  // sprite sectors, dropped, lost
+// The checks that ask which sector holds a point share one index of the sectors.
+class SectorIndex;
+Group wrongloops(const Map& map, const SectorIndex& index);
+// Sprite sectors, sprites the engine drops, sprites in no sector.
+std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index);
+Group start(const Map& map, const SectorIndex& index);
 Group zerowalls(const Map& map);
-Group start(const Map& map);
 Group doorfaults(const Map& map);
 Group tilezero(const Map& map);
 

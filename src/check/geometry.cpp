@@ -116,28 +116,41 @@ SectorIndex::SectorIndex(const Map& map) : map_(map), boxes_(map.sectors.size())
   if (whole_.low.x > whole_.high.x) return;
   // About two sectors per cell along each side, at most 64 cells a side.
   size_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(map.numsectors())) * 2, 1, 64);
-  cells_.resize(size_ * size_);
+  // Counted first, then filled, so that all cells share one array.
+  start_.assign(size_ * size_ + 1, 0);
+  auto eachcell = [this](const Box& box, auto&& visit) {
+    size_t x0 = cell(box.low.x, whole_.low.x, whole_.high.x - whole_.low.x);
+    size_t x1 = cell(box.high.x, whole_.low.x, whole_.high.x - whole_.low.x);
+    size_t y0 = cell(box.low.y, whole_.low.y, whole_.high.y - whole_.low.y);
+    size_t y1 = cell(box.high.y, whole_.low.y, whole_.high.y - whole_.low.y);
+    for (size_t y = y0; y <= y1; ++y) {
+      for (size_t x = x0; x <= x1; ++x) visit(y * size_ + x);
+    }
+  };
+  for (const Box& box : boxes_) {
+    if (box.low.x <= box.high.x) eachcell(box, [this](size_t c) { ++start_[c + 1]; });
+  }
+  for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+  sectors_.resize(start_.back());
+  std::vector<uint32_t> filled(start_.begin(), start_.end() - 1);
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const Box& box = boxes_[static_cast<size_t>(s)];
-    if (box.low.x > box.high.x) continue;
-    int64_t width = whole_.high.x - whole_.low.x, height = whole_.high.y - whole_.low.y;
-    for (size_t y = cell(box.low.y, whole_.low.y, height); y <= cell(box.high.y, whole_.low.y, height); ++y) {
-      for (size_t x = cell(box.low.x, whole_.low.x, width); x <= cell(box.high.x, whole_.low.x, width); ++x) {
-        cells_[y * size_ + x].push_back(s);
-      }
-    }
+    if (box.low.x <= box.high.x) eachcell(box, [&](size_t c) { sectors_[filled[c]++] = s; });
   }
 }
 
+// Exact in 64 bits: offsets are below 2^53 and there are at most 64 cells a side.
 size_t SectorIndex::cell(int64_t v, int64_t low, int64_t extent) const {
-  return static_cast<size_t>(Area{v - low} * static_cast<Area>(size_) / (Area{extent} + 1));
+  return static_cast<size_t>((v - low) * static_cast<int64_t>(size_) / (extent + 1));
 }
 
 std::optional<int16_t> SectorIndex::sectorat(Point p, int16_t except) const {
-  if (cells_.empty() || !whole_.contains(p)) return std::nullopt;
+  if (size_ == 0 || !whole_.contains(p)) return std::nullopt;
   size_t x = cell(p.x, whole_.low.x, whole_.high.x - whole_.low.x);
   size_t y = cell(p.y, whole_.low.y, whole_.high.y - whole_.low.y);
-  for (int16_t s : cells_[y * size_ + x]) {
+  size_t c = y * size_ + x;
+  for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
+    int16_t s = sectors_[i];
     if (s != except && boxes_[static_cast<size_t>(s)].contains(p) && holds(map_, s, p)) return s;
   }
   return std::nullopt;

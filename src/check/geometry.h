@@ -79,8 +79,10 @@ class SectorIndex {
   const Map& map_;
   std::vector<Box> boxes_;  // per sector; empty for sectors that cannot be read
   Box whole_;
-  size_t size_ = 1;                        // cells per side
-  std::vector<std::vector<int16_t>> cells_;  // sectors per cell, in ascending order
+  size_t size_ = 0;  // cells per side
+  // The sectors of cell c, in ascending order: sectors_[start_[c] .. start_[c + 1]).
+  std::vector<uint32_t> start_;
+  std::vector<int16_t> sectors_;
 };
 
 }  // namespace torvanel::check

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "check/check.h"
+#include "check/geometry.h"
 #include "driver/console.h"
 #include "driver/decimal.h"
 #include "driver/fileio.h"
@@ -264,7 +265,7 @@ class MapRun {
            << map.numwalls() << " walls, " << map.numsprites() << " sprites\n";
       printgroups(out_, groups, word_);
     }
-    json_["findings"] = findingsjson(groups, word_);
+    if (options_.json) json_["findings"] = findingsjson(groups, word_);
     int status = found_.errors > 0 ? 1 : 0;
     if (options_.svg) status = std::max(status, picture(map, groups));
     if (options_.fix) status = fix(map, bytes);
@@ -354,7 +355,7 @@ class MapRun {
     json_["mends"] = list;
     auto after = checkmap(decodemap(image, path_));
     left_ = count(after);
-    json_["left"] = findingsjson(after, word_);
+    if (options_.json) json_["left"] = findingsjson(after, word_);
     if (!options_.json) {
       out_ << "\nwritten: " << path_ << (options_.backup ? ", the map as it was in " + path_ + ".bak" : "")
            << "\n\nleft after the mends:\n";
@@ -401,7 +402,8 @@ const KindInfo& info(Kind kind) {
 }
 
 std::vector<Group> checkmap(const Map& map) {
-  auto sprites = spritefindings(map);
+  SectorIndex index(map);
+  auto sprites = spritefindings(map, index);
   std::vector<Group> groups;
   groups.reserve(kKinds);
   groups.push_back(sectorranges(map));
@@ -409,12 +411,12 @@ std::vector<Group> checkmap(const Map& map) {
   groups.push_back(smallsectors(map));
   groups.push_back(wallloops(map));
   groups.push_back(walllinks(map));
-  groups.push_back(wrongloops(map));
+  groups.push_back(wrongloops(map, index));
   groups.push_back(std::move(sprites[0]));
   groups.push_back(std::move(sprites[1]));
   groups.push_back(zerowalls(map));
   groups.push_back(std::move(sprites[2]));
-  groups.push_back(start(map));
+  groups.push_back(start(map, index));
   groups.push_back(doorfaults(map));
   groups.push_back(tilezero(map));
   return groups;

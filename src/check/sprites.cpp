@@ -22,11 +22,10 @@ bool dropped(const spritetype& sprite) {
   return sprite.picnum < 0 || sprite.picnum > kLastTile || sprite.statnum >= kStatusLists;
 }
 
-std::array<Group, 3> spritefindings(const Map& map) {
+std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
   Group sectors{Kind::spritesectors, {}, {}, {}};
   Group drops{Kind::droppedsprites, {}, {}, {}};
   Group lost{Kind::lostsprites, {}, {}, {}};
-  SectorIndex index(map);
   for (int16_t p = 0; p < map.numsprites(); ++p) {
     const spritetype& sprite = map.sprites[static_cast<size_t>(p)];
     std::vector<Record> records{{Table::sprites, p}};
@@ -68,12 +67,12 @@ std::array<Group, 3> spritefindings(const Map& map) {
   return {std::move(sectors), std::move(drops), std::move(lost)};
 }
 
-Group start(const Map& map) {
+Group start(const Map& map, const SectorIndex& index) {
   Group group{Kind::start, {}, {}, {}};
   Point at = mappoint(map.posx, map.posy);
   bool inside = map.cursectnum >= 0 && map.cursectnum < map.numsectors();
   if (inside && !readable(map, map.cursectnum)) return group;
-  auto stands = SectorIndex(map).fileunder(at, inside ? map.cursectnum : int16_t{-1});
+  auto stands = index.fileunder(at, inside ? map.cursectnum : int16_t{-1});
   if (stands == map.cursectnum) return group;
   std::vector<Record> records{{Table::header, 0}};
   group.findings.push_back(

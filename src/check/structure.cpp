@@ -1,5 +1,6 @@
 // The findings about the map's structure: sector ranges, the order of the walls, sectors too
 // small to be rooms, wall loops, the links between walls, and walls of length 0.
+#include <algorithm>
 #include <map>
 
 #include "check/check.h"
@@ -86,7 +87,16 @@ std::string linkfault(const Map& map, const EdgeIndex& edges, const std::vector<
 }  // namespace
 
 bool soundranges(const Map& map) {
-  return sectorranges(map).findings.empty();
+  std::vector<uint8_t> claimed(map.walls.size(), 0);
+  for (const sectortype& sec : map.sectors) {
+    if (sec.wallnum < 0) return false;
+    if (sec.wallnum == 0) continue;
+    if (!inside(map, sec)) return false;
+    for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
+      if (claimed[static_cast<size_t>(w)]++ != 0) return false;
+    }
+  }
+  return std::find(claimed.begin(), claimed.end(), 0) == claimed.end();
 }
 
 Group sectorranges(const Map& map) {
@@ -212,11 +222,11 @@ Group walllinks(const Map& map) {
   Group group{Kind::walllinks, {}, {}, {}};
   auto owners = wallowners(map);
   EdgeIndex edges(map);
-  std::vector<std::vector<int16_t>> claims(map.walls.size());
+  std::vector<uint16_t> claims(map.walls.size(), 0);  // how many walls name each as nextwall
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = wall(map, w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
-    if (inwalls(map, a.nextwall)) claims[static_cast<size_t>(a.nextwall)].push_back(w);
+    if (inwalls(map, a.nextwall)) ++claims[static_cast<size_t>(a.nextwall)];
     std::string fault = linkfault(map, edges, owners, w);
     if (fault.empty()) continue;
     std::vector<Record> records{wallrecord(w)};
@@ -225,11 +235,11 @@ Group walllinks(const Map& map) {
         records);
   }
   for (int16_t w = 0; w < map.numwalls(); ++w) {
-    const auto& claimers = claims[static_cast<size_t>(w)];
-    if (claimers.size() < 2) continue;
+    if (claims[static_cast<size_t>(w)] < 2) continue;
     std::string list;
     std::vector<Record> records{wallrecord(w)};
-    for (int16_t c : claimers) {
+    for (int16_t c = 0; c < map.numwalls(); ++c) {
+      if (wall(map, c).nextwall != w) continue;
       list += (list.empty() ? "" : ", ") + std::to_string(c);
       records.push_back(wallrecord(c));
     }

@@ -9,22 +9,6 @@
 namespace torvanel {
 namespace {
 
-// The remap when the moved walls lie before the receiving sector's walls: they go to its end,
-// and the walls between move down to fill their place.
-int16_t abovetest(const WallMove& t, int16_t v) {
-  if (t.sswp <= v && v < t.sswp + t.ssnm) return narrow16(t.oswp + t.osnm - t.ssnm + v - t.sswp);
-  if (t.sswp + t.ssnm <= v && v < t.oswp + t.osnm) return narrow16(v - t.ssnm);
-  return v;
-}
-
-// The remap when the moved walls lie behind the receiving sector's walls: the walls between
-// move up to make room right behind its last wall.
-int16_t belowtest(const WallMove& t, int16_t v) {
-  if (t.oswp + t.osnm <= v && v < t.sswp) return narrow16(v + t.ssnm);
-  if (t.sswp <= v && v < t.sswp + t.ssnm) return narrow16(t.oswp + t.osnm + v - t.sswp);
-  return v;
-}
-
 // Case 1 shifts walls by both sectors' bounds, so their ranges must lie whole inside the wall
 // table; a range whose 16-bit end wraps, empty to the other cases, is refused here.
 void checksector(const Map& map, int16_t s) {
@@ -83,13 +67,8 @@ void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
   checkwholeloops(map, fw, lw);
 }
 
-int16_t WallMove::remap(int16_t v) const {
-  return oswp > sswp ? abovetest(*this, v) : belowtest(*this, v);
-}
-
 WallMove movewalls(Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
-  sectortype& to = map.sectors[static_cast<size_t>(os)];
-  sectortype& from = map.sectors[static_cast<size_t>(ss)];
+  const sectortype& to = map.sectors[static_cast<size_t>(os)];
   const WallMove t{narrow16(lw - fw + 1), fw, to.wallptr, to.wallnum};
   // The walls facing the moved ones look at os from now on (old numbering).
   for (walltype& wall : map.walls) {
@@ -105,14 +84,20 @@ WallMove movewalls(Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
     wall.point2 = t.remap(wall.point2);
     wall.nextwall = t.remap(wall.nextwall);
   }
+  movesectors(map.sectors, t, os, ss);
+  return t;
+}
+
+void movesectors(std::vector<sectortype>& sectors, const WallMove& t, int16_t os, int16_t ss) {
+  sectortype& to = sectors[static_cast<size_t>(os)];
+  sectortype& from = sectors[static_cast<size_t>(ss)];
   // A range that starts at ss's first wall would carry ss's wallptr along with it; ss starts
   // instead at the wall that followed the range.
   bool movesfirstwall = from.wallptr == t.sswp;
-  for (sectortype& sector : map.sectors) sector.wallptr = t.remap(sector.wallptr);
+  for (sectortype& sector : sectors) sector.wallptr = t.remap(sector.wallptr);
   if (movesfirstwall) from.wallptr = t.remap(narrow16(t.sswp + t.ssnm));
   to.wallnum = add16(to.wallnum, t.ssnm);
   from.wallnum = narrow16(from.wallnum - t.ssnm);
-  return t;
 }
 
 Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw) {

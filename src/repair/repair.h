@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "driver/console.h"
 #include "driver/outcome.h"
+#include "map/integers.h"
 #include "map/map.h"
 
 namespace torvanel {
@@ -34,7 +36,22 @@ struct WallMove {
   int16_t oswp;  // receiving sector's first wall
   int16_t osnm;  // receiving sector's wall count
   // The index after the move of the wall that stood at v before it.
-  int16_t remap(int16_t v) const;
+  int16_t remap(int16_t v) const { return oswp > sswp ? abovetest(v) : belowtest(v); }
+
+  // The remap when the moved walls lie before the receiving sector's walls: they go to its
+  // end, and the walls between move down to fill their place.
+  int16_t abovetest(int16_t v) const {
+    if (sswp <= v && v < sswp + ssnm) return narrow16(oswp + osnm - ssnm + v - sswp);
+    if (sswp + ssnm <= v && v < oswp + osnm) return narrow16(v - ssnm);
+    return v;
+  }
+  // The remap when the moved walls lie behind the receiving sector's walls: the walls between
+  // move up to make room right behind its last wall.
+  int16_t belowtest(int16_t v) const {
+    if (oswp + osnm <= v && v < sswp) return narrow16(v + ssnm);
+    if (sswp <= v && v < sswp + ssnm) return narrow16(oswp + osnm + v - sswp);
+    return v;
+  }
 };
 
 // Stops the run, with case 1's message, unless walls fw..lw can move from sector ss to os: at
@@ -45,6 +62,11 @@ void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw);
 // The move itself, once checked: walls fw..lw go behind the last wall of sector os, every wall
 // index is renumbered, and the walls facing the moved ones get nextsector os.
 WallMove movewalls(Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw);
+
+// What a move does to the sector table alone: where each sector's walls start, and the two
+// sectors' counts. Part of movewalls; on its own, it numbers a series of moves without moving
+// a wall.
+void movesectors(std::vector<sectortype>& sectors, const WallMove& move, int16_t os, int16_t ss);
 
 // Moves walls fw..lw from sector ss, which wrongly owns them, to the end of the wall list of
 // sector os, after the user confirms; every wall index in the map is renumbered so that each
