@@ -3,7 +3,6 @@
 // it changed by their number in the map as written, and removed ones by their number as read.
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <numeric>
 
 #include "check/check.h"
@@ -54,8 +53,12 @@ class Fixer {
     links();
     wrongloops();
     doors();
-    sprites();
-    startsector();
+    {
+      // Sprites and the start are filed in one state of the sectors.
+      SectorIndex index(map_);
+      sprites(index);
+      startsector(index);
+    }
     tiles();
     return finish();
   }
@@ -368,8 +371,7 @@ class Fixer {
 
   // Sprites filed under the sector that holds them; those the engine drops, and those filed
   // outside the sectors that no sector holds, removed.
-  void sprites() {
-    SectorIndex index(map_);
+  void sprites(const SectorIndex& index) {
     std::vector<bool> gone(map_.sprites.size(), false);
     for (size_t p = 0; p < map_.sprites.size(); ++p) {
       spritetype& sprite = map_.sprites[p];
@@ -404,9 +406,9 @@ class Fixer {
     removesprites(gone);
   }
 
-  void startsector() {
+  void startsector(const SectorIndex& index) {
     bool filedinside = map_.cursectnum >= 0 && map_.cursectnum < map_.numsectors();
-    auto holder = SectorIndex(map_).fileunder(mappoint(map_.posx, map_.posy),
+    auto holder = index.fileunder(mappoint(map_.posx, map_.posy),
                                               filedinside ? map_.cursectnum : int16_t{-1});
     if (!holder || holder == map_.cursectnum) return;
     int16_t was = startwas_.value_or(map_.cursectnum);
@@ -441,19 +443,24 @@ class Fixer {
   // The mend lines, each record named by its number in the map as written, or as read and
   // marked removed.
   std::vector<Mend> finish() {
-    std::map<std::pair<Table, int>, int> numbers;
+    // For each table, the final index of each identity, -1 for the removed.
+    std::vector<std::vector<int>> numbers(3);
     for (Table table : {Table::sectors, Table::walls, Table::sprites}) {
       const auto& ids = ids_.of(table);
-      for (size_t i = 0; i < ids.size(); ++i) numbers[{table, ids[i]}] = static_cast<int>(i);
+      auto& number = numbers[static_cast<size_t>(table)];
+      number.assign(static_cast<size_t>(std::max(ids_.nextsprite, int{kMaxWalls})), -1);
+      for (size_t i = 0; i < ids.size(); ++i) number[static_cast<size_t>(ids[i])] = static_cast<int>(i);
     }
     std::vector<Mend> mends;
     for (const Pending& p : pending_) {
       Mend m{p.kind, {}, {}};
       std::vector<std::string> names;
       for (const Record& r : p.records) {
-        auto found = numbers.find({r.table, r.index});
-        bool gone = r.table != Table::header && found == numbers.end();
-        int index = r.table == Table::header || gone ? r.index : found->second;
+        int found = r.table == Table::header
+                        ? r.index
+                        : numbers[static_cast<size_t>(r.table)][static_cast<size_t>(r.index)];
+        bool gone = found == -1;
+        int index = gone ? r.index : found;
         names.push_back(name(r.table, index, gone));
         m.records.push_back({r.table, index, gone});
       }

@@ -25,10 +25,10 @@ bool crosses(Point a, Point b, Point p) {
   return (cross(x1, y1, x2, y2) < 0) != (y2 < 0);
 }
 
+// Within the wall's box first: most walls are far from the point, and the product is dearer.
 bool onwall(Point a, Point b, Point p) {
-  if (cross(a.x - p.x, a.y - p.y, b.x - p.x, b.y - p.y) != 0) return false;
   return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-         p.y <= std::max(a.y, b.y);
+         p.y <= std::max(a.y, b.y) && cross(a.x - p.x, a.y - p.y, b.x - p.x, b.y - p.y) == 0;
 }
 
 }  // namespace
@@ -100,9 +100,11 @@ bool holds(const Map& map, int16_t sector, Point p) {
   return in;
 }
 
-SectorIndex::SectorIndex(const Map& map) : map_(map), boxes_(map.sectors.size()) {
+SectorIndex::SectorIndex(const Map& map)
+    : map_(map), readable_(map.sectors.size()), boxes_(map.sectors.size()) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (!readable(map, s)) continue;
+    readable_[static_cast<size_t>(s)] = check::readable(map, s);
+    if (!readable_[static_cast<size_t>(s)]) continue;
     const sectortype& sector = map.sectors[static_cast<size_t>(s)];
     Box& box = boxes_[static_cast<size_t>(s)];
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {

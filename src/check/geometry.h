@@ -65,6 +65,8 @@ class SectorIndex {
   // The sector to file a thing at p under: `filed` when that one holds it, otherwise the
   // lowest-numbered sector that holds it.
   std::optional<int16_t> fileunder(Point p, int16_t filed) const;
+  // `readable` of each sector, worked out once.
+  bool readable(int16_t sector) const { return readable_[static_cast<size_t>(sector)]; }
 
  private:
   struct Box {
@@ -77,6 +79,7 @@ class SectorIndex {
   size_t cell(int64_t v, int64_t low, int64_t extent) const;
 
   const Map& map_;
+  std::vector<bool> readable_;
   std::vector<Box> boxes_;  // per sector; empty for sectors that cannot be read
   Box whole_;
   size_t size_ = 0;  // cells per side

@@ -338,22 +338,24 @@ class MapRun {
       json_["mends"] = nlohmann::json::array();
       return 1;
     }
-    auto image = encodemap(fixed);
-    if (image == encodemap(map)) {
+    if (fixed == map) {
       say("\nnothing to mend; nothing written\n");
       json_["mends"] = nlohmann::json::array();
       return found_.errors > 0 ? 1 : 0;
     }
-    if (int failed = write(bytes, image)) return failed;
+    if (int failed = write(bytes, encodemap(fixed))) return failed;
     mends_ = mends->size();
     auto list = nlohmann::json::array();
     say("\nmends: " + std::to_string(mends->size()) + "\n");
     for (const Mend& m : *mends) {
       say("  " + m.message + "\n");
-      list.push_back({{"kind", info(m.kind).id}, {"records", recordsjson(m.records)}, {"message", m.message}});
+      if (options_.json) {
+        list.push_back(
+            {{"kind", info(m.kind).id}, {"records", recordsjson(m.records)}, {"message", m.message}});
+      }
     }
     json_["mends"] = list;
-    auto after = checkmap(decodemap(image, path_));
+    auto after = checkmap(fixed);
     left_ = count(after);
     if (options_.json) json_["left"] = findingsjson(after, word_);
     if (!options_.json) {

@@ -41,7 +41,7 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
     }
     Point at = mappoint(sprite.x, sprite.y);
     bool filedinside = sprite.sectnum >= 0 && sprite.sectnum < map.numsectors();
-    if (filedinside && !readable(map, sprite.sectnum)) continue;
+    if (filedinside && !index.readable(sprite.sectnum)) continue;
     auto stands = index.fileunder(at, filedinside ? sprite.sectnum : int16_t{-1});
     if (stands == sprite.sectnum) continue;
     if (!filedinside) {
@@ -71,7 +71,7 @@ Group start(const Map& map, const SectorIndex& index) {
   Group group{Kind::start, {}, {}, {}};
   Point at = mappoint(map.posx, map.posy);
   bool inside = map.cursectnum >= 0 && map.cursectnum < map.numsectors();
-  if (inside && !readable(map, map.cursectnum)) return group;
+  if (inside && !index.readable(map.cursectnum)) return group;
   auto stands = index.fileunder(at, inside ? map.cursectnum : int16_t{-1});
   if (stands == map.cursectnum) return group;
   std::vector<Record> records{{Table::header, 0}};

@@ -74,8 +74,7 @@ std::string linkfault(const Map& map, const EdgeIndex& edges, const std::vector<
   const walltype& b = wall(map, a.nextwall);
   if (b.nextwall != w)
     return format("nextwall %d does not point back (its nextwall is %d)", a.nextwall, b.nextwall);
-  auto reverse = edges.reverseof(w);
-  if (std::find(reverse.begin(), reverse.end(), a.nextwall) == reverse.end())
+  if (!edges.isreverse(w, a.nextwall))
     return format("nextwall %d is not the reverse edge", a.nextwall);
   int16_t facing = owners[static_cast<size_t>(a.nextwall)];
   if (a.nextsector != facing)

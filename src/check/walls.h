@@ -3,8 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
-#include <tuple>
+#include <algorithm>
 #include <vector>
 
 #include "map/map.h"
@@ -15,19 +14,32 @@ namespace torvanel::check {
 // sectors whose range lies inside the table count.
 std::vector<int16_t> wallowners(const Map& map);
 
-// The walls filed by their two corners, so that the walls running the other way along a wall
+// The walls filed by their first corner, so that the walls running the other way along a wall
 // are found in logarithmic time. Walls whose point2 lies outside the table are left out.
 class EdgeIndex {
  public:
   explicit EdgeIndex(const Map& map);
-  // The walls that run from w's second corner to its first, in ascending order.
-  std::span<const int16_t> reverseof(int16_t w) const;
+  // Calls visit(r) for each wall r that runs from w's second corner to its first, in
+  // ascending order.
+  template <class Visit>
+  void forreverse(int16_t w, Visit&& visit) const {
+    const walltype& a = map_.walls[static_cast<size_t>(w)];
+    if (a.point2 < 0 || a.point2 >= map_.numwalls()) return;
+    uint64_t from = corner(map_.walls[static_cast<size_t>(a.point2)]), to = corner(a);
+    auto at = std::lower_bound(starts_.begin(), starts_.end(), std::pair<uint64_t, int16_t>(from, INT16_MIN));
+    for (; at != starts_.end() && at->first == from; ++at) {
+      const walltype& r = map_.walls[static_cast<size_t>(at->second)];
+      if (corner(map_.walls[static_cast<size_t>(r.point2)]) == to) visit(at->second);
+    }
+  }
+  bool isreverse(int16_t w, int16_t r) const;
 
  private:
-  using Corners = std::tuple<int32_t, int32_t, int32_t, int32_t>;  // first, then second
+  static uint64_t corner(const walltype& w) {
+    return uint64_t{static_cast<uint32_t>(w.x)} << 32 | static_cast<uint32_t>(w.y);
+  }
   const Map& map_;
-  std::vector<std::pair<Corners, int16_t>> edges_;  // sorted
-  std::vector<int16_t> walls_;                      // the walls of edges_, in the same order
+  std::vector<std::pair<uint64_t, int16_t>> starts_;  // each wall's first corner, sorted
 };
 
 // The reverse edges of wall w that belong to sectors other than its own.

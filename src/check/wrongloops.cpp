@@ -19,7 +19,7 @@ struct WrongLoop {
 std::vector<WrongLoop> misplacedholes(const Map& map, const SectorIndex& index) {
   std::vector<WrongLoop> found;
   for (int16_t ss = 0; ss < map.numsectors(); ++ss) {
-    if (!readable(map, ss)) continue;
+    if (!index.readable(ss)) continue;
     auto loops = loopsof(map, ss);
     std::vector<WallLoop> outlines;
     for (const WallLoop& loop : loops) {
