@@ -15,20 +15,13 @@ Area cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
   return Area{ax} * by - Area{bx} * ay;
 }
 
-// Whether the wall from a to b crosses the ray from p towards -x, by the engine's own rule: a
-// corner counts on the side of greater y.
-bool crosses(Point a, Point b, Point p) {
-  int64_t y1 = a.y - p.y, y2 = b.y - p.y;
-  if ((y1 < 0) == (y2 < 0)) return false;
-  int64_t x1 = a.x - p.x, x2 = b.x - p.x;
-  if ((x1 < 0) == (x2 < 0)) return x1 < 0;
-  return (cross(x1, y1, x2, y2) < 0) != (y2 < 0);
-}
-
-// Within the wall's box first: most walls are far from the point, and the product is dearer.
-bool onwall(Point a, Point b, Point p) {
-  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-         p.y <= std::max(a.y, b.y) && cross(a.x - p.x, a.y - p.y, b.x - p.x, b.y - p.y) == 0;
+// Whether the wall whose corners lie at (ax, ay) and (bx, by) from a point crosses the ray
+// from that point towards -x, by the engine's own rule: a corner counts on the side of
+// greater y.
+bool crossesleft(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+  if ((ay < 0) == (by < 0)) return false;
+  if ((ax < 0) == (bx < 0)) return ax < 0;
+  return (cross(ax, ay, bx, by) < 0) != (by < 0);
 }
 
 }  // namespace
@@ -84,18 +77,26 @@ Point rightof(const Map& map, int16_t w) {
 
 bool insideloop(const Map& map, const WallLoop& loop, Point p) {
   bool in = false;
-  for (int16_t k = loop.first; k <= loop.last; ++k)
-    in ^= crosses(startof(map, k), endof(map, k), p);
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    Point a = startof(map, k), b = endof(map, k);
+    in ^= crossesleft(a.x - p.x, a.y - p.y, b.x - p.x, b.y - p.y);
+  }
   return in;
 }
 
 bool holds(const Map& map, int16_t sector, Point p) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
   bool in = false;
-  for (int16_t k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
-    Point a = startof(map, k), b = endof(map, k);
-    if (onwall(a, b, p)) return true;
-    in ^= crosses(a, b, p);
+  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+    const walltype& a = map.walls[static_cast<size_t>(k)];
+    const walltype& b = map.walls[static_cast<size_t>(a.point2)];
+    // The wall's corners relative to p.
+    int64_t ax = a.x * kScale - p.x, ay = a.y * kScale - p.y;
+    int64_t bx = b.x * kScale - p.x, by = b.y * kScale - p.y;
+    bool inbox = (ax <= 0 || bx <= 0) && (ax >= 0 || bx >= 0) && (ay <= 0 || by <= 0) &&
+                 (ay >= 0 || by >= 0);
+    if (inbox && cross(ax, ay, bx, by) == 0) return true;  // on the wall
+    in ^= crossesleft(ax, ay, bx, by);
   }
   return in;
 }

@@ -1,5 +1,7 @@
-// torvanel-check: reports what WAD2MAP left wrong in a map. Everything but the entry lives in
-// the library.
+// torvanel-check: reports and mends what WAD2MAP left wrong in maps. Everything but the entry
+// lives in the library.
+#include <malloc.h>
+
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -7,6 +9,10 @@
 #include "check/check.h"
 
 int main(int argc, char** argv) {
+  // The checks and mends make and drop many tables of a map's size: kept in the heap, their
+  // pages are faulted in once rather than mapped afresh for each.
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   std::vector<std::string_view> words(argv, argv + argc);
   return torvanel::check::runcheck(words, std::cout, std::cerr);
 }
