@@ -124,9 +124,11 @@ struct FixOptions {
 // cannot be used.
 std::optional<std::vector<Mend>> fixmap(Map& map, const FixOptions& options);
 
-// An SVG picture of the map: every wall, sector numbers, the findings highlighted; with a
-// sector (not -1), framed on that sector and its neighbours with every wall numbered.
-std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector);
+// An SVG picture of the map: every wall, sector numbers where they fit, the findings
+// highlighted, a title naming `name` and a legend; with a sector (not -1), framed on that
+// sector and its neighbours, the sector filled and its walls numbered.
+std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector,
+                       const std::string& name);
 
 // The whole command: `torvanel-check [--fix] MAP... [options]`. Returns 0 when no error is
 // found (or left after --fix), 1 when one is, 2 when a map cannot be read or the options are

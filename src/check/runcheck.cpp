@@ -1,6 +1,7 @@
 // The checker's command line, its report in text or JSON, and --fix's writes.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -311,7 +312,8 @@ class MapRun {
       err_ << "torvanel-check: " << *options_.svg << " is the map itself, not written\n";
       return 2;
     }
-    std::string svg = svgpicture(map, groups, sector);
+    std::string svg =
+        svgpicture(map, groups, sector, std::filesystem::path(path_).filename().string());
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
     WriteResult result = savefile(systemio(), *options_.svg, bytes, true);
     if (result != WriteResult::written && result != WriteResult::closefailed) {

@@ -1,9 +1,12 @@
-// The SVG picture of a map: solid walls dark, two-sided walls light, sector numbers, and the
-// walls and sprites of the findings in red. Screen coordinates (y down) are SVG's own.
+// The SVG picture of a map: solid walls dark, two-sided walls light, sector numbers where they
+// fit, the walls and sprites of the findings in red, a title and a legend. Screen coordinates
+// (y down) are SVG's own; the canvas has the proportions of what it frames, its long side 1600
+// units, and labels never overlap one another.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <queue>
 #include <set>
 
 #include "check/check.h"
@@ -13,148 +16,318 @@
 namespace torvanel::check {
 namespace {
 
-// A point of the picture, in map units.
+constexpr double kLongSide = 1600;
+constexpr double kMargin = 30;    // around the drawing, so that no label is cut
+constexpr double kTitle = 40;     // the band above the drawing
+constexpr double kLegend = 40;    // the band below it
+constexpr double kMinLabel = 6;   // the smallest sector number drawn in the whole map
+constexpr double kMaxLabel = 28;  // the largest
+constexpr double kCharWidth = 0.6;  // a label's width per character, in font sizes
+
 struct Spot {
   double x;
   double y;
 };
-Spot spot(Point p) {
-  return {double(p.x) / double(kScale), double(p.y) / double(kScale)};
-}
-Point point(Spot s) {
-  return {std::llround(s.x * double(kScale)), std::llround(s.y * double(kScale))};
-}
-Spot startspot(const Map& map, int16_t w) {
-  return spot(startof(map, w));
-}
-Spot endspot(const Map& map, int16_t w) {
-  return spot(endof(map, w));
+
+Spot corner(const Map& map, int w) {
+  const walltype& wall = map.walls[static_cast<size_t>(w)];
+  return {double(wall.x), double(wall.y)};
 }
 
-struct Box {
-  double left = std::numeric_limits<double>::max(), top = std::numeric_limits<double>::max();
-  double right = std::numeric_limits<double>::lowest(),
-         bottom = std::numeric_limits<double>::lowest();
-  void take(Spot p) {
-    left = std::min(left, p.x);
-    top = std::min(top, p.y);
-    right = std::max(right, p.x);
-    bottom = std::max(bottom, p.y);
-  }
-  bool empty() const { return left > right; }
-  double extent() const { return std::max({right - left, bottom - top, 1.0}); }
-};
-
-bool drawable(const Map& map, int16_t w) {
+bool drawable(const Map& map, int w) {
   int16_t p2 = map.walls[static_cast<size_t>(w)].point2;
   return p2 >= 0 && p2 < map.numwalls();
 }
 
-void wallsbox(const Map& map, int16_t sector, Box& box) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
-  for (int16_t w = s.wallptr; w < s.wallptr + s.wallnum; ++w) box.take(startspot(map, w));
+double segmentdistance(Spot p, Spot a, Spot b) {
+  double dx = b.x - a.x, dy = b.y - a.y;
+  double length2 = dx * dx + dy * dy;
+  double t = length2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-// The sectors the picture frames: one sector and those on the other side of its walls.
-std::set<int16_t> framedsectors(const Map& map, int16_t sector) {
-  std::set<int16_t> framed{sector};
+// The distance from p to the nearest wall of a readable sector, negative outside it.
+double signeddistance(const Map& map, int16_t sector, Spot p) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
-  for (int16_t w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
-    int16_t next = map.walls[static_cast<size_t>(w)].nextsector;
-    if (next >= 0 && next < map.numsectors() && readable(map, next)) framed.insert(next);
+  double nearest = std::numeric_limits<double>::max();
+  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+    nearest = std::min(nearest, segmentdistance(p, corner(map, k), corner(map, map.walls[static_cast<size_t>(k)].point2)));
   }
-  return framed;
+  Point exact{std::llround(p.x * double(kScale)), std::llround(p.y * double(kScale))};
+  return holds(map, sector, exact) ? nearest : -nearest;
 }
 
-// Where a sector's number goes: the middle of its first outline's corners when that lies in
-// the sector, else just inside its first wall.
-std::optional<Spot> labelpoint(const Map& map, int16_t sector) {
-  for (const WallLoop& loop : loopsof(map, sector)) {
-    if (loop.area2 <= 0) continue;
-    Spot sum{0, 0};
-    for (int16_t w = loop.first; w <= loop.last; ++w) {
-      sum.x += startspot(map, w).x;
-      sum.y += startspot(map, w).y;
+struct Pole {
+  Spot at;
+  double clearance;  // map units to the nearest wall
+};
+
+// The point of the sector farthest from its walls, found by refining square cells: a cell is
+// split while the best distance inside it could beat the best found by more than `precision`.
+std::optional<Pole> poleof(const Map& map, int16_t sector) {
+  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  if (s.wallnum < 3) return std::nullopt;
+  Spot low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+  Spot high{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+    Spot c = corner(map, k);
+    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+  }
+  double size = std::max(high.x - low.x, high.y - low.y);
+  if (size <= 0) return std::nullopt;
+  double precision = std::max(size / 200, 0.5);
+  struct Cell {
+    Spot centre;
+    double half, distance, potential;
+    bool operator<(const Cell& other) const { return potential < other.potential; }
+  };
+  auto make = [&](Spot c, double half) {
+    double d = signeddistance(map, sector, c);
+    return Cell{c, half, d, d + half * std::sqrt(2.0)};
+  };
+  std::priority_queue<Cell> cells;
+  double step = std::min(high.x - low.x, high.y - low.y);
+  if (step <= 0) step = size;
+  for (double x = low.x; x < high.x; x += step) {
+    for (double y = low.y; y < high.y; y += step) cells.push(make({x + step / 2, y + step / 2}, step / 2));
+  }
+  Cell best = make({(low.x + high.x) / 2, (low.y + high.y) / 2}, 0);
+  for (int budget = 4000; !cells.empty() && budget > 0; --budget) {
+    Cell cell = cells.top();
+    cells.pop();
+    if (cell.distance > best.distance) best = cell;
+    if (cell.potential - best.distance <= precision) break;
+    double h = cell.half / 2;
+    for (Spot offset : {Spot{-h, -h}, Spot{h, -h}, Spot{-h, h}, Spot{h, h}})
+      cells.push(make({cell.centre.x + offset.x, cell.centre.y + offset.y}, h));
+  }
+  if (best.distance <= 0) return std::nullopt;
+  return Pole{best.centre, best.distance};
+}
+
+// The map's bounding box, or that of the framed sectors, and its place on the canvas.
+class Canvas {
+ public:
+  Canvas(double left, double top, double right, double bottom)
+      : left_(left), top_(top), scale_(kLongSide / std::max({right - left, bottom - top, 1.0})) {
+    width_ = (right - left) * scale_ + 2 * kMargin;
+    height_ = (bottom - top) * scale_ + 2 * kMargin + kTitle + kLegend;
+  }
+  Spot place(Spot p) const {
+    return {kMargin + (p.x - left_) * scale_, kTitle + kMargin + (p.y - top_) * scale_};
+  }
+  double scale() const { return scale_; }
+  double width() const { return width_; }
+  double height() const { return height_; }
+
+ private:
+  double left_, top_, scale_, width_ = 0, height_ = 0;
+};
+
+// A label's box on the canvas, as wide as kCharWidth font sizes per character and one size
+// high, around its centre.
+struct Label {
+  Spot centre;
+  double size;
+  std::string text;
+  double halfwidth() const { return kCharWidth * size * double(text.size()) / 2; }
+  bool overlaps(const Label& o) const {
+    return std::abs(centre.x - o.centre.x) < halfwidth() + o.halfwidth() &&
+           std::abs(centre.y - o.centre.y) < (size + o.size) / 2;
+  }
+};
+
+bool fits(const Label& label, const std::vector<Label>& placed) {
+  return std::none_of(placed.begin(), placed.end(),
+                      [&](const Label& other) { return label.overlaps(other); });
+}
+
+std::string textelement(const Label& label, const char* cls, const char* colour,
+                        const std::string& data) {
+  return format(
+      "<text class=\"%s\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\" font-size=\"%.2f\" "
+      "font-family=\"sans-serif\" fill=\"%s\" text-anchor=\"middle\"%s>%s</text>\n",
+      cls, label.centre.x, label.centre.y, label.size, colour, data.c_str(), label.text.c_str());
+}
+
+// The sector numbers: each at the point of its sector farthest from the walls, as large as its
+// box fits in the clear circle there, the larger first; none smaller than `smallest`.
+std::string sectorlabels(const Map& map, const Canvas& canvas, const std::set<int16_t>& only,
+                         double smallest, std::vector<Label>& placed) {
+  struct Candidate {
+    Label label;
+    int16_t sector;
+    Spot at;
+  };
+  std::vector<Candidate> candidates;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    if ((!only.empty() && only.count(s) == 0) || !readable(map, s)) continue;
+    auto pole = poleof(map, s);
+    if (!pole) continue;
+    std::string text = std::to_string(s);
+    double clear = pole->clearance * canvas.scale();
+    // The whole box inside the clear circle: its half diagonal no longer than the clearance.
+    double halfw = kCharWidth * double(text.size()) / 2;
+    double size = std::min(kMaxLabel, clear / std::sqrt(halfw * halfw + 0.25));
+    if (size < smallest) continue;
+    candidates.push_back({{canvas.place(pole->at), size, text}, s, pole->at});
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.label.size > b.label.size; });
+  std::string svg;
+  for (const Candidate& c : candidates) {
+    if (!fits(c.label, placed)) continue;
+    placed.push_back(c.label);
+    svg += textelement(c.label, "sector", "#1040a0",
+                       format(" data-sector=\"%d\" data-x=\"%.3f\" data-y=\"%.3f\"", c.sector,
+                              c.at.x, c.at.y));
+  }
+  return svg;
+}
+
+// The wall numbers of the framed sector, inside it beside each wall's middle, moved along the
+// wall or made smaller where they would overlap.
+std::string wallnumbers(const Map& map, const Canvas& canvas, int16_t sector,
+                        std::vector<Label>& placed) {
+  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  std::string svg;
+  for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+    Spot a = canvas.place(corner(map, w));
+    Spot b = canvas.place(corner(map, map.walls[static_cast<size_t>(w)].point2));
+    double dx = b.x - a.x, dy = b.y - a.y, length = std::max(std::hypot(dx, dy), 1e-9);
+    std::string text = std::to_string(w);
+    bool done = false;
+    for (double size = 14; size >= 4 && !done; size -= 2) {
+      for (double t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+        double away = size * (0.3 * double(text.size()) + 0.6);  // the right side: inside
+        Label label{{a.x + t * dx - dy / length * away, a.y + t * dy + dx / length * away},
+                    size, text};
+        if (!fits(label, placed)) continue;
+        placed.push_back(label);
+        svg += textelement(label, "wall", "#207020", format(" data-wall=\"%d\"", w));
+        done = true;
+        break;
+      }
     }
-    double n = loop.last - loop.first + 1;
-    Spot middle{sum.x / n, sum.y / n};
-    return holds(map, sector, point(middle)) ? middle : spot(rightof(map, loop.first));
   }
-  return std::nullopt;
+  return svg;
+}
+
+std::string legend(const Canvas& canvas) {
+  double y = canvas.height() - kLegend / 2, x = kMargin;
+  std::string svg;
+  auto text = [&](const char* words, const char* colour) {
+    svg += format("<text x=\"%.1f\" y=\"%.1f\" dy=\"0.35em\" font-size=\"14\" "
+                  "font-family=\"sans-serif\" fill=\"%s\">%s</text>\n",
+                  x, y, colour, words);
+    x += kCharWidth * 14 * double(std::string_view(words).size()) + 24;
+  };
+  auto line = [&](const char* colour, double width, const char* words) {
+    svg += format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
+                  "stroke-width=\"%.0f\"/>\n",
+                  x, y, x + 30, y, colour, width);
+    x += 38;
+    text(words, "#202020");
+  };
+  line("#202020", 2, "solid wall");
+  line("#b0b0b0", 2, "two-sided wall");
+  line("#d01010", 4, "a finding's wall or sprite");
+  text("sector numbers", "#1040a0");
+  text("wall numbers", "#207020");
+  return svg;
 }
 
 }  // namespace
 
-std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector) {
-  std::set<int16_t> redwalls, redsprites;
+std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector,
+                       const std::string& name) {
+  std::set<int> redwalls, redsprites;
   for (const Group& group : groups) {
     for (const Finding& finding : group.findings) {
       for (const Record& r : finding.records) {
-        if (r.table == Table::walls) redwalls.insert(static_cast<int16_t>(r.index));
-        if (r.table == Table::sprites) redsprites.insert(static_cast<int16_t>(r.index));
+        if (r.table == Table::walls) redwalls.insert(r.index);
+        if (r.table == Table::sprites) redsprites.insert(r.index);
       }
     }
   }
   std::set<int16_t> framed;
-  if (sector >= 0 && readable(map, sector)) framed = framedsectors(map, sector);
-  Box box;
-  if (!framed.empty()) {
-    for (int16_t s : framed) wallsbox(map, s, box);
-  } else {
-    for (int16_t w = 0; w < map.numwalls(); ++w) box.take(startspot(map, w));
+  if (sector >= 0 && readable(map, sector)) {
+    framed.insert(sector);
+    const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+    for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+      int16_t next = map.walls[static_cast<size_t>(w)].nextsector;
+      if (next >= 0 && next < map.numsectors() && readable(map, next)) framed.insert(next);
+    }
   }
-  if (box.empty()) box.take({0, 0});
-  double extent = box.extent(), margin = extent / 20, line = extent / 1500;
+  double left = std::numeric_limits<double>::max(), top = left;
+  double right = std::numeric_limits<double>::lowest(), bottom = right;
+  auto take = [&](int w) {
+    Spot c = corner(map, w);
+    left = std::min(left, c.x), top = std::min(top, c.y);
+    right = std::max(right, c.x), bottom = std::max(bottom, c.y);
+  };
+  for (int16_t s : framed) {
+    const sectortype& fs = map.sectors[static_cast<size_t>(s)];
+    for (int w = fs.wallptr; w < fs.wallptr + fs.wallnum; ++w) take(w);
+  }
+  if (framed.empty()) {
+    for (int w = 0; w < map.numwalls(); ++w) take(w);
+  }
+  if (left > right) left = right = top = bottom = 0;
+  Canvas canvas(left, top, right, bottom);
   std::string svg = format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1200\" height=\"1200\" "
-      "viewBox=\"%.1f %.1f %.1f %.1f\">\n"
-      "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"white\"/>\n",
-      box.left - margin, box.top - margin, extent + 2 * margin, extent + 2 * margin,
-      box.left - margin, box.top - margin, extent + 2 * margin, extent + 2 * margin);
-  for (int16_t w = 0; w < map.numwalls(); ++w) {
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+      "viewBox=\"0 0 %.0f %.0f\">\n"
+      "<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n",
+      canvas.width(), canvas.height(), canvas.width(), canvas.height(), canvas.width(),
+      canvas.height());
+  std::string title = format("%s: %d sectors, %d walls, %d sprites", name.c_str(),
+                             map.numsectors(), map.numwalls(), map.numsprites());
+  if (!framed.empty()) title += format(" (sector %d and its neighbours)", sector);
+  svg += format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"20\" font-family=\"sans-serif\" "
+                "fill=\"#202020\">%s</text>\n",
+                kMargin, kTitle * 0.7, title.c_str());
+  if (!framed.empty()) {
+    std::string path;
+    const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+    for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+      Spot p = canvas.place(corner(map, w));
+      bool starts = w == s.wallptr || map.walls[static_cast<size_t>(w) - 1].point2 != w;
+      path += format("%s%.2f %.2f ", starts ? "M" : "L", p.x, p.y);
+    }
+    svg += "<path d=\"" + path + "Z\" fill=\"#fff2b0\" fill-rule=\"evenodd\"/>\n";
+  }
+  for (int w = 0; w < map.numwalls(); ++w) {
     if (!drawable(map, w)) continue;
-    Spot a = startspot(map, w), b = endspot(map, w);
+    Spot a = canvas.place(corner(map, w));
+    Spot b = canvas.place(corner(map, map.walls[static_cast<size_t>(w)].point2));
     bool red = redwalls.count(w) != 0;
     const char* colour = red                                                ? "#d01010"
                          : map.walls[static_cast<size_t>(w)].nextwall == -1 ? "#202020"
                                                                             : "#b0b0b0";
     svg += format(
-        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
-        "stroke-width=\"%.2f\"/>\n",
-        a.x, a.y, b.x, b.y, colour, red ? 3 * line : line);
+        "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
+        "stroke-width=\"%.1f\"/>\n",
+        a.x, a.y, b.x, b.y, colour, red ? 3.0 : 1.0);
   }
-  for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (!readable(map, s)) continue;
-    if (auto at = labelpoint(map, s)) {
-      svg += format(
-          "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"#1040a0\" "
-          "text-anchor=\"middle\">%d</text>\n",
-          at->x, at->y, extent / 60, s);
-    }
-  }
-  for (int16_t s : framed) {
-    const sectortype& framedsector = map.sectors[static_cast<size_t>(s)];
-    for (int16_t w = framedsector.wallptr; w < framedsector.wallptr + framedsector.wallnum; ++w) {
-      // On the wall's own side, so that the two walls of a two-sided line do not overlap.
-      Spot a = startspot(map, w), b = endspot(map, w);
-      double length = std::max(std::hypot(b.x - a.x, b.y - a.y), 1.0), away = extent / 80;
-      Spot at{(a.x + b.x) / 2 - (b.y - a.y) / length * away,
-               (a.y + b.y) / 2 + (b.x - a.x) / length * away};
-      svg += format(
-          "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"#207020\" "
-          "text-anchor=\"middle\">%d</text>\n",
-          at.x, at.y, extent / 90, w);
-    }
-  }
-  for (int16_t p = 0; p < map.numsprites(); ++p) {
+  std::vector<Label> placed;
+  if (!framed.empty()) svg += wallnumbers(map, canvas, sector, placed);
+  svg += sectorlabels(map, canvas, framed, framed.empty() ? kMinLabel : 4, placed);
+  for (int p = 0; p < map.numsprites(); ++p) {
     const spritetype& sprite = map.sprites[static_cast<size_t>(p)];
+    Spot at = canvas.place({double(sprite.x), double(sprite.y)});
     bool red = redsprites.count(p) != 0;
-    svg += format("<circle cx=\"%ld\" cy=\"%ld\" r=\"%.1f\" fill=\"%s\"/>\n",
-                  static_cast<long>(sprite.x), static_cast<long>(sprite.y),
-                  extent / (red ? 200 : 500), red ? "#d01010" : "#808080");
+    svg += format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\" fill=\"%s\"/>\n", at.x, at.y,
+                  red ? 4.0 : 1.5, red ? "#d01010" : "#808080");
+    if (red) {
+      svg += format("<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" font-family=\"sans-serif\" "
+                    "fill=\"#d01010\">%d</text>\n",
+                    at.x + 5, at.y - 5, p);
+    }
   }
-  return svg + "</svg>\n";
+  return svg + legend(canvas) + "</svg>\n";
 }
 
 }  // namespace torvanel::check

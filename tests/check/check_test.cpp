@@ -10,8 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
+#include "check/geometry.h"
 #include "examplemaps.h"
 #include "support/checker.h"
 #include "support/harness.h"
@@ -359,6 +361,60 @@ TEST_F(Checker, JsonNamesEveryFindingWithItsRecords) {
   EXPECT_EQ(doc["maps"][1]["error"], "error reading <" + path("short.map") + ">");
 }
 
+// The labels of a picture: their boxes (0.6 of the size per character wide, one size high)
+// and, for sector numbers, the sector and the point of the map they stand for.
+struct PictureLabel {
+  std::string cls;
+  double x, y, size;
+  std::string text;
+  int sector = -1;
+  double mapx = 0, mapy = 0;
+  bool overlaps(const PictureLabel& o) const {
+    double w = 0.3 * size * double(text.size()), ow = 0.3 * o.size * double(o.text.size());
+    return std::abs(x - o.x) < w + ow && std::abs(y - o.y) < (size + o.size) / 2;
+  }
+};
+
+std::vector<PictureLabel> labelsof(const std::string& svg) {
+  static const std::regex label(
+      R"re(<text class="(\w+)" x="([-\d.]+)" y="([-\d.]+)" dy="0.35em" font-size="([\d.]+)"[^>]*?)re"
+      R"re((?: data-sector="(\d+)" data-x="([-\d.]+)" data-y="([-\d.]+)")?(?: data-wall="\d+")?>)re"
+      R"re((\d+)</text>)re");
+  std::vector<PictureLabel> labels;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
+       ++it) {
+    const auto& m = *it;
+    PictureLabel l{m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[8]};
+    if (m[5].matched) l.sector = std::stoi(m[5]), l.mapx = std::stod(m[6]), l.mapy = std::stod(m[7]);
+    labels.push_back(l);
+  }
+  return labels;
+}
+
+// Every label inside its sector, no two overlapping, none cut at the canvas's edge.
+void expectreadable(const Map& map, const std::string& svg, const std::string& what) {
+  auto labels = labelsof(svg);
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [](const PictureLabel& l) { return l.sector >= 0; }))
+      << what << ": no sector numbered";
+  for (const PictureLabel& l : labels) {
+    if (l.sector < 0) continue;
+    check::Point at{std::llround(l.mapx * double(check::kScale)),
+                    std::llround(l.mapy * double(check::kScale))};
+    EXPECT_TRUE(check::holds(map, static_cast<int16_t>(l.sector), at))
+        << what << ": the label of sector " << l.sector << " lies outside it";
+    EXPECT_GE(l.size, 4.0) << what;
+    EXPECT_GE(l.x - 0.3 * l.size * double(l.text.size()), 0.0) << what << " " << l.text;
+  }
+  for (size_t i = 0; i < labels.size(); ++i) {
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      EXPECT_FALSE(labels[i].overlaps(labels[j]))
+          << what << ": " << labels[i].cls << " " << labels[i].text << " and " << labels[j].cls
+          << " " << labels[j].text << " overlap";
+    }
+  }
+}
+
 TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   writemap(helpcase1map());
   ASSERT_EQ(check({"--svg", path("map.svg")}).status, 1);
@@ -368,12 +424,34 @@ TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   size_t lines = 0, red = 0;
   for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; ++at) ++lines;
   for (size_t at = 0; (at = svg.find("stroke=\"#d01010\"", at)) != std::string::npos; ++at) ++red;
-  EXPECT_EQ(lines, 46u);
-  EXPECT_EQ(red, 4u);  // the wrong loop 12..15
+  EXPECT_EQ(lines, 46u + 3);  // and the legend's three
+  EXPECT_EQ(red, 4u + 1);  // the wrong loop 12..15, and the legend's
+  EXPECT_NE(svg.find(">level.map: 9 sectors, 46 walls, 1 sprites</text>"), std::string::npos);
   ASSERT_EQ(check({"--svg", path("sector.svg"), "--sector", "5"}).status, 1);
   std::string framed = testing::readtext(path("sector.svg"));
-  for (int w : {8, 12, 15, 20, 30}) {  // sector 5's walls and those of its neighbours 6 and 8
-    EXPECT_NE(framed.find(">" + std::to_string(w) + "</text>"), std::string::npos) << w;
+  for (int w = 8; w <= 15; ++w) {  // sector 5's walls
+    EXPECT_NE(framed.find("data-wall=\"" + std::to_string(w) + "\""), std::string::npos) << w;
+  }
+  for (int s : {5, 6, 8}) {  // the sector and its neighbours
+    EXPECT_NE(framed.find("data-sector=\"" + std::to_string(s) + "\""), std::string::npos) << s;
+  }
+  EXPECT_NE(framed.find("fill=\"#fff2b0\""), std::string::npos) << "the framed sector is filled";
+  expectreadable(readmap(), framed, "case1.map sector 5");
+}
+
+// On real maps, where sectors crowd: every label inside its sector, none overlapping.
+TEST_F(Checker, PictureLabelsReadOnTheCorpus) {
+  std::vector<std::string> maps = testing::corpusmaps();
+  maps.push_back(std::string(TORVANEL_SOURCE_DIR) + "/examples/demo.map");
+  for (const auto& name : maps) {
+    if (name.find("overlimit") != std::string::npos) continue;
+    Map map = decodemap(testing::readbytes(name), name);
+    auto groups = check::checkmap(map);
+    expectreadable(map, check::svgpicture(map, groups, -1, "map"), name);
+    for (int16_t s : {int16_t{1}, int16_t(map.numsectors() / 2)}) {
+      expectreadable(map, check::svgpicture(map, groups, s, "map"),
+                     name + " sector " + std::to_string(s));
+    }
   }
 }
 
