@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/fileio.h"
+#include "io/fileio.h"
 
 int main(int argc, char** argv) {
   bool readonly = argc == 3 && std::string_view(argv[1]) == "--read";

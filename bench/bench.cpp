@@ -10,7 +10,7 @@
 
 #include "benchmap.h"
 #include "driver/run.h"
-#include "driver/writeback.h"
+#include "io/writeback.h"
 
 namespace torvanel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "check/check.h"
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "map/map.h"
 #include "mutator.h"
 

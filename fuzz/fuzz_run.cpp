@@ -11,13 +11,13 @@
 #include <fstream>
 #include <string_view>
 
-#include "driver/decimal.h"
-#include "driver/fileio.h"
-#include "driver/outcome.h"
+#include "base/decimal.h"
+#include "io/fileio.h"
+#include "base/outcome.h"
 #include "driver/run.h"
 #include "fuzzinput.h"
 #include "map/bytes.h"
-#include "map/integers.h"
+#include "base/integers.h"
 #include "map/map.h"
 #include "mutator.h"
 

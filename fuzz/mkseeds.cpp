@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "fuzzinput.h"
 #include "map/map.h"
 

@@ -2,7 +2,8 @@
 // without a sound sprite: case 6 mends both.
 #include "check/check.h"
 #include "check/geometry.h"
-#include "driver/outcome.h"
+#include "base/outcome.h"
+#include "map/tags.h"
 #include "repair/repair.h"
 
 namespace torvanel::check {

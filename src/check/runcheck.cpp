@@ -7,11 +7,11 @@
 
 #include "check/check.h"
 #include "check/geometry.h"
-#include "driver/console.h"
-#include "driver/decimal.h"
-#include "driver/fileio.h"
-#include "driver/outcome.h"
-#include "driver/writeback.h"
+#include "io/console.h"
+#include "base/decimal.h"
+#include "io/fileio.h"
+#include "base/outcome.h"
+#include "io/writeback.h"
 
 namespace torvanel::check {
 namespace {

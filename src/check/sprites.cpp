@@ -3,7 +3,7 @@
 // drops when it loads the map.
 #include "check/check.h"
 #include "check/geometry.h"
-#include "driver/outcome.h"
+#include "base/outcome.h"
 
 namespace torvanel::check {
 namespace {

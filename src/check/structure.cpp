@@ -5,8 +5,8 @@
 
 #include "check/check.h"
 #include "check/walls.h"
-#include "driver/outcome.h"
-#include "map/integers.h"
+#include "base/outcome.h"
+#include "base/integers.h"
 
 namespace torvanel::check {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "check/check.h"
 #include "check/geometry.h"
-#include "driver/outcome.h"
+#include "base/outcome.h"
 
 namespace torvanel::check {
 namespace {

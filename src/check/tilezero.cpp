@@ -2,7 +2,8 @@
 // walls facing tagged sectors excepted.
 #include "check/check.h"
 #include "check/geometry.h"
-#include "driver/outcome.h"
+#include "map/tags.h"
+#include "base/outcome.h"
 
 namespace torvanel::check {
 
@@ -11,15 +12,14 @@ Group tilezero(const Map& map) {
   int walls = 0, floors = 0, ceilings = 0;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sectors[static_cast<size_t>(s)];
-    if (sector.lotag != 0 || !readable(map, s)) continue;
+    if (!ordinary(sector) || !readable(map, s)) continue;
     floors += sector.floorpicnum == 0;
     ceilings += sector.ceilingpicnum == 0;
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
       const walltype& wall = map.walls[static_cast<size_t>(k)];
       if (wall.picnum != 0) continue;
       if (wall.nextsector >= map.numsectors() || wall.nextsector < -1) continue;
-      if (wall.nextsector == -1 || map.sectors[static_cast<size_t>(wall.nextsector)].lotag == 0)
-        ++walls;
+      walls += facesordinary(map, wall);
     }
   }
   if (walls + floors + ceilings == 0) return group;

@@ -2,7 +2,7 @@
 // in the area of another sector os, which case 1 moves to os.
 #include "check/check.h"
 #include "check/geometry.h"
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "repair/repair.h"
 
 namespace torvanel::check {

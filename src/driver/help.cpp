@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/console.h"
+#include "io/console.h"
 #include "textures/textures.h"
 
 namespace torvanel {

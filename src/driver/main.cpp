@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "driver/terminal.h"
+#include "io/terminal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> words(argv, argv + argc);

@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "driver/decimal.h"
+#include "base/decimal.h"
 #include "driver/help.h"
-#include "driver/outcome.h"
-#include "driver/writeback.h"
-#include "map/integers.h"
+#include "base/outcome.h"
+#include "io/writeback.h"
+#include "base/integers.h"
 #include "map/map.h"
 #include "repair/repair.h"
 #include "reports/reports.h"

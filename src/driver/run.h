@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/console.h"
-#include "driver/fileio.h"
+#include "io/console.h"
+#include "io/fileio.h"
 
 namespace torvanel {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "map/references.h"
 
 namespace torvanel {

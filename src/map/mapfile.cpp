@@ -1,10 +1,10 @@
 // The map file as a whole: header, then each table preceded by its 16-bit count.
 #include <algorithm>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "map/bytes.h"
 #include "map/map.h"
-#include "map/prefault.h"
+#include "base/prefault.h"
 
 namespace torvanel {
 namespace {

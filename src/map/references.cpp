@@ -1,7 +1,7 @@
 // Reference checks.
 #include "map/references.h"
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 
 namespace torvanel {
 namespace {

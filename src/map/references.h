@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "map/integers.h"
+#include "base/integers.h"
 #include "map/map.h"
 
 namespace torvanel {

@@ -2,7 +2,7 @@
 // end of the wall list of the sector that should own it.
 #include <algorithm>
 
-#include "map/integers.h"
+#include "base/integers.h"
 #include "map/references.h"
 #include "repair/repair.h"
 

@@ -1,7 +1,7 @@
 // Case 6: door tracks oriented with the floor, and a sound sprite in every door and elevator.
 #include <array>
 
-#include "map/integers.h"
+#include "base/integers.h"
 #include "map/references.h"
 #include "repair/repair.h"
 #include "reports/reports.h"

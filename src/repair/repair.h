@@ -6,27 +6,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/outcome.h"
-#include "map/integers.h"
+#include "io/console.h"
+#include "base/outcome.h"
+#include "base/integers.h"
 #include "map/map.h"
+#include "map/tags.h"
 
 namespace torvanel {
 
 // The most walls case 1 moves in one run.
 inline constexpr int16_t kMaxMovedWalls = 128;
-
-// Wall cstat bit: the wall's texture moves with the floor, as a door track's must.
-inline constexpr int16_t kFloorOriented = 4;
-// The tile of the sound sprite that case 6 gives a door or an elevator.
-inline constexpr int16_t kSoundSpriteTile = 5;
-
-inline bool isdoor(const sectortype& s) {
-  return s.lotag == 20 || s.lotag == 21;
-}
-inline bool iselevator(const sectortype& s) {
-  return s.lotag >= 16 && s.lotag <= 19;
-}
 
 // Where the moved walls and the receiving sector's walls stood before a move. Once the move
 // is checked every index lies in 0 .. numwalls, so the sums cannot wrap.

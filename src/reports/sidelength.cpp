@@ -1,7 +1,7 @@
 // The side length of a wall and the sum of side lengths of a sector.
 #include <cmath>
 
-#include "map/integers.h"
+#include "base/integers.h"
 #include "map/references.h"
 #include "reports/reports.h"
 

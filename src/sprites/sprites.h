@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "driver/console.h"
-#include "driver/outcome.h"
+#include "io/console.h"
+#include "base/outcome.h"
 #include "map/map.h"
 
 namespace torvanel {

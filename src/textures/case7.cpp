@@ -1,5 +1,6 @@
 // Case 7: adds the tiles of the map's ordinary surfaces to the tile list and saves it.
 #include "map/references.h"
+#include "map/tags.h"
 #include "textures/textures.h"
 
 namespace torvanel {
@@ -8,10 +9,6 @@ namespace {
 // Masking, one-way, hitscan-blocking and the two translucence bits: such a wall's tile is no
 // plain wall texture.
 constexpr int16_t kSpecialWallBits = 0x2f0;
-
-bool ordinary(const sectortype& s) {
-  return s.lotag == 0;
-}
 
 void addsector(const Map& map, const sectortype& s, TileList& tiles) {
   // The ceiling tile is taken under the floor's flag word, as the tile lists in use were
@@ -22,9 +19,7 @@ void addsector(const Map& map, const sectortype& s, TileList& tiles) {
   }
   for (int16_t k = s.wallptr; k < wallend(s); ++k) {
     const walltype& wall = map.walls[static_cast<size_t>(k)];
-    bool facesordinary =
-        wall.nextsector == -1 || ordinary(map.sectors[static_cast<size_t>(wall.nextsector)]);
-    if ((wall.cstat & kSpecialWallBits) == 0 && wall.overpicnum == 0 && facesordinary) {
+    if ((wall.cstat & kSpecialWallBits) == 0 && wall.overpicnum == 0 && facesordinary(map, wall)) {
       tiles.wtiles.add(wall.picnum);
     }
   }

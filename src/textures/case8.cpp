@@ -3,8 +3,9 @@
 // nearest to it in height.
 #include <map>
 
-#include "map/integers.h"
+#include "base/integers.h"
 #include "map/references.h"
+#include "map/tags.h"
 #include "reports/reports.h"
 #include "textures/textures.h"
 
@@ -115,17 +116,13 @@ class Pass {
   std::vector<size_t> lenders_;
 };
 
-bool facesordinary(const Map& map, const walltype& wall) {
-  return wall.nextsector == -1 || map.sectors[static_cast<size_t>(wall.nextsector)].lotag == 0;
-}
-
 void floorpass(Map& map, Console& console, int32_t len, const TileList& tiles, Generator& generator,
                int32_t& tex) {
   Draws walls(tiles.wtiles, "walls"), floors(tiles.ftiles, "floors");
   Pass pass(map, console, len, true);
   for (int16_t i = 0; i < map.numsectors(); ++i) {
     sectortype& s = map.sectors[static_cast<size_t>(i)];
-    if (s.lotag != 0) continue;
+    if (!ordinary(s)) continue;
     Level level = pass.tilesfor(i, [&](Level& fresh) {
       fresh.wpic = walls.draw(generator);  // the wall tile is drawn first
       fresh.fpic = floors.draw(generator);
@@ -150,7 +147,7 @@ void ceilingpass(Map& map, Console& console, int32_t len, const TileList& tiles,
   Pass pass(map, console, len, false);
   for (int16_t i = 0; i < map.numsectors(); ++i) {
     sectortype& s = map.sectors[static_cast<size_t>(i)];
-    if (s.lotag != 0) continue;
+    if (!ordinary(s)) continue;
     Level level = pass.tilesfor(i, [&](Level& fresh) { fresh.fpic = ceilings.draw(generator); });
     if (s.ceilingpicnum == 0) {
       s.ceilingpicnum = level.fpic;
@@ -164,7 +161,7 @@ void ceilingpass(Map& map, Console& console, int32_t len, const TileList& tiles,
 Outcome case8(Map& map, Console& console, const std::string& tilelist, FileIo& io, int16_t r,
               int32_t len, uint16_t clockseed) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {
-    if (map.sectors[static_cast<size_t>(i)].lotag == 0) {
+    if (ordinary(map.sectors[static_cast<size_t>(i)])) {
       checksectorwalls(map, i, {.point2 = true, .nextsector = true});
     }
   }

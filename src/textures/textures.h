@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/fileio.h"
-#include "driver/outcome.h"
+#include "io/console.h"
+#include "io/fileio.h"
+#include "base/outcome.h"
 #include "map/map.h"
 
 namespace torvanel {

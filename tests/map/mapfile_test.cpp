@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "map/map.h"
 
 namespace torvanel {

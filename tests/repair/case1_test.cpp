@@ -1,7 +1,7 @@
 // Case 1: the wall transfer, on the help screen's picture and on the second worked layout.
 #include <gtest/gtest.h>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "examplemaps.h"
 #include "map/integrity.h"
 #include "support/harness.h"

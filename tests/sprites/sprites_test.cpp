@@ -1,7 +1,7 @@
 // Cases 2 to 5: the sprite edits and listings.
 #include <gtest/gtest.h>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "support/harness.h"
 #include "support/maps.h"
 

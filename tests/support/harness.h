@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/fileio.h"
+#include "io/console.h"
+#include "io/fileio.h"
 #include "map/map.h"
 
 namespace torvanel::testing {

@@ -1,7 +1,7 @@
 // The pager's pause positions and the confirmation's keys.
 #include <gtest/gtest.h>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "support/harness.h"
 
 namespace torvanel {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "io/console.h"
 
 namespace torvanel {
 

@@ -1,7 +1,7 @@
 // The console of a real run: standard output and error, and keys from standard input.
 #pragma once
 
-#include "driver/console.h"
+#include "io/console.h"
 
 namespace torvanel {
 

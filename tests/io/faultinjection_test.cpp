@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "driver/outcome.h"
-#include "driver/writeback.h"
+#include "base/outcome.h"
+#include "io/writeback.h"
 #include "examplemaps.h"
 #include "support/harness.h"
 #include "support/maps.h"

@@ -1,11 +1,11 @@
 // The map's load and write-back.
-#include "driver/writeback.h"
+#include "io/writeback.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/outcome.h"
+#include "base/outcome.h"
 #include "map/map.h"
 
 namespace torvanel {

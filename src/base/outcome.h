@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/format.h"
+
 namespace torvanel {
 
 enum class Outcome {
@@ -20,8 +22,5 @@ struct Stop {
 [[noreturn]] inline void stop(std::string message) {
   throw Stop{std::move(message)};
 }
-
-// printf-style formatting of a console text; the compiler checks the arguments.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace torvanel

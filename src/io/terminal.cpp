@@ -1,5 +1,5 @@
 // The only code that touches the terminal.
-#include "driver/terminal.h"
+#include "io/terminal.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "driver/signals.h"
+#include "io/signals.h"
 
 namespace torvanel {
 namespace {

@@ -1,5 +1,5 @@
 // The decimal reader.
-#include "driver/decimal.h"
+#include "base/decimal.h"
 
 namespace torvanel {
 

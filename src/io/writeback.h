@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fileio.h"
+#include "io/fileio.h"
 
 namespace torvanel {
 

@@ -1,9 +1,9 @@
 // The decimal reader and the 16-bit narrowing of the arguments.
-#include "driver/decimal.h"
+#include "base/decimal.h"
 
 #include <gtest/gtest.h>
 
-#include "map/integers.h"
+#include "base/integers.h"
 
 namespace torvanel {
 namespace {

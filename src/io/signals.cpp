@@ -1,5 +1,5 @@
 // Signal guards.
-#include "driver/signals.h"
+#include "io/signals.h"
 
 #include <csignal>
 

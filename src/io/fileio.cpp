@@ -1,6 +1,6 @@
 // Whole-file reads, the safe replacement of a file's contents, and the lock that makes runs on
 // one file take turns.
-#include "driver/fileio.h"
+#include "io/fileio.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,9 +17,9 @@
 #include <random>
 #include <thread>
 
-#include "driver/outcome.h"
-#include "driver/signals.h"
-#include "map/prefault.h"
+#include "base/outcome.h"
+#include "io/signals.h"
+#include "base/prefault.h"
 
 namespace torvanel {
 

@@ -1,0 +1,12 @@
+// printf-style formatting of the tools' texts, checked by the compiler.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+namespace torvanel {
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
+
+}  // namespace torvanel

@@ -1,0 +1,35 @@
+// What the map's tags and flags mean to the tools: door and elevator sectors, the ordinary
+// sectors that the texture tools work on, and the wall and sprite values the repairs set.
+#pragma once
+
+#include <cstdint>
+
+#include "map/map.h"
+
+namespace torvanel {
+
+// Wall cstat bit: the wall's texture moves with the floor, as a door track's must.
+inline constexpr int16_t kFloorOriented = 4;
+// The tile of the sound sprite that a door or an elevator is given.
+inline constexpr int16_t kSoundSpriteTile = 5;
+
+inline bool isdoor(const sectortype& s) {
+  return s.lotag == 20 || s.lotag == 21;
+}
+inline bool iselevator(const sectortype& s) {
+  return s.lotag >= 16 && s.lotag <= 19;
+}
+
+// A sector without a tag: no door, elevator or anything else a game gives meaning. The texture
+// tools gather and paste the tiles of these only.
+inline bool ordinary(const sectortype& s) {
+  return s.lotag == 0;
+}
+
+// A wall whose surface counts as an ordinary sector's wall: solid, or facing an ordinary
+// sector. The caller has checked nextsector.
+inline bool facesordinary(const Map& map, const walltype& wall) {
+  return wall.nextsector == -1 || ordinary(map.sectors[static_cast<size_t>(wall.nextsector)]);
+}
+
+}  // namespace torvanel

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Fails when a file under src/ includes a header of a folder above its own. The layers, from
+# the bottom: base (the stop, formatting, integer helpers, the decimal reader, page
+# pre-faulting); map (records, layout, references, integrity, the meaning of tags); io (the
+# console, the terminal, the file seam, the load and the write-back); the operations, reports
+# and sprites below repair and textures; and the two programs on top, driver (torvanel) and
+# check (torvanel-check), which never include each other.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+declare -A allowed=(
+  [base]="base"
+  [map]="base map"
+  [io]="base map io"
+  [reports]="base map io reports"
+  [sprites]="base map io sprites"
+  [repair]="base map io reports sprites repair"
+  [textures]="base map io reports textures"
+  [driver]="base map io reports sprites repair textures driver"
+  [check]="base map io reports sprites repair textures check"
+)
+status=0
+for file in $(git ls-files 'src/*.cpp' 'src/*.h'); do
+  folder=$(echo "$file" | cut -d/ -f2)
+  [ -n "${allowed[$folder]+x}" ] || { echo "$file: src/$folder is no known layer"; status=1; continue; }
+  while read -r included; do
+    target=${included%%/*}
+    case " ${allowed[$folder]} " in
+      *" $target "*) ;;
+      *) echo "$file includes $included: $folder may include only ${allowed[$folder]}"; status=1 ;;
+    esac
+  done < <(sed -n 's/^#include "\([a-z]*\/[^"]*\)"/\1/p' "$file")
+done
+[ "$status" = 0 ] && echo "includes point one way"
+exit "$status"
