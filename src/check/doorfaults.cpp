@@ -18,7 +18,6 @@ Group doorfaults(const Map& map) {
     }
   }
   int alreadysounded = 0;
-  SilentConsole quiet;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sectors[static_cast<size_t>(s)];
     if (!isdoor(sector) && !iselevator(sector)) continue;
@@ -26,7 +25,7 @@ Group doorfaults(const Map& map) {
       group.notes.push_back(format(
           "door sector %d has %d walls: case 6 orients only four-walled doors", s, sector.wallnum));
     } else if (isdoor(sector) && readable(map, s) && sector.wallnum == 4) {
-      auto tracks = doortracks(map, s, quiet);
+      auto tracks = doortracks(map, s).walls;
       bool oriented = true;
       for (int16_t w : tracks)
         oriented = oriented && (map.walls[static_cast<size_t>(w)].cstat & kFloorOriented) != 0;

@@ -340,11 +340,10 @@ class Fixer {
           sprite.sectnum < map_.numsectors())
         sounded[static_cast<size_t>(sprite.sectnum)] = true;
     }
-    SilentConsole quiet;
     for (int16_t s = 0; s < map_.numsectors(); ++s) {
       const sectortype& sector = map_.sectors[static_cast<size_t>(s)];
       if (!isdoor(sector) && !iselevator(sector)) continue;
-      if (isdoor(sector) && sector.wallnum == 4 && readable(map_, s)) orient(s, quiet);
+      if (isdoor(sector) && sector.wallnum == 4 && readable(map_, s)) orient(s);
       if (sounded[static_cast<size_t>(s)] || map_.numsprites() >= kMaxSprites) continue;
       int16_t p = addsoundsprite(map_, s);
       ids_.sprites.push_back(ids_.nextsprite++);
@@ -355,8 +354,8 @@ class Fixer {
     }
   }
 
-  void orient(int16_t s, Console& quiet) {
-    auto tracks = doortracks(map_, s, quiet);
+  void orient(int16_t s) {
+    auto tracks = doortracks(map_, s).walls;
     bool changed = false;
     for (int16_t w : tracks) {
       walltype& wall = map_.walls[static_cast<size_t>(w)];

@@ -28,7 +28,9 @@ void checksector(const Map& map, int16_t i) {
 // Sets the floor-oriented bit on a four-walled door's tracks.
 void orienttracks(Map& map, Console& console, int16_t i, int16_t& c) {
   console.printf("\nsector %d walls ", i);
-  for (int16_t track : doortracks(map, i, console)) {
+  DoorTracks tracks = doortracks(map, i);
+  for (const SideLength& side : tracks.sides) reportside(side, console);
+  for (int16_t track : tracks.walls) {
     walltype& wall = map.walls[static_cast<size_t>(track)];
     wall.cstat = static_cast<int16_t>(wall.cstat | kFloorOriented);
     console.printf("%d ", track);
@@ -79,14 +81,15 @@ int16_t addsoundsprite(Map& map, int16_t i) {
   return number;
 }
 
-std::array<int16_t, 2> doortracks(const Map& map, int16_t sector, Console& console) {
+DoorTracks doortracks(const Map& map, int16_t sector) {
   const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  DoorTracks tracks{};
   std::array<int32_t, 4> len{};
-  for (int16_t k = 0; k < 4; ++k) {
-    len[static_cast<size_t>(k)] = sidelength(map, add16(s.wallptr, k), console);
+  for (size_t k = 0; k < 4; ++k) {
+    tracks.sides[k] = sidelength(map, add16(s.wallptr, static_cast<int16_t>(k)));
+    len[k] = tracks.sides[k].length;
   }
-  std::array<int16_t, 2> tracks{};
-  for (int16_t& track : tracks) {
+  for (int16_t& track : tracks.walls) {
     size_t p = 0;
     for (size_t k = 1; k < 4; ++k) {
       if (len[k] < len[p]) p = k;

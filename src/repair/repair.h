@@ -11,6 +11,7 @@
 #include "base/integers.h"
 #include "map/map.h"
 #include "map/tags.h"
+#include "reports/reports.h"
 
 namespace torvanel {
 
@@ -63,8 +64,14 @@ void movesectors(std::vector<sectortype>& sectors, const WallMove& move, int16_t
 Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw);
 
 // The two shortest walls of a four-walled sector, the shortest first; among equal lengths the
-// lower wall wins. These are a door's tracks. The caller has checked the walls and their point2.
-std::array<int16_t, 2> doortracks(const Map& map, int16_t sector, Console& console);
+// lower wall wins. These are a door's tracks. With them, the four sides as measured, for a
+// caller that reports those without a square root. The caller has checked the walls and
+// their point2.
+struct DoorTracks {
+  std::array<int16_t, 2> walls;
+  std::array<SideLength, 4> sides;
+};
+DoorTracks doortracks(const Map& map, int16_t sector);
 
 // Appends the sound sprite that case 6 gives a door or an elevator sector (a door's lotag 258;
 // an elevator's lotag 71 and hitag 73), between the sector's first two corners, and returns

@@ -17,11 +17,19 @@ Outcome dump(const Map& map, Console& console, int16_t s);
 // on each after.
 Outcome case9(const Map& map, Console& console);
 
-// The length of wall `k` up to its point2 corner, truncated, from the squared length taken in
-// wrapping 32-bit arithmetic. A squared length that wraps negative has no square root: it is
-// reported as "sqrt: DOMAIN error" on the error stream and the side counts 0. The caller has
-// checked point2.
-int32_t sidelength(const Map& map, int16_t k, Console& console);
+// The length of a wall up to its point2 corner, truncated, from the squared length taken in
+// wrapping 32-bit arithmetic. A squared length that wraps negative has no square root: the
+// side counts 0, and `nodomain` says so.
+struct SideLength {
+  int32_t length;
+  bool nodomain;
+};
+// The caller has checked point2.
+SideLength sidelength(const Map& map, int16_t k);
+
+// Prints the square root's domain error, "sqrt: DOMAIN error", on the error stream for a side
+// that had no root, as the tool always has where it measures walls; returns the length.
+int32_t reportside(const SideLength& side, Console& console);
 
 // The side lengths of a sector's walls, wallptr up to the 16-bit end, added in 32 bits.
 int32_t sumofsides(const Map& map, const sectortype& sector, Console& console);

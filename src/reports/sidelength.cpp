@@ -7,7 +7,7 @@
 
 namespace torvanel {
 
-int32_t sidelength(const Map& map, int16_t k, Console& console) {
+SideLength sidelength(const Map& map, int16_t k) {
   const walltype& wall = map.walls[static_cast<size_t>(k)];
   const walltype& next = map.walls[static_cast<size_t>(wall.point2)];
   int32_t dx = sub32(wall.x, next.x);
@@ -15,17 +15,19 @@ int32_t sidelength(const Map& map, int16_t k, Console& console) {
   // The squared length wraps in 32 bits, as the editor computed it: a wall 65536 long
   // measures 0, and one whose square wraps negative has no root at all.
   int32_t q = add32(mul32(dx, dx), mul32(dy, dy));
-  if (q < 0) {
-    console.printerror("sqrt: DOMAIN error\n");
-    return 0;
-  }
-  return static_cast<int32_t>(std::sqrt(static_cast<double>(q)));
+  if (q < 0) return {0, true};
+  return {static_cast<int32_t>(std::sqrt(static_cast<double>(q))), false};
+}
+
+int32_t reportside(const SideLength& side, Console& console) {
+  if (side.nodomain) console.printerror("sqrt: DOMAIN error\n");
+  return side.length;
 }
 
 int32_t sumofsides(const Map& map, const sectortype& sector, Console& console) {
   int32_t sum = 0;
   for (int16_t k = sector.wallptr; k < wallend(sector); ++k) {
-    sum = add32(sum, sidelength(map, k, console));
+    sum = add32(sum, reportside(sidelength(map, k), console));
   }
   return sum;
 }

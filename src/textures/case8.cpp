@@ -73,7 +73,7 @@ class Pass {
     const sectortype& s = map_.sectors[static_cast<size_t>(i)];
     int32_t sum = 0;
     for (int16_t k = s.wallptr; k < wallend(s); ++k) {
-      sum = add32(sum, sidelength(map_, k, console_));
+      sum = add32(sum, reportside(sidelength(map_, k), console_));
       int16_t next = map_.walls[static_cast<size_t>(k)].nextsector;
       if (next != -1 && height(map_.sectors[static_cast<size_t>(next)]) == h) return true;
     }
