@@ -114,7 +114,8 @@ int loadeditsave(std::span<const std::string_view> words, Environment& env) {
   auto image = loadandedit(path, words, env);
   if (!image) return 1;
   env.console.print("\n\nWriting new map...");
-  return writeback(env.io, path, *image) ? 0 : 255;
+  // The exit status: 0 only after a completed write-back, 255 when only its final close failed.
+  return writeback(env.io, path, *image) == WriteResult::written ? 0 : 255;
 }
 
 }  // namespace

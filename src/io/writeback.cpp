@@ -27,18 +27,11 @@ std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path) {
   return std::move(*bytes);
 }
 
-bool writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image) {
-  switch (savefile(io, path, image, false)) {
-    case WriteResult::written:
-      return true;
-    case WriteResult::closefailed:
-      return false;
-    case WriteResult::failed:
-      stop(format("\nerror writing <%s>", path.c_str()));
-    case WriteResult::unopened:
-      stop(format("\ncannot open <%s> for write", path.c_str()));
-  }
-  return false;
+WriteResult writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image) {
+  WriteResult result = savefile(io, path, image, false);
+  if (result == WriteResult::failed) stop(format("\nerror writing <%s>", path.c_str()));
+  if (result == WriteResult::unopened) stop(format("\ncannot open <%s> for write", path.c_str()));
+  return result;
 }
 
 }  // namespace torvanel

@@ -17,7 +17,7 @@ std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path);
 // Replaces the map file's contents with `image` (see `savefile`). The file must still exist
 // and be writable (Stop "\ncannot open <path> for write" otherwise, the file untouched). After
 // a failure the file holds its old bytes and the run stops with "\nerror writing <path>".
-// Returns true, or false when only the final close failed.
-bool writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image);
+// Returns WriteResult::written, or WriteResult::closefailed when only the final close failed.
+WriteResult writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image);
 
 }  // namespace torvanel
