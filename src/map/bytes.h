@@ -4,21 +4,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <type_traits>
 
 namespace torvanel {
 
 // Hands out consecutive blocks of a fixed slice of bytes: the records of a file being read,
-// or of an image sized beforehand being written. Taking past the end is a caller's error:
-// readers ask `remaining()` before every item, so a short file is reported, never overrun.
+// or of an image sized beforehand being written. It refuses a block that would pass its end:
+// a reader reports the short file, and a writer's image sized wrong throws rather than
+// writing past it.
 template <class Byte>
 class ByteCursor {
  public:
   explicit ByteCursor(std::span<Byte> bytes) : bytes_(bytes) {}
 
-  size_t remaining() const { return bytes_.size() - pos_; }
-  std::span<Byte> take(size_t n) {
+  // The next n bytes, or nothing (and no move) when fewer remain.
+  std::optional<std::span<Byte>> take(size_t n) {
+    if (bytes_.size() - pos_ < n) return std::nullopt;
     auto piece = bytes_.subspan(pos_, n);
     pos_ += n;
     return piece;
@@ -84,5 +87,22 @@ inline void putfield(std::span<uint8_t> b, size_t at, int16_t v) {
 inline void putfield(std::span<uint8_t> b, size_t at, int32_t v) {
   put32(b, at, v);
 }
+
+// Visitors for the field lists: each field read from, or written to, its offset in a record.
+struct FieldDecoder {
+  std::span<const uint8_t> b;
+  template <class Field>
+  void operator()(size_t at, Field& field) const {
+    field = getfield<Field>(b, at);
+  }
+};
+
+struct FieldEncoder {
+  std::span<uint8_t> b;
+  template <class Field>
+  void operator()(size_t at, const Field& field) const {
+    putfield(b, at, field);
+  }
+};
 
 }  // namespace torvanel

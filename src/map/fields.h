@@ -8,6 +8,18 @@
 
 namespace torvanel {
 
+// The header: the values before the sector count, at their offsets from the file's start.
+inline constexpr size_t kHeaderValuesSize = 20;
+template <class MapValue, class Visit>
+void headerfields(MapValue& map, Visit&& visit) {
+  visit(size_t{0}, map.mapversion);
+  visit(size_t{4}, map.posx);
+  visit(size_t{8}, map.posy);
+  visit(size_t{12}, map.posz);
+  visit(size_t{16}, map.ang);
+  visit(size_t{18}, map.cursectnum);
+}
+
 // Calls visit(offset, field) for every field of a sector record, in file order; the field's
 // type gives its width. `Sector` is sectortype or const sectortype.
 template <class Sector, class Visit>

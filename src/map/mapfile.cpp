@@ -3,17 +3,19 @@
 
 #include "base/outcome.h"
 #include "map/bytes.h"
+#include "map/fields.h"
 #include "map/map.h"
 #include "base/prefault.h"
 
 namespace torvanel {
 namespace {
 
-constexpr size_t kHeaderValuesSize = 20;  // mapversion, posx, posy, posz, ang, cursectnum
+constexpr size_t kCountSize = 2;  // each table's 16-bit count
 
 std::span<const uint8_t> need(ByteReader& in, size_t n, const std::string& path) {
-  if (in.remaining() < n) stop(format("\nerror reading <%s>", path.c_str()));
-  return in.take(n);
+  auto piece = in.take(n);
+  if (!piece) stop(format("\nerror reading <%s>", path.c_str()));
+  return *piece;
 }
 
 // Reads one table: its count, tested against the table's capacity, then its records.
@@ -21,7 +23,7 @@ template <class Record>
 std::vector<Record> readtable(ByteReader& in, const std::string& path, const char* kind,
                               int16_t capacity, size_t recordsize,
                               Record (*decode)(std::span<const uint8_t>), size_t room) {
-  int16_t count = get16(need(in, 2, path), 0);
+  int16_t count = get16(need(in, kCountSize, path), 0);
   if (count > capacity) {
     stop(format("<%s> has %d %s, limit is %d", path.c_str(), count, kind, capacity));
   }
@@ -38,22 +40,16 @@ std::vector<Record> readtable(ByteReader& in, const std::string& path, const cha
 template <class Record>
 void writetable(ByteWriter& out, const std::vector<Record>& table, size_t recordsize,
                 void (*encode)(const Record&, std::span<uint8_t>)) {
-  put16(out.take(2), 0, static_cast<int16_t>(table.size()));
-  for (const Record& record : table) encode(record, out.take(recordsize));
+  put16(out.take(kCountSize).value(), 0, static_cast<int16_t>(table.size()));
+  for (const Record& record : table) encode(record, out.take(recordsize).value());
 }
 
 }  // namespace
 
 Map decodemap(std::span<const uint8_t> file, const std::string& path) {
   ByteReader in(file);
-  auto header = need(in, kHeaderValuesSize, path);
   Map map;
-  map.mapversion = get32(header, 0);
-  map.posx = get32(header, 4);
-  map.posy = get32(header, 8);
-  map.posz = get32(header, 12);
-  map.ang = get16(header, 16);
-  map.cursectnum = get16(header, 18);
+  headerfields(map, FieldDecoder{need(in, kHeaderValuesSize, path)});
   map.sectors = readtable(in, path, "sectors", kMaxSectors, kSectorSize, decodesector, 0);
   map.walls = readtable(in, path, "walls", kMaxWalls, kWallSize, decodewall, 0);
   // Room for case 6's sound sprites from the start, so that adding one never moves the table.
@@ -65,16 +61,10 @@ Map decodemap(std::span<const uint8_t> file, const std::string& path) {
 std::vector<uint8_t> encodemap(const Map& map, std::vector<uint8_t> buffer) {
   // Every byte is written below, so a buffer reused from the load needs no clearing.
   std::vector<uint8_t> image = std::move(buffer);
-  image.resize(kHeaderSize + 4 + kSectorSize * map.sectors.size() + kWallSize * map.walls.size() +
-               kSpriteSize * map.sprites.size());
+  image.resize(kHeaderValuesSize + 3 * kCountSize + kSectorSize * map.sectors.size() +
+               kWallSize * map.walls.size() + kSpriteSize * map.sprites.size());
   ByteWriter out(image);
-  auto header = out.take(kHeaderValuesSize);
-  put32(header, 0, map.mapversion);
-  put32(header, 4, map.posx);
-  put32(header, 8, map.posy);
-  put32(header, 12, map.posz);
-  put16(header, 16, map.ang);
-  put16(header, 18, map.cursectnum);
+  headerfields(map, FieldEncoder{out.take(kHeaderValuesSize).value()});
   writetable(out, map.sectors, kSectorSize, encodesector);
   writetable(out, map.walls, kWallSize, encodewall);
   writetable(out, map.sprites, kSpriteSize, encodesprite);
