@@ -1,4 +1,4 @@
-// The map builder and the integrity count.
+// The map builder: sectors from loops of corners, and the links of their two-sided walls.
 #include "mapbuilder.h"
 
 #include <map>

@@ -19,7 +19,7 @@ Group doorfaults(const Map& map) {
   }
   int alreadysounded = 0;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    const sectortype& sector = map.sector(s);
     if (!isdoor(sector) && !iselevator(sector)) continue;
     if (isdoor(sector) && sector.wallnum != 4) {
       group.notes.push_back(format(
@@ -28,7 +28,7 @@ Group doorfaults(const Map& map) {
       auto tracks = doortracks(map, s).walls;
       bool oriented = true;
       for (int16_t w : tracks)
-        oriented = oriented && (map.walls[static_cast<size_t>(w)].cstat & kFloorOriented) != 0;
+        oriented = oriented && (map.wall(w).cstat & kFloorOriented) != 0;
       if (!oriented) {
         group.findings.push_back(
             {format("door sector %d: its tracks, walls %d and %d, are not oriented "

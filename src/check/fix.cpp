@@ -107,7 +107,7 @@ class Fixer {
     std::vector<int> wallids;
     walls.reserve(order.size());
     for (int16_t old : order) {
-      walls.push_back(map_.walls[static_cast<size_t>(old)]);
+      walls.push_back(map_.wall(old));
       wallids.push_back(ids_.walls[static_cast<size_t>(old)]);
     }
     auto inwalls = [&](int16_t w) { return w >= 0 && static_cast<size_t>(w) < newindex.size(); };
@@ -272,8 +272,8 @@ class Fixer {
   // Overlapping sectors: a mutual link to one of several reverse edges stays.
   bool keepsoverlap(size_t w, const std::vector<int16_t>& reverse) const {
     int16_t next = map_.walls[w].nextwall;
-    if (next < 0 || next >= map_.numwalls()) return false;
-    return map_.walls[static_cast<size_t>(next)].nextwall == static_cast<int16_t>(w) &&
+    if (!map_.haswall(next)) return false;
+    return map_.wall(next).nextwall == static_cast<int16_t>(w) &&
            std::find(reverse.begin(), reverse.end(), next) != reverse.end();
   }
 
@@ -341,7 +341,7 @@ class Fixer {
         sounded[static_cast<size_t>(sprite.sectnum)] = true;
     }
     for (int16_t s = 0; s < map_.numsectors(); ++s) {
-      const sectortype& sector = map_.sectors[static_cast<size_t>(s)];
+      const sectortype& sector = map_.sector(s);
       if (!isdoor(sector) && !iselevator(sector)) continue;
       if (isdoor(sector) && sector.wallnum == 4 && readable(map_, s)) orient(s);
       if (sounded[static_cast<size_t>(s)] || map_.numsprites() >= kMaxSprites) continue;
@@ -358,7 +358,7 @@ class Fixer {
     auto tracks = doortracks(map_, s).walls;
     bool changed = false;
     for (int16_t w : tracks) {
-      walltype& wall = map_.walls[static_cast<size_t>(w)];
+      walltype& wall = map_.wall(w);
       changed = changed || (wall.cstat & kFloorOriented) == 0;
       wall.cstat = static_cast<int16_t>(wall.cstat | kFloorOriented);
     }
@@ -385,7 +385,7 @@ class Fixer {
         });
         continue;
       }
-      bool filedinside = sprite.sectnum >= 0 && sprite.sectnum < map_.numsectors();
+      bool filedinside = map_.hassector(sprite.sectnum);
       auto holder = index.fileunder(mappoint(sprite.x, sprite.y), filedinside ? sprite.sectnum : int16_t{-1});
       if (holder == sprite.sectnum || (!holder && filedinside)) continue;
       int16_t was = sprite.sectnum;
@@ -407,7 +407,7 @@ class Fixer {
   }
 
   void startsector(const SectorIndex& index) {
-    bool filedinside = map_.cursectnum >= 0 && map_.cursectnum < map_.numsectors();
+    bool filedinside = map_.hassector(map_.cursectnum);
     auto holder = index.fileunder(mappoint(map_.posx, map_.posy),
                                               filedinside ? map_.cursectnum : int16_t{-1});
     if (!holder || holder == map_.cursectnum) return;

@@ -7,9 +7,6 @@
 namespace torvanel::check {
 namespace {
 
-const walltype& wall(const Map& map, int16_t w) {
-  return map.walls[static_cast<size_t>(w)];
-}
 
 Area cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
   return Area{ax} * by - Area{bx} * ay;
@@ -27,32 +24,32 @@ bool crossesleft(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
 }  // namespace
 
 bool readable(const Map& map, int16_t sector) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   if (s.wallnum < 0) return false;
   if (s.wallnum == 0) return true;
   if (s.wallptr < 0 || s.wallptr + s.wallnum > map.numwalls()) return false;
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
-    int16_t p2 = map.walls[static_cast<size_t>(k)].point2;
-    if (p2 < 0 || p2 >= map.numwalls()) return false;
+    int16_t p2 = map.wall(k).point2;
+    if (!map.haswall(p2)) return false;
   }
   return true;
 }
 
 Point startof(const Map& map, int16_t w) {
-  return mappoint(wall(map, w).x, wall(map, w).y);
+  return mappoint(map.wall(w).x, map.wall(w).y);
 }
 Point endof(const Map& map, int16_t w) {
-  return startof(map, wall(map, w).point2);
+  return startof(map, map.wall(w).point2);
 }
 
 std::vector<WallLoop> loopsof(const Map& map, int16_t sector) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   std::vector<WallLoop> loops;
   int16_t first = s.wallptr;
   Area area2 = 0;
   for (int16_t k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
-    const walltype& w = wall(map, k);
-    const walltype& next = wall(map, w.point2);
+    const walltype& w = map.wall(k);
+    const walltype& next = map.wall(w.point2);
     area2 += cross(w.x, w.y, next.x, next.y);
     if (w.point2 == first) {
       loops.push_back({first, k, area2});
@@ -85,11 +82,11 @@ bool insideloop(const Map& map, const WallLoop& loop, Point p) {
 }
 
 bool holds(const Map& map, int16_t sector, Point p) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   bool in = false;
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
-    const walltype& a = map.walls[static_cast<size_t>(k)];
-    const walltype& b = map.walls[static_cast<size_t>(a.point2)];
+    const walltype& a = map.wall(k);
+    const walltype& b = map.wall(a.point2);
     // The wall's corners relative to p.
     int64_t ax = a.x * kScale - p.x, ay = a.y * kScale - p.y;
     int64_t bx = b.x * kScale - p.x, by = b.y * kScale - p.y;
@@ -106,7 +103,7 @@ SectorIndex::SectorIndex(const Map& map)
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     readable_[static_cast<size_t>(s)] = check::readable(map, s);
     if (!readable_[static_cast<size_t>(s)]) continue;
-    const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    const sectortype& sector = map.sector(s);
     Box& box = boxes_[static_cast<size_t>(s)];
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
       Point p = startof(map, k);
@@ -160,7 +157,7 @@ std::optional<int16_t> SectorIndex::sectorat(Point p, int16_t except) const {
 }
 
 std::optional<int16_t> SectorIndex::fileunder(Point p, int16_t filed) const {
-  if (filed >= 0 && filed < map_.numsectors() && boxes_[static_cast<size_t>(filed)].contains(p) &&
+  if (map_.hassector(filed) && boxes_[static_cast<size_t>(filed)].contains(p) &&
       holds(map_, filed, p)) {
     return filed;
   }

@@ -27,7 +27,7 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
   Group drops{Kind::droppedsprites, {}, {}, {}};
   Group lost{Kind::lostsprites, {}, {}, {}};
   for (int16_t p = 0; p < map.numsprites(); ++p) {
-    const spritetype& sprite = map.sprites[static_cast<size_t>(p)];
+    const spritetype& sprite = map.sprite(p);
     std::vector<Record> records{{Table::sprites, p}};
     if (dropped(sprite)) {
       drops.findings.push_back(
@@ -40,7 +40,7 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
       continue;
     }
     Point at = mappoint(sprite.x, sprite.y);
-    bool filedinside = sprite.sectnum >= 0 && sprite.sectnum < map.numsectors();
+    bool filedinside = map.hassector(sprite.sectnum);
     if (filedinside && !index.readable(sprite.sectnum)) continue;
     auto stands = index.fileunder(at, filedinside ? sprite.sectnum : int16_t{-1});
     if (stands == sprite.sectnum) continue;
@@ -70,7 +70,7 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
 Group start(const Map& map, const SectorIndex& index) {
   Group group{Kind::start, {}, {}, {}};
   Point at = mappoint(map.posx, map.posy);
-  bool inside = map.cursectnum >= 0 && map.cursectnum < map.numsectors();
+  bool inside = map.hassector(map.cursectnum);
   if (inside && !index.readable(map.cursectnum)) return group;
   auto stands = index.fileunder(at, inside ? map.cursectnum : int16_t{-1});
   if (stands == map.cursectnum) return group;

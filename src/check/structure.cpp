@@ -11,18 +11,6 @@
 namespace torvanel::check {
 namespace {
 
-const walltype& wall(const Map& map, int w) {
-  return map.walls[static_cast<size_t>(w)];
-}
-const sectortype& sector(const Map& map, int s) {
-  return map.sectors[static_cast<size_t>(s)];
-}
-bool inwalls(const Map& map, int w) {
-  return w >= 0 && w < map.numwalls();
-}
-bool insectors(const Map& map, int s) {
-  return s >= 0 && s < map.numsectors();
-}
 // A range with walls that lies whole inside the table.
 bool inside(const Map& map, const sectortype& s) {
   return s.wallnum > 0 && s.wallptr >= 0 && s.wallptr + s.wallnum <= map.numwalls();
@@ -59,11 +47,11 @@ std::string rightlink(const EdgeIndex& edges, const std::vector<int16_t>& owners
 // The first rule that wall w's link breaks, or an empty text.
 std::string linkfault(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
                       int16_t w) {
-  const walltype& a = wall(map, w);
+  const walltype& a = map.wall(w);
   int16_t own = owners[static_cast<size_t>(w)];
-  if (a.nextwall != -1 && !inwalls(map, a.nextwall))
+  if (a.nextwall != -1 && !map.haswall(a.nextwall))
     return format("nextwall %d lies outside the %d walls of the map", a.nextwall, map.numwalls());
-  if (a.nextsector != -1 && !insectors(map, a.nextsector))
+  if (a.nextsector != -1 && !map.hassector(a.nextsector))
     return format("nextsector %d lies outside the %d sectors of the map", a.nextsector,
                   map.numsectors());
   if (a.nextwall == -1) return format("nextsector %d without a nextwall", a.nextsector);
@@ -71,7 +59,7 @@ std::string linkfault(const Map& map, const EdgeIndex& edges, const std::vector<
   if (own != -1 && owners[static_cast<size_t>(a.nextwall)] == own)
     return format("nextwall %d is a wall of its own sector %d", a.nextwall, own);
   if (a.nextsector == own) return format("nextsector %d is its own sector", a.nextsector);
-  const walltype& b = wall(map, a.nextwall);
+  const walltype& b = map.wall(a.nextwall);
   if (b.nextwall != w)
     return format("nextwall %d does not point back (its nextwall is %d)", a.nextwall, b.nextwall);
   if (!edges.isreverse(w, a.nextwall))
@@ -102,7 +90,7 @@ Group sectorranges(const Map& map) {
   Group group{Kind::sectorranges, {}, {}, {}};
   std::vector<int16_t> owner(map.walls.size(), -1);
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const sectortype& sec = sector(map, s);
+    const sectortype& sec = map.sector(s);
     if (sec.wallnum < 0) {
       add(group, format("sector %d has %d walls, a negative count", s, sec.wallnum),
           {sectorrecord(s)});
@@ -153,7 +141,7 @@ Group wallorder(const Map& map) {
   if (!soundranges(map)) return group;
   int end = 0;  // where the previous sector's walls end
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const sectortype& sec = sector(map, s);
+    const sectortype& sec = map.sector(s);
     if (sec.wallptr != end) {
       add(group,
           s == 0 ? format("sector 0: its walls start at %d, not at 0", sec.wallptr)
@@ -169,7 +157,7 @@ Group wallorder(const Map& map) {
 Group smallsectors(const Map& map) {
   Group group{Kind::smallsectors, {}, {}, {}};
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    int16_t n = sector(map, s).wallnum;
+    int16_t n = map.sector(s).wallnum;
     if (n >= 0 && n < 3) {
       add(group, format("sector %d has %d wall%s, fewer than a room needs", s, n, n == 1 ? "" : "s"),
           {sectorrecord(s)});
@@ -181,22 +169,22 @@ Group smallsectors(const Map& map) {
 Group wallloops(const Map& map) {
   Group group{Kind::wallloops, {}, {}, {}};
   for (int16_t w = 0; w < map.numwalls(); ++w) {
-    int16_t p2 = wall(map, w).point2;
-    if (!inwalls(map, p2)) {
+    int16_t p2 = map.wall(w).point2;
+    if (!map.haswall(p2)) {
       add(group,
           format("wall %d: point2 %d lies outside the %d walls of the map", w, p2, map.numwalls()),
           {wallrecord(w)});
     }
   }
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const sectortype& sec = sector(map, s);
+    const sectortype& sec = map.sector(s);
     if (!inside(map, sec)) continue;
     int end = sec.wallptr + sec.wallnum;
     int first = sec.wallptr;  // of the loop being walked
     bool leaves = false;
     for (int w = sec.wallptr; w < end; ++w) {
-      int16_t p2 = wall(map, w).point2;
-      if (!inwalls(map, p2)) {
+      int16_t p2 = map.wall(w).point2;
+      if (!map.haswall(p2)) {
         leaves = true;
       } else if (p2 < sec.wallptr || p2 >= end) {
         add(group,
@@ -223,13 +211,13 @@ Group walllinks(const Map& map) {
   EdgeIndex edges(map);
   std::vector<uint16_t> claims(map.walls.size(), 0);  // how many walls name each as nextwall
   for (int16_t w = 0; w < map.numwalls(); ++w) {
-    const walltype& a = wall(map, w);
+    const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
-    if (inwalls(map, a.nextwall)) ++claims[static_cast<size_t>(a.nextwall)];
+    if (map.haswall(a.nextwall)) ++claims[static_cast<size_t>(a.nextwall)];
     std::string fault = linkfault(map, edges, owners, w);
     if (fault.empty()) continue;
     std::vector<Record> records{wallrecord(w)};
-    if (inwalls(map, a.nextwall)) records.push_back(wallrecord(a.nextwall));
+    if (map.haswall(a.nextwall)) records.push_back(wallrecord(a.nextwall));
     add(group, format("wall %d: %s; %s", w, fault.c_str(), rightlink(edges, owners, w).c_str()),
         records);
   }
@@ -238,7 +226,7 @@ Group walllinks(const Map& map) {
     std::string list;
     std::vector<Record> records{wallrecord(w)};
     for (int16_t c = 0; c < map.numwalls(); ++c) {
-      if (wall(map, c).nextwall != w) continue;
+      if (map.wall(c).nextwall != w) continue;
       list += (list.empty() ? "" : ", ") + std::to_string(c);
       records.push_back(wallrecord(c));
     }
@@ -250,9 +238,9 @@ Group walllinks(const Map& map) {
 Group zerowalls(const Map& map) {
   Group group{Kind::zerowalls, {}, {}, {}};
   for (int16_t w = 0; w < map.numwalls(); ++w) {
-    const walltype& a = wall(map, w);
-    if (!inwalls(map, a.point2)) continue;
-    const walltype& b = wall(map, a.point2);
+    const walltype& a = map.wall(w);
+    if (!map.haswall(a.point2)) continue;
+    const walltype& b = map.wall(a.point2);
     if (a.x == b.x && a.y == b.y) {
       add(group,
           format("wall %d: both its corners are (%ld,%ld), a wall of length 0", w,

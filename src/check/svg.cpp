@@ -30,13 +30,13 @@ struct Spot {
 };
 
 Spot corner(const Map& map, int w) {
-  const walltype& wall = map.walls[static_cast<size_t>(w)];
+  const walltype& wall = map.wall(w);
   return {double(wall.x), double(wall.y)};
 }
 
 bool drawable(const Map& map, int w) {
-  int16_t p2 = map.walls[static_cast<size_t>(w)].point2;
-  return p2 >= 0 && p2 < map.numwalls();
+  int16_t p2 = map.wall(w).point2;
+  return map.haswall(p2);
 }
 
 double segmentdistance(Spot p, Spot a, Spot b) {
@@ -48,10 +48,10 @@ double segmentdistance(Spot p, Spot a, Spot b) {
 
 // The distance from p to the nearest wall of a readable sector, negative outside it.
 double signeddistance(const Map& map, int16_t sector, Spot p) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   double nearest = std::numeric_limits<double>::max();
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
-    nearest = std::min(nearest, segmentdistance(p, corner(map, k), corner(map, map.walls[static_cast<size_t>(k)].point2)));
+    nearest = std::min(nearest, segmentdistance(p, corner(map, k), corner(map, map.wall(k).point2)));
   }
   Point exact{std::llround(p.x * double(kScale)), std::llround(p.y * double(kScale))};
   return holds(map, sector, exact) ? nearest : -nearest;
@@ -65,7 +65,7 @@ struct Pole {
 // The point of the sector farthest from its walls, found by refining square cells: a cell is
 // split while the best distance inside it could beat the best found by more than `precision`.
 std::optional<Pole> poleof(const Map& map, int16_t sector) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   if (s.wallnum < 3) return std::nullopt;
   Spot low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
   Spot high{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
@@ -190,11 +190,11 @@ std::string sectorlabels(const Map& map, const Canvas& canvas, const std::set<in
 // wall or made smaller where they would overlap.
 std::string wallnumbers(const Map& map, const Canvas& canvas, int16_t sector,
                         std::vector<Label>& placed) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   std::string svg;
   for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
     Spot a = canvas.place(corner(map, w));
-    Spot b = canvas.place(corner(map, map.walls[static_cast<size_t>(w)].point2));
+    Spot b = canvas.place(corner(map, map.wall(w).point2));
     double dx = b.x - a.x, dy = b.y - a.y, length = std::max(std::hypot(dx, dy), 1e-9);
     std::string text = std::to_string(w);
     bool done = false;
@@ -254,10 +254,10 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   std::set<int16_t> framed;
   if (sector >= 0 && readable(map, sector)) {
     framed.insert(sector);
-    const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+    const sectortype& s = map.sector(sector);
     for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
-      int16_t next = map.walls[static_cast<size_t>(w)].nextsector;
-      if (next >= 0 && next < map.numsectors() && readable(map, next)) framed.insert(next);
+      int16_t next = map.wall(w).nextsector;
+      if (map.hassector(next) && readable(map, next)) framed.insert(next);
     }
   }
   double left = std::numeric_limits<double>::max(), top = left;
@@ -268,7 +268,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
     right = std::max(right, c.x), bottom = std::max(bottom, c.y);
   };
   for (int16_t s : framed) {
-    const sectortype& fs = map.sectors[static_cast<size_t>(s)];
+    const sectortype& fs = map.sector(s);
     for (int w = fs.wallptr; w < fs.wallptr + fs.wallnum; ++w) take(w);
   }
   if (framed.empty()) {
@@ -291,7 +291,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
                 kMargin, kTitle * 0.7, title.c_str());
   if (!framed.empty()) {
     std::string path;
-    const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+    const sectortype& s = map.sector(sector);
     for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
       Spot p = canvas.place(corner(map, w));
       bool starts = w == s.wallptr || map.walls[static_cast<size_t>(w) - 1].point2 != w;
@@ -302,10 +302,10 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   for (int w = 0; w < map.numwalls(); ++w) {
     if (!drawable(map, w)) continue;
     Spot a = canvas.place(corner(map, w));
-    Spot b = canvas.place(corner(map, map.walls[static_cast<size_t>(w)].point2));
+    Spot b = canvas.place(corner(map, map.wall(w).point2));
     bool red = redwalls.count(w) != 0;
     const char* colour = red                                                ? "#d01010"
-                         : map.walls[static_cast<size_t>(w)].nextwall == -1 ? "#202020"
+                         : map.wall(w).nextwall == -1 ? "#202020"
                                                                             : "#b0b0b0";
     svg += format(
         "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
@@ -316,7 +316,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   if (!framed.empty()) svg += wallnumbers(map, canvas, sector, placed);
   svg += sectorlabels(map, canvas, framed, framed.empty() ? kMinLabel : 4, placed);
   for (int p = 0; p < map.numsprites(); ++p) {
-    const spritetype& sprite = map.sprites[static_cast<size_t>(p)];
+    const spritetype& sprite = map.sprite(p);
     Spot at = canvas.place({double(sprite.x), double(sprite.y)});
     bool red = redsprites.count(p) != 0;
     svg += format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\" fill=\"%s\"/>\n", at.x, at.y,

@@ -11,12 +11,12 @@ Group tilezero(const Map& map) {
   Group group{Kind::tilezero, {}, {}, {}};
   int walls = 0, floors = 0, ceilings = 0;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    const sectortype& sector = map.sector(s);
     if (!ordinary(sector) || !readable(map, s)) continue;
     floors += sector.floorpicnum == 0;
     ceilings += sector.ceilingpicnum == 0;
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
-      const walltype& wall = map.walls[static_cast<size_t>(k)];
+      const walltype& wall = map.wall(k);
       if (wall.picnum != 0) continue;
       if (wall.nextsector >= map.numsectors() || wall.nextsector < -1) continue;
       walls += facesordinary(map, wall);

@@ -9,7 +9,7 @@ namespace torvanel::check {
 std::vector<int16_t> wallowners(const Map& map) {
   std::vector<int16_t> owners(map.walls.size(), -1);
   for (int16_t s = map.numsectors() - 1; s >= 0; --s) {
-    const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    const sectortype& sector = map.sector(s);
     if (sector.wallnum <= 0 || sector.wallptr < 0 ||
         sector.wallptr + sector.wallnum > map.numwalls())
       continue;
@@ -22,8 +22,8 @@ std::vector<int16_t> wallowners(const Map& map) {
 EdgeIndex::EdgeIndex(const Map& map) : map_(map) {
   starts_.reserve(map.walls.size());
   for (int16_t w = 0; w < map.numwalls(); ++w) {
-    const walltype& a = map.walls[static_cast<size_t>(w)];
-    if (a.point2 >= 0 && a.point2 < map.numwalls()) starts_.emplace_back(corner(a), w);
+    const walltype& a = map.wall(w);
+    if (map.haswall(a.point2)) starts_.emplace_back(corner(a), w);
   }
   std::sort(starts_.begin(), starts_.end());
 }

@@ -23,13 +23,13 @@ class EdgeIndex {
   // ascending order.
   template <class Visit>
   void forreverse(int16_t w, Visit&& visit) const {
-    const walltype& a = map_.walls[static_cast<size_t>(w)];
-    if (a.point2 < 0 || a.point2 >= map_.numwalls()) return;
-    uint64_t from = corner(map_.walls[static_cast<size_t>(a.point2)]), to = corner(a);
+    const walltype& a = map_.wall(w);
+    if (!map_.haswall(a.point2)) return;
+    uint64_t from = corner(map_.wall(a.point2)), to = corner(a);
     auto at = std::lower_bound(starts_.begin(), starts_.end(), std::pair<uint64_t, int16_t>(from, INT16_MIN));
     for (; at != starts_.end() && at->first == from; ++at) {
-      const walltype& r = map_.walls[static_cast<size_t>(at->second)];
-      if (corner(map_.walls[static_cast<size_t>(r.point2)]) == to) visit(at->second);
+      const walltype& r = map_.wall(at->second);
+      if (corner(map_.wall(r.point2)) == to) visit(at->second);
     }
   }
   bool isreverse(int16_t w, int16_t r) const;

@@ -35,7 +35,7 @@ class Command {
 
   // Cases other than case 1 use their arguments without counting them; a missing one is
   // refused in the style of case 1's message.
-  void need(size_t count) const {
+  void requireargs(size_t count) const {
     if (words_.size() < 3 + count) {
       stop(format("\ncase %d needs %zu arg%s", casenumber(), count, count == 1 ? "" : "s"));
     }
@@ -54,29 +54,29 @@ Outcome dispatch(Map& map, const Command& command, Environment& env) {
   Console& console = env.console;
   switch (command.casenumber()) {
     case 0:
-      command.need(1);
+      command.requireargs(1);
       return dump(map, console, command.arg(1));
     case 1:
       if (command.wordcount() != 7) stop("\ncase 1 needs 4 args");
       return case1(map, console, command.arg(1), command.arg(2), command.arg(3), command.arg(4));
     case 2:
-      command.need(2);
+      command.requireargs(2);
       return case2(map, console, command.arg(1), command.arg(2));
     case 3:
-      command.need(1);
+      command.requireargs(1);
       return case3(map, console, command.arg(1));
     case 4:
-      command.need(2);
+      command.requireargs(2);
       return case4(map, console, command.arg(1), command.arg(2));
     case 5:
-      command.need(1);
+      command.requireargs(1);
       return case5(map, console, command.arg(1));
     case 6:
       return case6(map, console);
     case 7:
       return case7(map, console, env.tilelist, env.io);
     case 8: {
-      command.need(1);
+      command.requireargs(1);
       auto clockseed = static_cast<uint16_t>(env.clock ? env.clock() : 0);
       return case8(map, console, env.tilelist, env.io, command.arg(1), threshold(command), clockseed);
     }

@@ -12,24 +12,18 @@ namespace {
 
 using Edge = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
 
-const walltype& wall(const Map& map, int16_t w) {
-  return map.walls[static_cast<size_t>(w)];
-}
-bool inwalls(const Map& map, int16_t w) {
-  return w >= 0 && w < map.numwalls();
-}
 
-class Checker {
+class FaultFinder {
  public:
-  explicit Checker(const Map& map) : map_(map), owner_(map.walls.size(), -1) {}
+  explicit FaultFinder(const Map& map) : map_(map), owner_(map.walls.size(), -1) {}
 
   std::vector<Fault> run() {
     sectorranges();
     edges();
     for (int16_t w = 0; w < map_.numwalls(); ++w) wallrefs(w);
     for (int16_t p = 0; p < map_.numsprites(); ++p) {
-      int16_t s = map_.sprites[static_cast<size_t>(p)].sectnum;
-      if (s < 0 || s >= map_.numsectors()) {
+      int16_t s = map_.sprite(p).sectnum;
+      if (!map_.hassector(s)) {
         add(FaultKind::spritesector,
             format("sprite %d: sector %d lies outside the %d sectors of the map", p, s,
                    map_.numsectors()),
@@ -47,7 +41,7 @@ class Checker {
 
   void sectorranges() {
     for (int16_t s = 0; s < map_.numsectors(); ++s) {
-      const sectortype& sector = map_.sectors[static_cast<size_t>(s)];
+      const sectortype& sector = map_.sector(s);
       if (sector.wallnum <= 0) continue;
       if (sector.wallptr < 0 || wallend(sector) > map_.numwalls() ||
           wallend(sector) < sector.wallptr) {
@@ -66,8 +60,8 @@ class Checker {
           auto [it, fresh] = shared.try_emplace(owner, w, w);
           it->second.second = w;
         }
-        int16_t p2 = wall(map_, w).point2;
-        if (!inwalls(map_, p2)) {
+        int16_t p2 = map_.wall(w).point2;
+        if (!map_.haswall(p2)) {
           add(FaultKind::point2,
               format("wall %d: point2 %d lies outside the %d walls of the map", w, p2,
                      map_.numwalls()),
@@ -92,18 +86,18 @@ class Checker {
 
   void edges() {
     for (int16_t w = 0; w < map_.numwalls(); ++w) {
-      if (!inwalls(map_, wall(map_, w).point2)) continue;
-      const walltype& a = wall(map_, w);
-      const walltype& b = wall(map_, a.point2);
+      if (!map_.haswall(map_.wall(w).point2)) continue;
+      const walltype& a = map_.wall(w);
+      const walltype& b = map_.wall(a.point2);
       edges_.emplace(Edge{{a.x, a.y}, {b.x, b.y}}, w);
     }
   }
 
   // The wall that runs from w's second corner back to its first, or -1.
   int16_t reverseedge(int16_t w) const {
-    const walltype& a = wall(map_, w);
-    if (!inwalls(map_, a.point2)) return -1;
-    const walltype& b = wall(map_, a.point2);
+    const walltype& a = map_.wall(w);
+    if (!map_.haswall(a.point2)) return -1;
+    const walltype& b = map_.wall(a.point2);
     auto it = edges_.find(Edge{{b.x, b.y}, {a.x, a.y}});
     return it == edges_.end() ? -1 : it->second;
   }
@@ -116,7 +110,7 @@ class Checker {
   }
 
   void wallrefs(int16_t w) {
-    const walltype& a = wall(map_, w);
+    const walltype& a = map_.wall(w);
     if (a.nextwall == -1) {
       if (a.nextsector != -1) {
         add(FaultKind::nextsector,
@@ -126,14 +120,14 @@ class Checker {
       }
       return;
     }
-    if (!inwalls(map_, a.nextwall)) {
+    if (!map_.haswall(a.nextwall)) {
       add(FaultKind::nextwall,
           format("wall %d: nextwall %d lies outside the %d walls of the map; %s", w, a.nextwall,
                  map_.numwalls(), rightvalue(w).c_str()),
           {w});
       return;
     }
-    const walltype& b = wall(map_, a.nextwall);
+    const walltype& b = map_.wall(a.nextwall);
     bool pointsback = b.nextwall == w;
     bool reverse = reverseedge(w) == a.nextwall;
     if (!pointsback || !reverse) {
@@ -162,7 +156,7 @@ class Checker {
 }  // namespace
 
 std::vector<Fault> integrityfaults(const Map& map) {
-  return Checker(map).run();
+  return FaultFinder(map).run();
 }
 
 Integrity integrity(const Map& map) {

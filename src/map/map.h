@@ -115,6 +115,19 @@ struct Map {
   int16_t numsectors() const { return static_cast<int16_t>(sectors.size()); }
   int16_t numwalls() const { return static_cast<int16_t>(walls.size()); }
   int16_t numsprites() const { return static_cast<int16_t>(sprites.size()); }
+
+  // Whether an index read from the map names a record of its table.
+  bool hassector(int i) const { return i >= 0 && i < numsectors(); }
+  bool haswall(int i) const { return i >= 0 && i < numwalls(); }
+  bool hassprite(int i) const { return i >= 0 && i < numsprites(); }
+
+  // The record at an index the caller has checked.
+  sectortype& sector(int i) { return sectors[static_cast<size_t>(i)]; }
+  const sectortype& sector(int i) const { return sectors[static_cast<size_t>(i)]; }
+  walltype& wall(int i) { return walls[static_cast<size_t>(i)]; }
+  const walltype& wall(int i) const { return walls[static_cast<size_t>(i)]; }
+  spritetype& sprite(int i) { return sprites[static_cast<size_t>(i)]; }
+  const spritetype& sprite(int i) const { return sprites[static_cast<size_t>(i)]; }
   bool operator==(const Map&) const = default;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kCountSize = 2;  // each table's 16-bit count
 
-std::span<const uint8_t> need(ByteReader& in, size_t n, const std::string& path) {
+std::span<const uint8_t> takeitem(ByteReader& in, size_t n, const std::string& path) {
   auto piece = in.take(n);
   if (!piece) stop(format("\nerror reading <%s>", path.c_str()));
   return *piece;
@@ -23,7 +23,7 @@ template <class Record>
 std::vector<Record> readtable(ByteReader& in, const std::string& path, const char* kind,
                               int16_t capacity, size_t recordsize,
                               Record (*decode)(std::span<const uint8_t>), size_t room) {
-  int16_t count = get16(need(in, kCountSize, path), 0);
+  int16_t count = get16(takeitem(in, kCountSize, path), 0);
   if (count > capacity) {
     stop(format("<%s> has %d %s, limit is %d", path.c_str(), count, kind, capacity));
   }
@@ -33,7 +33,7 @@ std::vector<Record> readtable(ByteReader& in, const std::string& path, const cha
   std::vector<Record> table;
   table.reserve(std::max(static_cast<size_t>(count), room));
   prefaultcapacity(table);
-  for (int16_t i = 0; i < count; ++i) table.push_back(decode(need(in, recordsize, path)));
+  for (int16_t i = 0; i < count; ++i) table.push_back(decode(takeitem(in, recordsize, path)));
   return table;
 }
 
@@ -49,7 +49,7 @@ void writetable(ByteWriter& out, const std::vector<Record>& table, size_t record
 Map decodemap(std::span<const uint8_t> file, const std::string& path) {
   ByteReader in(file);
   Map map;
-  headerfields(map, FieldDecoder{need(in, kHeaderValuesSize, path)});
+  headerfields(map, FieldDecoder{takeitem(in, kHeaderValuesSize, path)});
   map.sectors = readtable(in, path, "sectors", kMaxSectors, kSectorSize, decodesector, 0);
   map.walls = readtable(in, path, "walls", kMaxWalls, kWallSize, decodewall, 0);
   // Room for case 6's sound sprites from the start, so that adding one never moves the table.

@@ -16,8 +16,16 @@ void checkindex(const char* record, int16_t index, const char* field, int16_t va
 
 }  // namespace
 
+void checksectorarg(const Map& map, int16_t s) {
+  if (!map.hassector(s)) stop(format("\nno sector %d, the map has %d sectors", s, map.numsectors()));
+}
+
+void checkspritearg(const Map& map, int16_t p) {
+  if (!map.hassprite(p)) stop(format("\nno sprite %d, the map has %d sprites", p, map.numsprites()));
+}
+
 void checkwallrange(const Map& map, int16_t sector) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   int16_t end = wallend(s);
   if (end > s.wallptr && (s.wallptr < 0 || end > map.numwalls())) {
     stop(format("\nsector %d has walls %d to %d, outside the %d walls of the map", sector,
@@ -26,18 +34,18 @@ void checkwallrange(const Map& map, int16_t sector) {
 }
 
 void checkpoint2(const Map& map, int16_t wall) {
-  checkindex("wall", wall, "point2", map.walls[static_cast<size_t>(wall)].point2, map.numwalls(),
+  checkindex("wall", wall, "point2", map.wall(wall).point2, map.numwalls(),
              "walls");
 }
 
 void checknextsector(const Map& map, int16_t wall) {
-  int16_t next = map.walls[static_cast<size_t>(wall)].nextsector;
+  int16_t next = map.wall(wall).nextsector;
   if (next != -1) checkindex("wall", wall, "nextsector", next, map.numsectors(), "sectors");
 }
 
 void checksectorwalls(const Map& map, int16_t sector, Follows follows) {
   checkwallrange(map, sector);
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   for (int16_t k = s.wallptr; k < wallend(s); ++k) {
     if (follows.point2) checkpoint2(map, k);
     if (follows.nextsector) checknextsector(map, k);

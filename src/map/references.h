@@ -16,6 +16,11 @@ inline int16_t wallend(const sectortype& sector) {
   return add16(sector.wallptr, sector.wallnum);
 }
 
+// Sector s, sprite p, named on the command line, must be records of the map: "\nno sector %d,
+// the map has %d sectors" and its sprite twin otherwise.
+void checksectorarg(const Map& map, int16_t s);
+void checkspritearg(const Map& map, int16_t p);
+
 // The walls from wallptr while below the 16-bit end must lie inside the wall table.
 void checkwallrange(const Map& map, int16_t sector);
 void checkpoint2(const Map& map, int16_t wall);

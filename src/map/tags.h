@@ -29,7 +29,7 @@ inline bool ordinary(const sectortype& s) {
 // A wall whose surface counts as an ordinary sector's wall: solid, or facing an ordinary
 // sector. The caller has checked nextsector.
 inline bool facesordinary(const Map& map, const walltype& wall) {
-  return wall.nextsector == -1 || ordinary(map.sectors[static_cast<size_t>(wall.nextsector)]);
+  return wall.nextsector == -1 || ordinary(map.sector(wall.nextsector));
 }
 
 }  // namespace torvanel

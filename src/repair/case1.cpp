@@ -11,11 +11,9 @@ namespace {
 
 // Case 1 shifts walls by both sectors' bounds, so their ranges must lie whole inside the wall
 // table; a range whose 16-bit end wraps, empty to the other cases, is refused here.
-void checksector(const Map& map, int16_t s) {
-  if (s < 0 || s >= map.numsectors()) {
-    stop(format("\nno sector %d, the map has %d sectors", s, map.numsectors()));
-  }
-  const sectortype& sector = map.sectors[static_cast<size_t>(s)];
+void checkwholerange(const Map& map, int16_t s) {
+  checksectorarg(map, s);
+  const sectortype& sector = map.sector(s);
   if (sector.wallnum < 0) {
     stop(format("\nsector %d has %d walls, a negative count", s, sector.wallnum));
   }
@@ -29,12 +27,12 @@ void checksector(const Map& map, int16_t s) {
 // The inputs the move needs to keep every shift and remap inside the wall table: two
 // different sectors, a count of at least 0, the range inside ss's walls and apart from os's.
 void checkinputs(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t ssnm) {
-  checksector(map, os);
-  checksector(map, ss);
+  checkwholerange(map, os);
+  checkwholerange(map, ss);
   if (os == ss) stop(format("\nsector %d cannot take walls from itself", os));
   if (ssnm < 0) stop(format("\n%d wall segments to move, a negative count", ssnm));
-  const sectortype& from = map.sectors[static_cast<size_t>(ss)];
-  const sectortype& to = map.sectors[static_cast<size_t>(os)];
+  const sectortype& from = map.sector(ss);
+  const sectortype& to = map.sector(os);
   int end = fw + ssnm;
   if (fw < from.wallptr || end > wallend(from)) {
     stop(format("\nwalls %d to %d are not walls of sector %d", fw, end - 1, ss));
@@ -48,7 +46,7 @@ void checkinputs(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t ssn
 // range must go on to a wall of the range.
 void checkwholeloops(const Map& map, int16_t fw, int16_t lw) {
   for (int16_t k = fw; k <= lw; ++k) {
-    int16_t next = map.walls[static_cast<size_t>(k)].point2;
+    int16_t next = map.wall(k).point2;
     if (next < fw || next > lw) {
       stop(format("\nwalls %d to %d are not whole loops: wall %d goes on to wall %d", fw, lw, k,
                   next));
@@ -68,7 +66,7 @@ void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
 }
 
 WallMove movewalls(Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
-  const sectortype& to = map.sectors[static_cast<size_t>(os)];
+  const sectortype& to = map.sector(os);
   const WallMove t{narrow16(lw - fw + 1), fw, to.wallptr, to.wallnum};
   // The walls facing the moved ones look at os from now on (old numbering).
   for (walltype& wall : map.walls) {
@@ -102,7 +100,7 @@ void movesectors(std::vector<sectortype>& sectors, const WallMove& t, int16_t os
 
 Outcome case1(Map& map, Console& console, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
   checkmove(map, os, ss, fw, lw);
-  const sectortype& to = map.sectors[static_cast<size_t>(os)];
+  const sectortype& to = map.sector(os);
   auto ssnm = narrow16(lw - fw + 1);
   console.printf(
       "\nsector %d will have %d walls from wall %d of sector %d added to it\n\tfor a total of %d "

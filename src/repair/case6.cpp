@@ -12,8 +12,8 @@ namespace {
 
 // The sprite stands between the first two corners of the sector; it reads them whatever their
 // point2, and its door or elevator tracks must have those two walls inside the map.
-void checksector(const Map& map, int16_t i) {
-  const sectortype& s = map.sectors[static_cast<size_t>(i)];
+void checksoundsector(const Map& map, int16_t i) {
+  const sectortype& s = map.sector(i);
   if (s.wallnum < 2 || s.wallptr < 0 || s.wallptr + 1 >= map.numwalls()) {
     stop(
         format("\nsector %d has %d walls from wall %d, too few inside the map for its sound "
@@ -31,7 +31,7 @@ void orienttracks(Map& map, Console& console, int16_t i, int16_t& c) {
   DoorTracks tracks = doortracks(map, i);
   for (const SideLength& side : tracks.sides) reportside(side, console);
   for (int16_t track : tracks.walls) {
-    walltype& wall = map.walls[static_cast<size_t>(track)];
+    walltype& wall = map.wall(track);
     wall.cstat = static_cast<int16_t>(wall.cstat | kFloorOriented);
     console.printf("%d ", track);
   }
@@ -45,7 +45,7 @@ void reportsoundsprite(Map& map, Console& console, int16_t i, int16_t& c) {
     return;
   }
   int16_t number = addsoundsprite(map, i);
-  spritereport(console, "", number, map.sprites[static_cast<size_t>(number)]);
+  spritereport(console, "", number, map.sprite(number));
   more(console, c);
 }
 
@@ -61,9 +61,9 @@ constexpr uint8_t kSoundSpriteRepeat = 32;
 }  // namespace
 
 int16_t addsoundsprite(Map& map, int16_t i) {
-  const sectortype& s = map.sectors[static_cast<size_t>(i)];
-  const walltype& w0 = map.walls[static_cast<size_t>(s.wallptr)];
-  const walltype& w1 = map.walls[static_cast<size_t>(s.wallptr) + 1];
+  const sectortype& s = map.sector(i);
+  const walltype& w0 = map.wall(s.wallptr);
+  const walltype& w1 = map.wall(s.wallptr + 1);
   int16_t number = map.numsprites();
   spritetype& sprite = addsprite(map);
   // The midpoint truncates toward zero, then moves one unit off the wall, to the side that
@@ -82,7 +82,7 @@ int16_t addsoundsprite(Map& map, int16_t i) {
 }
 
 DoorTracks doortracks(const Map& map, int16_t sector) {
-  const sectortype& s = map.sectors[static_cast<size_t>(sector)];
+  const sectortype& s = map.sector(sector);
   DoorTracks tracks{};
   std::array<int32_t, 4> len{};
   for (size_t k = 0; k < 4; ++k) {
@@ -102,13 +102,13 @@ DoorTracks doortracks(const Map& map, int16_t sector) {
 
 Outcome case6(Map& map, Console& console) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {
-    const sectortype& s = map.sectors[static_cast<size_t>(i)];
-    if (isdoor(s) || iselevator(s)) checksector(map, i);
+    const sectortype& s = map.sector(i);
+    if (isdoor(s) || iselevator(s)) checksoundsector(map, i);
   }
   console.print("\nfix doors and elevators...");
   int16_t c = 2;  // one pager count for all three kinds of line
   for (int16_t i = 0; i < map.numsectors(); ++i) {
-    const sectortype& s = map.sectors[static_cast<size_t>(i)];
+    const sectortype& s = map.sector(i);
     if (isdoor(s)) {
       if (s.wallnum == 4) {
         orienttracks(map, console, i, c);

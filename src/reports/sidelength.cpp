@@ -8,8 +8,8 @@
 namespace torvanel {
 
 SideLength sidelength(const Map& map, int16_t k) {
-  const walltype& wall = map.walls[static_cast<size_t>(k)];
-  const walltype& next = map.walls[static_cast<size_t>(wall.point2)];
+  const walltype& wall = map.wall(k);
+  const walltype& next = map.wall(wall.point2);
   int32_t dx = sub32(wall.x, next.x);
   int32_t dy = sub32(wall.y, next.y);
   // The squared length wraps in 32 bits, as the editor computed it: a wall 65536 long

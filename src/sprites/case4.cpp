@@ -6,7 +6,7 @@ namespace torvanel {
 Outcome case4(Map& map, Console& console, int16_t ti, int16_t nti) {
   console.printf("\nsprites with tile %d are changing to tile %d", ti, nti);
   for (int16_t i = 0; i < map.numsprites(); ++i) {
-    spritetype& sprite = map.sprites[static_cast<size_t>(i)];
+    spritetype& sprite = map.sprite(i);
     if (sprite.picnum != ti) continue;
     sprite.picnum = nti;
     spritereport(console, "", i, sprite);

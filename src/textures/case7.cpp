@@ -18,7 +18,7 @@ void addsector(const Map& map, const sectortype& s, TileList& tiles) {
     tiles.ctiles.add(s.ceilingpicnum);
   }
   for (int16_t k = s.wallptr; k < wallend(s); ++k) {
-    const walltype& wall = map.walls[static_cast<size_t>(k)];
+    const walltype& wall = map.wall(k);
     if ((wall.cstat & kSpecialWallBits) == 0 && wall.overpicnum == 0 && facesordinary(map, wall)) {
       tiles.wtiles.add(wall.picnum);
     }
@@ -29,7 +29,7 @@ void addsector(const Map& map, const sectortype& s, TileList& tiles) {
 
 Outcome case7(const Map& map, Console& console, const std::string& tilelist, FileIo& io) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {
-    if (ordinary(map.sectors[static_cast<size_t>(i)])) {
+    if (ordinary(map.sector(i))) {
       checksectorwalls(map, i, {.nextsector = true});
     }
   }

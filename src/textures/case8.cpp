@@ -48,7 +48,7 @@ class Pass {
   // Finds sector i's tiles; `drawlevel` draws them when the sector starts a new level.
   template <class DrawLevel>
   Level tilesfor(int16_t i, DrawLevel drawlevel) {
-    int32_t h = height(map_.sectors[static_cast<size_t>(i)]);
+    int32_t h = height(map_.sector(i));
     Level& own = levels_[static_cast<size_t>(i)];
     if (large(i, h)) {
       auto first = firstlevel_.find(h);
@@ -70,12 +70,12 @@ class Pass {
   // Large when a neighbour stands at the same height, whatever the size; otherwise when the
   // sum of side lengths is above the threshold.
   bool large(int16_t i, int32_t h) const {
-    const sectortype& s = map_.sectors[static_cast<size_t>(i)];
+    const sectortype& s = map_.sector(i);
     int32_t sum = 0;
     for (int16_t k = s.wallptr; k < wallend(s); ++k) {
       sum = add32(sum, reportside(sidelength(map_, k), console_));
-      int16_t next = map_.walls[static_cast<size_t>(k)].nextsector;
-      if (next != -1 && height(map_.sectors[static_cast<size_t>(next)]) == h) return true;
+      int16_t next = map_.wall(k).nextsector;
+      if (next != -1 && height(map_.sector(next)) == h) return true;
     }
     return sum > len_;
   }
@@ -121,7 +121,7 @@ void floorpass(Map& map, Console& console, int32_t len, const TileList& tiles, G
   Draws walls(tiles.wtiles, "walls"), floors(tiles.ftiles, "floors");
   Pass pass(map, console, len, true);
   for (int16_t i = 0; i < map.numsectors(); ++i) {
-    sectortype& s = map.sectors[static_cast<size_t>(i)];
+    sectortype& s = map.sector(i);
     if (!ordinary(s)) continue;
     Level level = pass.tilesfor(i, [&](Level& fresh) {
       fresh.wpic = walls.draw(generator);  // the wall tile is drawn first
@@ -132,7 +132,7 @@ void floorpass(Map& map, Console& console, int32_t len, const TileList& tiles, G
       ++tex;
     }
     for (int16_t k = s.wallptr; k < wallend(s); ++k) {
-      walltype& wall = map.walls[static_cast<size_t>(k)];
+      walltype& wall = map.wall(k);
       if (wall.picnum == 0 && facesordinary(map, wall)) {
         wall.picnum = level.wpic;
         ++tex;
@@ -146,7 +146,7 @@ void ceilingpass(Map& map, Console& console, int32_t len, const TileList& tiles,
   Draws ceilings(tiles.ctiles, "ceilings");
   Pass pass(map, console, len, false);
   for (int16_t i = 0; i < map.numsectors(); ++i) {
-    sectortype& s = map.sectors[static_cast<size_t>(i)];
+    sectortype& s = map.sector(i);
     if (!ordinary(s)) continue;
     Level level = pass.tilesfor(i, [&](Level& fresh) { fresh.fpic = ceilings.draw(generator); });
     if (s.ceilingpicnum == 0) {
@@ -161,7 +161,7 @@ void ceilingpass(Map& map, Console& console, int32_t len, const TileList& tiles,
 Outcome case8(Map& map, Console& console, const std::string& tilelist, FileIo& io, int16_t r,
               int32_t len, uint16_t clockseed) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {
-    if (ordinary(map.sectors[static_cast<size_t>(i)])) {
+    if (ordinary(map.sector(i))) {
       checksectorwalls(map, i, {.point2 = true, .nextsector = true});
     }
   }
