@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -20,24 +19,9 @@
 #include "base/integers.h"
 #include "map/map.h"
 #include "mutator.h"
+#include "support/scriptedconsole.h"
 
 namespace {
-
-class FuzzConsole : public torvanel::Console {
- public:
-  explicit FuzzConsole(const std::string& keys) : keys_(keys.begin(), keys.end()) {}
-  void print(std::string_view) override {}
-  void printerror(std::string_view) override {}
-  std::optional<unsigned char> readkey() override {
-    if (keys_.empty()) return std::nullopt;
-    auto key = static_cast<unsigned char>(keys_.front());
-    keys_.pop_front();
-    return key;
-  }
-
- private:
-  std::deque<char> keys_;
-};
 
 // The write-back as the tool does it, but without waiting for the disk: the fuzzer looks for
 // faults in the logic, and a flush per run would take most of its time.
@@ -82,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words{"torvanel", map};
   words.insert(words.end(), input.args.begin(), input.args.end());
   std::vector<std::string_view> views(words.begin(), words.end());
-  FuzzConsole console(input.keys);
+  torvanel::testing::ScriptedConsole console(input.keys, {}, false);
   NoFlushIo io;
   torvanel::Environment env{console, io, tiles, [] { return int64_t{4242}; }};
   int status = torvanel::run(views, env);
