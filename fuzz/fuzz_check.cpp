@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "check/check.h"
 #include "base/outcome.h"
+#include "check/check.h"
 #include "map/map.h"
 #include "mutator.h"
 

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "base/decimal.h"
-#include "io/fileio.h"
+#include "base/integers.h"
 #include "base/outcome.h"
 #include "driver/run.h"
 #include "fuzzinput.h"
+#include "io/fileio.h"
 #include "map/bytes.h"
-#include "base/integers.h"
 #include "map/map.h"
 #include "mutator.h"
 #include "support/scriptedconsole.h"

@@ -2,8 +2,8 @@
 // corrupt it, and mends it with --fix. Without --fix it only reads the map.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -21,19 +21,19 @@ enum class Severity { error, warning };
 
 // The kinds of finding, in the order they are printed: the errors first, then the warnings.
 enum class Kind {
-  sectorranges,   // wall ranges outside the table, wrapping, overlapping; walls of no sector
-  wallorder,      // walls not stored in sector order
-  smallsectors,   // sectors with fewer than 3 walls
-  wallloops,      // point2 outside the table or its sector; loops that do not close
-  walllinks,      // nextwall and nextsector that point wrong
-  wrongloops,     // wall loops given to the wrong sector
-  spritesectors,  // sprites filed outside the sectors, or under one that does not hold them
-  droppedsprites, // sprites the engine drops when it loads the map
-  zerowalls,      // walls of length 0
-  lostsprites,    // sprites inside no sector
-  start,          // the start position and its sector
-  doors,          // doors and elevators without oriented tracks or a sound sprite
-  tilezero,       // tile-0 surfaces
+  sectorranges,    // wall ranges outside the table, wrapping, overlapping; walls of no sector
+  wallorder,       // walls not stored in sector order
+  smallsectors,    // sectors with fewer than 3 walls
+  wallloops,       // point2 outside the table or its sector; loops that do not close
+  walllinks,       // nextwall and nextsector that point wrong
+  wrongloops,      // wall loops given to the wrong sector
+  spritesectors,   // sprites filed outside the sectors, or under one that does not hold them
+  droppedsprites,  // sprites the engine drops when it loads the map
+  zerowalls,       // walls of length 0
+  lostsprites,     // sprites inside no sector
+  start,           // the start position and its sector
+  doors,           // doors and elevators without oriented tracks or a sound sprite
+  tilezero,        // tile-0 surfaces
 };
 inline constexpr size_t kKinds = 13;
 

@@ -1,8 +1,8 @@
 // Door sectors whose tracks are not oriented with the floor, and door and elevator sectors
 // without a sound sprite: case 6 mends both.
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
-#include "base/outcome.h"
 #include "map/tags.h"
 #include "repair/repair.h"
 
@@ -27,8 +27,7 @@ Group doorfaults(const Map& map) {
     } else if (isdoor(sector) && readable(map, s) && sector.wallnum == 4) {
       auto tracks = doortracks(map, s).walls;
       bool oriented = true;
-      for (int16_t w : tracks)
-        oriented = oriented && (map.wall(w).cstat & kFloorOriented) != 0;
+      for (int16_t w : tracks) oriented = oriented && (map.wall(w).cstat & kFloorOriented) != 0;
       if (!oriented) {
         group.findings.push_back(
             {format("door sector %d: its tracks, walls %d and %d, are not oriented "

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <numeric>
 
+#include "base/integers.h"
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
 #include "check/walls.h"
 #include "io/console.h"
 #include "io/fileio.h"
-#include "base/outcome.h"
-#include "base/integers.h"
 #include "map/tags.h"
 #include "repair/repair.h"
 #include "textures/textures.h"
@@ -91,7 +91,8 @@ class Fixer {
       startsmoved = startsmoved || map_.sectors[s].wallptr != ptr[s];
     if (moved == 0 && !startsmoved) return;
     std::vector<int16_t> newindex(order.size());
-    for (size_t i = 0; i < order.size(); ++i) newindex[static_cast<size_t>(order[i])] = static_cast<int16_t>(i);
+    for (size_t i = 0; i < order.size(); ++i)
+      newindex[static_cast<size_t>(order[i])] = static_cast<int16_t>(i);
     renumberwalls(order, newindex);
     for (size_t s = 0; s < map_.sectors.size(); ++s) map_.sectors[s].wallptr = ptr[s];
     int total = map_.numwalls();
@@ -253,7 +254,7 @@ class Fixer {
       if (reverse[w].size() != 1) return -1;
       auto r = static_cast<size_t>(reverse[w][0]);
       return reverse[r].size() == 1 && static_cast<size_t>(reverse[r][0]) == w ? reverse[w][0]
-                                                                                : int16_t{-1};
+                                                                               : int16_t{-1};
     };
     std::vector<std::pair<int16_t, int16_t>> links(n);
     for (size_t w = 0; w < n; ++w) {
@@ -295,9 +296,10 @@ class Fixer {
     int16_t owner = owners[static_cast<size_t>(link.first)];
     mend(Kind::walllinks, {wallid(static_cast<int>(w)), wallid(link.first)},
          [owner, oldwall, oldsector](const auto& names) {
-           return format("%s linked to %s of sector %d, its reverse edge (it had nextwall %d, "
-                         "nextsector %d)",
-                         names[0].c_str(), names[1].c_str(), owner, oldwall, oldsector);
+           return format(
+               "%s linked to %s of sector %d, its reverse edge (it had nextwall %d, "
+               "nextsector %d)",
+               names[0].c_str(), names[1].c_str(), owner, oldwall, oldsector);
          });
   }
 
@@ -317,11 +319,10 @@ class Fixer {
       if (!move.refusal.empty()) {
         std::string why = move.refusal;
         int16_t ss = move.ss;
-        mend(Kind::wrongloops, {wallid(move.fw), wallid(move.lw)},
-             [why, ss](const auto& names) {
-               return format("not mended: %s to %s of sector %d: %s", names[0].c_str(),
-                             names[1].c_str(), ss, why.c_str());
-             });
+        mend(Kind::wrongloops, {wallid(move.fw), wallid(move.lw)}, [why, ss](const auto& names) {
+          return format("not mended: %s to %s of sector %d: %s", names[0].c_str(), names[1].c_str(),
+                        ss, why.c_str());
+        });
         continue;
       }
       auto [first, last] = movedwalls[next++];
@@ -380,13 +381,14 @@ class Fixer {
         gone[p] = true;
         int16_t pic = sprite.picnum, stat = sprite.statnum;
         mend(Kind::droppedsprites, {record}, [pic, stat](const auto& names) {
-          return format("%s: picnum %d, statnum %d, which the engine drops", names[0].c_str(),
-                        pic, stat);
+          return format("%s: picnum %d, statnum %d, which the engine drops", names[0].c_str(), pic,
+                        stat);
         });
         continue;
       }
       bool filedinside = map_.hassector(sprite.sectnum);
-      auto holder = index.fileunder(mappoint(sprite.x, sprite.y), filedinside ? sprite.sectnum : int16_t{-1});
+      auto holder =
+          index.fileunder(mappoint(sprite.x, sprite.y), filedinside ? sprite.sectnum : int16_t{-1});
       if (holder == sprite.sectnum || (!holder && filedinside)) continue;
       int16_t was = sprite.sectnum;
       if (!holder) {
@@ -409,13 +411,13 @@ class Fixer {
   void startsector(const SectorIndex& index) {
     bool filedinside = map_.hassector(map_.cursectnum);
     auto holder = index.fileunder(mappoint(map_.posx, map_.posy),
-                                              filedinside ? map_.cursectnum : int16_t{-1});
+                                  filedinside ? map_.cursectnum : int16_t{-1});
     if (!holder || holder == map_.cursectnum) return;
     int16_t was = startwas_.value_or(map_.cursectnum);
     map_.cursectnum = *holder;
     mend(Kind::start, {{Table::header, 0}}, [was, h = *holder](const auto&) {
-      return format("cursectnum set to %d, the sector that holds the start position (it was %d)",
-                    h, was);
+      return format("cursectnum set to %d, the sector that holds the start position (it was %d)", h,
+                    was);
     });
   }
 
@@ -449,7 +451,8 @@ class Fixer {
       const auto& ids = ids_.of(table);
       auto& number = numbers[static_cast<size_t>(table)];
       number.assign(static_cast<size_t>(std::max(ids_.nextsprite, int{kMaxWalls})), -1);
-      for (size_t i = 0; i < ids.size(); ++i) number[static_cast<size_t>(ids[i])] = static_cast<int>(i);
+      for (size_t i = 0; i < ids.size(); ++i)
+        number[static_cast<size_t>(ids[i])] = static_cast<int>(i);
     }
     std::vector<Mend> mends;
     for (const Pending& p : pending_) {
@@ -471,7 +474,9 @@ class Fixer {
   }
 
   static std::string name(Table table, int index, bool removed) {
-    const char* what = table == Table::sectors ? "sector" : table == Table::walls ? "wall" : "sprite";
+    const char* what = table == Table::sectors ? "sector"
+                       : table == Table::walls ? "wall"
+                                               : "sprite";
     return format("%s %d%s", what, index, removed ? " (removed)" : "");
   }
 

@@ -7,7 +7,6 @@
 namespace torvanel::check {
 namespace {
 
-
 Area cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
   return Area{ax} * by - Area{bx} * ay;
 }

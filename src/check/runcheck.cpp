@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "base/decimal.h"
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
 #include "io/console.h"
-#include "base/decimal.h"
 #include "io/fileio.h"
-#include "base/outcome.h"
 #include "io/writeback.h"
 
 namespace torvanel::check {
@@ -104,8 +104,8 @@ std::optional<Options> parse(std::span<const std::string_view> words, std::ostre
   std::optional<std::string> seed, threshold;
   for (size_t i = 1; i < words.size(); ++i) {
     std::string_view word = words[i];
-    bool valued = word == "--svg" || word == "--sector" || word == "--tiles" ||
-                  word == "--seed" || word == "--threshold";
+    bool valued = word == "--svg" || word == "--sector" || word == "--tiles" || word == "--seed" ||
+                  word == "--threshold";
     if (valued && i + 1 < words.size()) {
       std::string value(words[++i]);
       if (word == "--svg") o.svg = value;
@@ -130,8 +130,7 @@ std::optional<Options> parse(std::span<const std::string_view> words, std::ostre
   if (o.svg && o.maps.size() > 1) return fail("--svg and --sector take one map");
   if ((!o.backup || o.fixing.tiles || seed || threshold) && !o.fix)
     return fail("--no-backup, --tiles, --seed and --threshold go with --fix");
-  if (o.fixing.tiles.has_value() != seed.has_value())
-    return fail("--tiles and --seed go together");
+  if (o.fixing.tiles.has_value() != seed.has_value()) return fail("--tiles and --seed go together");
   if (threshold && !seed) return fail("--threshold goes with --tiles and --seed");
   if (seed) {
     auto n = wholenumber(*seed);
@@ -276,9 +275,9 @@ class MapRun {
 
   const nlohmann::json& json() const { return json_; }
   std::string summary() const {
-    std::string line = format("%s: %s and %s found", path_.c_str(),
-                              plural(found_.errors, "error").c_str(),
-                              plural(found_.warnings, "warning").c_str());
+    std::string line =
+        format("%s: %s and %s found", path_.c_str(), plural(found_.errors, "error").c_str(),
+               plural(found_.warnings, "warning").c_str());
     if (unreadable_) return path_ + ": cannot be read";
     if (!options_.fix) return line;
     return line + format(", %zu mended, %s and %s left", mends_,
@@ -300,13 +299,14 @@ class MapRun {
     if (options_.sector) {
       auto n = wholenumber(*options_.sector);
       if (!n || *n < 0 || *n >= map.numsectors()) {
-        err_ << "torvanel-check: --sector takes a sector of the map, 0 to "
-             << map.numsectors() - 1 << ", not " << *options_.sector << "\n";
+        err_ << "torvanel-check: --sector takes a sector of the map, 0 to " << map.numsectors() - 1
+             << ", not " << *options_.sector << "\n";
         return 2;
       }
       sector = static_cast<int16_t>(*n);
     }
-    struct stat picture {}, mapfile {};
+    struct stat picture {
+    }, mapfile{};
     if (::stat(options_.svg->c_str(), &picture) == 0 && ::stat(path_.c_str(), &mapfile) == 0 &&
         picture.st_dev == mapfile.st_dev && picture.st_ino == mapfile.st_ino) {
       err_ << "torvanel-check: " << *options_.svg << " is the map itself, not written\n";
@@ -352,8 +352,9 @@ class MapRun {
     for (const Mend& m : *mends) {
       say("  " + m.message + "\n");
       if (options_.json) {
-        list.push_back(
-            {{"kind", info(m.kind).id}, {"records", recordsjson(m.records)}, {"message", m.message}});
+        list.push_back({{"kind", info(m.kind).id},
+                        {"records", recordsjson(m.records)},
+                        {"message", m.message}});
       }
     }
     json_["mends"] = list;
@@ -361,7 +362,8 @@ class MapRun {
     left_ = count(after);
     if (options_.json) json_["left"] = findingsjson(after, word_);
     if (!options_.json) {
-      out_ << "\nwritten: " << path_ << (options_.backup ? ", the map as it was in " + path_ + ".bak" : "")
+      out_ << "\nwritten: " << path_
+           << (options_.backup ? ", the map as it was in " + path_ + ".bak" : "")
            << "\n\nleft after the mends:\n";
       printgroups(out_, after, word_);
     }

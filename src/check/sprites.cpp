@@ -1,9 +1,9 @@
 // The findings about sprites and the start position: where each stands, by the rule that a
 // point on a wall belongs to every sector that shares the wall, and sprites that the engine
 // drops when it loads the map.
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
-#include "base/outcome.h"
 
 namespace torvanel::check {
 namespace {
@@ -32,8 +32,9 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
     if (dropped(sprite)) {
       drops.findings.push_back(
           {sprite.picnum < 0 || sprite.picnum > kLastTile
-               ? format("sprite %d: picnum %d lies outside the tiles 0 to %d, so the engine drops it",
-                        p, sprite.picnum, kLastTile)
+               ? format(
+                     "sprite %d: picnum %d lies outside the tiles 0 to %d, so the engine drops it",
+                     p, sprite.picnum, kLastTile)
                : format("sprite %d: statnum %d is %d or more, so the engine drops it", p,
                         sprite.statnum, kStatusLists),
            records});
@@ -56,11 +57,10 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
                   where(stands).c_str()),
            records});
     } else {
-      lost.findings.push_back(
-          {format("sprite %d at (%ld,%ld) is filed under sector %d but %s", p,
-                  static_cast<long>(sprite.x), static_cast<long>(sprite.y), sprite.sectnum,
-                  where(stands).c_str()),
-           records});
+      lost.findings.push_back({format("sprite %d at (%ld,%ld) is filed under sector %d but %s", p,
+                                      static_cast<long>(sprite.x), static_cast<long>(sprite.y),
+                                      sprite.sectnum, where(stands).c_str()),
+                               records});
     }
     if (stands) sectors.commands.push_back(format("2 %d %d", p, *stands));
   }
@@ -76,13 +76,14 @@ Group start(const Map& map, const SectorIndex& index) {
   if (stands == map.cursectnum) return group;
   std::vector<Record> records{{Table::header, 0}};
   group.findings.push_back(
-      {inside ? format("the start position (%ld,%ld) is not inside sector %d, its cursectnum; it %s",
-                       static_cast<long>(map.posx), static_cast<long>(map.posy), map.cursectnum,
-                       where(stands).c_str())
-              : format("cursectnum %d lies outside the %d sectors of the map; the start position "
-                       "(%ld,%ld) %s",
-                       map.cursectnum, map.numsectors(), static_cast<long>(map.posx),
-                       static_cast<long>(map.posy), where(stands).c_str()),
+      {inside
+           ? format("the start position (%ld,%ld) is not inside sector %d, its cursectnum; it %s",
+                    static_cast<long>(map.posx), static_cast<long>(map.posy), map.cursectnum,
+                    where(stands).c_str())
+           : format("cursectnum %d lies outside the %d sectors of the map; the start position "
+                    "(%ld,%ld) %s",
+                    map.cursectnum, map.numsectors(), static_cast<long>(map.posx),
+                    static_cast<long>(map.posy), where(stands).c_str()),
        records});
   return group;
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "base/integers.h"
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/walls.h"
-#include "base/outcome.h"
-#include "base/integers.h"
 
 namespace torvanel::check {
 namespace {
@@ -159,7 +159,8 @@ Group smallsectors(const Map& map) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     int16_t n = map.sector(s).wallnum;
     if (n >= 0 && n < 3) {
-      add(group, format("sector %d has %d wall%s, fewer than a room needs", s, n, n == 1 ? "" : "s"),
+      add(group,
+          format("sector %d has %d wall%s, fewer than a room needs", s, n, n == 1 ? "" : "s"),
           {sectorrecord(s)});
     }
   }
@@ -197,8 +198,7 @@ Group wallloops(const Map& map) {
       }
     }
     if (!leaves && first != end) {
-      add(group,
-          format("sector %d: the loop of walls %d to %d does not close", s, first, end - 1),
+      add(group, format("sector %d: the loop of walls %d to %d does not close", s, first, end - 1),
           {wallrecord(first)});
     }
   }

@@ -9,19 +9,19 @@
 #include <queue>
 #include <set>
 
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
-#include "base/outcome.h"
 
 namespace torvanel::check {
 namespace {
 
 constexpr double kLongSide = 1600;
-constexpr double kMargin = 30;    // around the drawing, so that no label is cut
-constexpr double kTitle = 40;     // the band above the drawing
-constexpr double kLegend = 40;    // the band below it
-constexpr double kMinLabel = 6;   // the smallest sector number drawn in the whole map
-constexpr double kMaxLabel = 28;  // the largest
+constexpr double kMargin = 30;      // around the drawing, so that no label is cut
+constexpr double kTitle = 40;       // the band above the drawing
+constexpr double kLegend = 40;      // the band below it
+constexpr double kMinLabel = 6;     // the smallest sector number drawn in the whole map
+constexpr double kMaxLabel = 28;    // the largest
 constexpr double kCharWidth = 0.6;  // a label's width per character, in font sizes
 
 struct Spot {
@@ -42,7 +42,8 @@ bool drawable(const Map& map, int w) {
 double segmentdistance(Spot p, Spot a, Spot b) {
   double dx = b.x - a.x, dy = b.y - a.y;
   double length2 = dx * dx + dy * dy;
-  double t = length2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
+  double t =
+      length2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
@@ -51,7 +52,8 @@ double signeddistance(const Map& map, int16_t sector, Spot p) {
   const sectortype& s = map.sector(sector);
   double nearest = std::numeric_limits<double>::max();
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
-    nearest = std::min(nearest, segmentdistance(p, corner(map, k), corner(map, map.wall(k).point2)));
+    nearest =
+        std::min(nearest, segmentdistance(p, corner(map, k), corner(map, map.wall(k).point2)));
   }
   Point exact{std::llround(p.x * double(kScale)), std::llround(p.y * double(kScale))};
   return holds(map, sector, exact) ? nearest : -nearest;
@@ -90,7 +92,8 @@ std::optional<Pole> poleof(const Map& map, int16_t sector) {
   double step = std::min(high.x - low.x, high.y - low.y);
   if (step <= 0) step = size;
   for (double x = low.x; x < high.x; x += step) {
-    for (double y = low.y; y < high.y; y += step) cells.push(make({x + step / 2, y + step / 2}, step / 2));
+    for (double y = low.y; y < high.y; y += step)
+      cells.push(make({x + step / 2, y + step / 2}, step / 2));
   }
   Cell best = make({(low.x + high.x) / 2, (low.y + high.y) / 2}, 0);
   for (int budget = 4000; !cells.empty() && budget > 0; --budget) {
@@ -179,9 +182,9 @@ std::string sectorlabels(const Map& map, const Canvas& canvas, const std::set<in
   for (const Candidate& c : candidates) {
     if (!fits(c.label, placed)) continue;
     placed.push_back(c.label);
-    svg += textelement(c.label, "sector", "#1040a0",
-                       format(" data-sector=\"%d\" data-x=\"%.3f\" data-y=\"%.3f\"", c.sector,
-                              c.at.x, c.at.y));
+    svg += textelement(
+        c.label, "sector", "#1040a0",
+        format(" data-sector=\"%d\" data-x=\"%.3f\" data-y=\"%.3f\"", c.sector, c.at.x, c.at.y));
   }
   return svg;
 }
@@ -201,8 +204,8 @@ std::string wallnumbers(const Map& map, const Canvas& canvas, int16_t sector,
     for (double size = 14; size >= 4 && !done; size -= 2) {
       for (double t : {0.5, 0.3, 0.7, 0.15, 0.85}) {
         double away = size * (0.3 * double(text.size()) + 0.6);  // the right side: inside
-        Label label{{a.x + t * dx - dy / length * away, a.y + t * dy + dx / length * away},
-                    size, text};
+        Label label{
+            {a.x + t * dx - dy / length * away, a.y + t * dy + dx / length * away}, size, text};
         if (!fits(label, placed)) continue;
         placed.push_back(label);
         svg += textelement(label, "wall", "#207020", format(" data-wall=\"%d\"", w));
@@ -218,15 +221,17 @@ std::string legend(const Canvas& canvas) {
   double y = canvas.height() - kLegend / 2, x = kMargin;
   std::string svg;
   auto text = [&](const char* words, const char* colour) {
-    svg += format("<text x=\"%.1f\" y=\"%.1f\" dy=\"0.35em\" font-size=\"14\" "
-                  "font-family=\"sans-serif\" fill=\"%s\">%s</text>\n",
-                  x, y, colour, words);
+    svg += format(
+        "<text x=\"%.1f\" y=\"%.1f\" dy=\"0.35em\" font-size=\"14\" "
+        "font-family=\"sans-serif\" fill=\"%s\">%s</text>\n",
+        x, y, colour, words);
     x += kCharWidth * 14 * double(std::string_view(words).size()) + 24;
   };
   auto line = [&](const char* colour, double width, const char* words) {
-    svg += format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
-                  "stroke-width=\"%.0f\"/>\n",
-                  x, y, x + 30, y, colour, width);
+    svg += format(
+        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
+        "stroke-width=\"%.0f\"/>\n",
+        x, y, x + 30, y, colour, width);
     x += 38;
     text(words, "#202020");
   };
@@ -283,12 +288,13 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
       "<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n",
       canvas.width(), canvas.height(), canvas.width(), canvas.height(), canvas.width(),
       canvas.height());
-  std::string title = format("%s: %d sectors, %d walls, %d sprites", name.c_str(),
-                             map.numsectors(), map.numwalls(), map.numsprites());
+  std::string title = format("%s: %d sectors, %d walls, %d sprites", name.c_str(), map.numsectors(),
+                             map.numwalls(), map.numsprites());
   if (!framed.empty()) title += format(" (sector %d and its neighbours)", sector);
-  svg += format("<text x=\"%.1f\" y=\"%.1f\" font-size=\"20\" font-family=\"sans-serif\" "
-                "fill=\"#202020\">%s</text>\n",
-                kMargin, kTitle * 0.7, title.c_str());
+  svg += format(
+      "<text x=\"%.1f\" y=\"%.1f\" font-size=\"20\" font-family=\"sans-serif\" "
+      "fill=\"#202020\">%s</text>\n",
+      kMargin, kTitle * 0.7, title.c_str());
   if (!framed.empty()) {
     std::string path;
     const sectortype& s = map.sector(sector);
@@ -304,9 +310,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
     Spot a = canvas.place(corner(map, w));
     Spot b = canvas.place(corner(map, map.wall(w).point2));
     bool red = redwalls.count(w) != 0;
-    const char* colour = red                                                ? "#d01010"
-                         : map.wall(w).nextwall == -1 ? "#202020"
-                                                                            : "#b0b0b0";
+    const char* colour = red ? "#d01010" : map.wall(w).nextwall == -1 ? "#202020" : "#b0b0b0";
     svg += format(
         "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
         "stroke-width=\"%.1f\"/>\n",
@@ -322,9 +326,10 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
     svg += format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\" fill=\"%s\"/>\n", at.x, at.y,
                   red ? 4.0 : 1.5, red ? "#d01010" : "#808080");
     if (red) {
-      svg += format("<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" font-family=\"sans-serif\" "
-                    "fill=\"#d01010\">%d</text>\n",
-                    at.x + 5, at.y - 5, p);
+      svg += format(
+          "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" font-family=\"sans-serif\" "
+          "fill=\"#d01010\">%d</text>\n",
+          at.x + 5, at.y - 5, p);
     }
   }
   return svg + legend(canvas) + "</svg>\n";

@@ -1,9 +1,9 @@
 // The tile-0 surfaces that case 8 retextures: floors, ceilings and walls of ordinary sectors,
 // walls facing tagged sectors excepted.
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
 #include "map/tags.h"
-#include "base/outcome.h"
 
 namespace torvanel::check {
 

@@ -2,8 +2,8 @@
 // run the other way along it.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "map/map.h"
@@ -26,7 +26,8 @@ class EdgeIndex {
     const walltype& a = map_.wall(w);
     if (!map_.haswall(a.point2)) return;
     uint64_t from = corner(map_.wall(a.point2)), to = corner(a);
-    auto at = std::lower_bound(starts_.begin(), starts_.end(), std::pair<uint64_t, int16_t>(from, INT16_MIN));
+    auto at = std::lower_bound(starts_.begin(), starts_.end(),
+                               std::pair<uint64_t, int16_t>(from, INT16_MIN));
     for (; at != starts_.end() && at->first == from; ++at) {
       const walltype& r = map_.wall(at->second);
       if (corner(map_.wall(r.point2)) == to) visit(at->second);

@@ -1,8 +1,8 @@
 // Wall loops given to the wrong sector: a hole of sector ss that lies in no outline of ss but
 // in the area of another sector os, which case 1 moves to os.
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
-#include "base/outcome.h"
 #include "repair/repair.h"
 
 namespace torvanel::check {
@@ -51,7 +51,8 @@ std::vector<LoopMove> plannedmoves(Map& map, const std::vector<WrongLoop>& found
                                    const std::function<void(const WallMove&)>& moved) {
   std::vector<LoopMove> moves;
   for (const WrongLoop& wrong : found) {
-    if (wrong.os != -1) moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
+    if (wrong.os != -1)
+      moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
   }
   for (size_t i = 0; i < moves.size(); ++i) {
     LoopMove& move = moves[i];
@@ -79,7 +80,8 @@ std::vector<LoopMove> plannedcommands(const Map& map, const std::vector<WrongLoo
   }
   std::vector<LoopMove> moves;
   for (const WrongLoop& wrong : found) {
-    if (wrong.os != -1) moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
+    if (wrong.os != -1)
+      moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
   }
   std::vector<sectortype> sectors = map.sectors;
   for (size_t i = 0; i < moves.size(); ++i) {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/decimal.h"
-#include "driver/help.h"
-#include "base/outcome.h"
-#include "io/writeback.h"
 #include "base/integers.h"
+#include "base/outcome.h"
+#include "driver/help.h"
+#include "io/writeback.h"
 #include "map/map.h"
 #include "repair/repair.h"
 #include "reports/reports.h"
@@ -78,7 +78,8 @@ Outcome dispatch(Map& map, const Command& command, Environment& env) {
     case 8: {
       command.requireargs(1);
       auto clockseed = static_cast<uint16_t>(env.clock ? env.clock() : 0);
-      return case8(map, console, env.tilelist, env.io, command.arg(1), threshold(command), clockseed);
+      return case8(map, console, env.tilelist, env.io, command.arg(1), threshold(command),
+                   clockseed);
     }
     case 9:
       return case9(map, console);

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "base/outcome.h"
-#include "io/signals.h"
 #include "base/prefault.h"
+#include "io/signals.h"
 
 namespace torvanel {
 
@@ -161,8 +161,7 @@ bool keepowner(int fd, const struct stat& old) {
 // replaced, or null when creating one. std::nullopt when the temporary file could not be
 // made, could not keep the owner, or could not replace the target: nothing has changed then.
 std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
-                                          std::span<const uint8_t> image,
-                                          const struct stat* old) {
+                                          std::span<const uint8_t> image, const struct stat* old) {
   std::string real = resolvedpath(target);
   auto [dir, base] = splitpath(real);
   CleanupOnSignal cleanup(removetemp);
@@ -281,7 +280,8 @@ namespace {
 
 // Whether `path` still names the file (or, while absent, the nothing) that `fd` locked.
 bool stillnames(const std::string& path, int fd, bool absent) {
-  struct stat now {}, locked {};
+  struct stat now {
+  }, locked{};
   if (::stat(path.c_str(), &now) != 0) return absent && errno == ENOENT;
   return !absent && ::fstat(fd, &locked) == 0 && now.st_dev == locked.st_dev &&
          now.st_ino == locked.st_ino;
@@ -297,7 +297,8 @@ void waitforlock(int fd, const std::string& path, Console& console, bool& told) 
       std::this_thread::sleep_for(10ms);
       continue;
     }
-    if (!told) console.printerror(format("torvanel: waiting for another run on <%s>", path.c_str()));
+    if (!told)
+      console.printerror(format("torvanel: waiting for another run on <%s>", path.c_str()));
     told = true;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }

@@ -12,7 +12,6 @@ namespace {
 
 using Edge = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
 
-
 class FaultFinder {
  public:
   explicit FaultFinder(const Map& map) : map_(map), owner_(map.walls.size(), -1) {}

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "base/outcome.h"
+#include "base/prefault.h"
 #include "map/bytes.h"
 #include "map/fields.h"
 #include "map/map.h"
-#include "base/prefault.h"
 
 namespace torvanel {
 namespace {

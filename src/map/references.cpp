@@ -17,11 +17,13 @@ void checkindex(const char* record, int16_t index, const char* field, int16_t va
 }  // namespace
 
 void checksectorarg(const Map& map, int16_t s) {
-  if (!map.hassector(s)) stop(format("\nno sector %d, the map has %d sectors", s, map.numsectors()));
+  if (!map.hassector(s))
+    stop(format("\nno sector %d, the map has %d sectors", s, map.numsectors()));
 }
 
 void checkspritearg(const Map& map, int16_t p) {
-  if (!map.hassprite(p)) stop(format("\nno sprite %d, the map has %d sprites", p, map.numsprites()));
+  if (!map.hassprite(p))
+    stop(format("\nno sprite %d, the map has %d sprites", p, map.numsprites()));
 }
 
 void checkwallrange(const Map& map, int16_t sector) {
@@ -34,8 +36,7 @@ void checkwallrange(const Map& map, int16_t sector) {
 }
 
 void checkpoint2(const Map& map, int16_t wall) {
-  checkindex("wall", wall, "point2", map.wall(wall).point2, map.numwalls(),
-             "walls");
+  checkindex("wall", wall, "point2", map.wall(wall).point2, map.numwalls(), "walls");
 }
 
 void checknextsector(const Map& map, int16_t wall) {

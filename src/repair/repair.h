@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/console.h"
-#include "base/outcome.h"
 #include "base/integers.h"
+#include "base/outcome.h"
+#include "io/console.h"
 #include "map/map.h"
 #include "map/tags.h"
 #include "reports/reports.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "io/console.h"
 #include "base/outcome.h"
+#include "io/console.h"
 #include "map/map.h"
 
 namespace torvanel {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/outcome.h"
 #include "io/console.h"
 #include "io/fileio.h"
-#include "base/outcome.h"
 #include "map/map.h"
 
 namespace torvanel {

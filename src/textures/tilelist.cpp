@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "base/outcome.h"
 #include "base/integers.h"
+#include "base/outcome.h"
 #include "textures/textures.h"
 
 namespace torvanel {

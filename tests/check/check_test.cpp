@@ -69,7 +69,9 @@ TEST_F(Checker, CleanMapsGiveNoFinding) {
   }
   {  // one room at the ends of the 32-bit range
     MapBuilder b;
-    b.sector({{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX},
+    b.sector({{{INT32_MIN, INT32_MIN},
+               {INT32_MAX, INT32_MIN},
+               {INT32_MAX, INT32_MAX},
                {INT32_MIN, INT32_MAX}}},
              testing::tiledroom(), testing::tiledwall());
     b.sprite(0, 0, 0, 1);
@@ -225,7 +227,8 @@ TEST_F(Checker, ManyWrongLoopsAreCheckedQuickly) {
   MapBuilder b;
   b.sector({square(0, 0, 60000)}, testing::tiledroom(), testing::tiledwall());
   std::vector<Loop> loops{square(100000, 0, 1000)};
-  for (int i = 0; i < 2000; ++i) loops.push_back(hole(100 + 1200 * (i % 45), 100 + 1200 * (i / 45), 50));
+  for (int i = 0; i < 2000; ++i)
+    loops.push_back(hole(100 + 1200 * (i % 45), 100 + 1200 * (i / 45), 50));
   b.sector(loops, testing::tiledroom(), testing::tiledwall());
   writemap(b.build());
   auto start = std::chrono::steady_clock::now();
@@ -316,8 +319,9 @@ TEST_F(Checker, ExitStatusesAndOptions) {
   for (const char* sector : {"9", "abc", "70001", "-1", "1.5"}) {
     auto r = check({"--svg", path("p.svg"), "--sector", sector});
     EXPECT_EQ(r.status, 2) << sector;
-    EXPECT_EQ(r.err, std::string("torvanel-check: --sector takes a sector of the map, 0 to 8, not ") +
-                         sector + "\n");
+    EXPECT_EQ(r.err,
+              std::string("torvanel-check: --sector takes a sector of the map, 0 to 8, not ") +
+                  sector + "\n");
   }
   std::filesystem::remove(mappath());
   auto r = check();
@@ -330,10 +334,9 @@ TEST_F(Checker, SeveralMapsGiveABlockEachAndASummary) {
   testing::writebytes(path("clean.map"), encodemap(cleanrooms()));
   auto r = check({path("clean.map"), path("missing.map")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("\nsummary:\n  " + mappath() +
-                       ": 3 errors and 0 warnings found\n  " + path("clean.map") +
-                       ": 0 errors and 0 warnings found\n  " + path("missing.map") +
-                       ": cannot be read\n"),
+  EXPECT_NE(r.out.find("\nsummary:\n  " + mappath() + ": 3 errors and 0 warnings found\n  " +
+                       path("clean.map") + ": 0 errors and 0 warnings found\n  " +
+                       path("missing.map") + ": cannot be read\n"),
             std::string::npos)
       << r.out;
 }
@@ -350,12 +353,12 @@ TEST_F(Checker, JsonNamesEveryFindingWithItsRecords) {
   EXPECT_EQ(demo["sectors"], 5);
   EXPECT_EQ(demo["status"], 1);
   ASSERT_EQ(demo["findings"].size(), 5u);
-  EXPECT_EQ(demo["findings"][0],
-            nlohmann::json::parse(R"({"kind": "sprite-sectors", "severity": "error",
+  EXPECT_EQ(
+      demo["findings"][0], nlohmann::json::parse(R"({"kind": "sprite-sectors", "severity": "error",
               "records": [{"table": "sprites", "index": 3}],
               "message": "sprite 3 at (3584,1536) is filed under sector 0 but stands in sector 2",
-              "mend": "torvanel-check --fix )" +
-                                  mappath() + "\"}"));
+              "mend": "torvanel-check --fix )" + mappath() +
+                                                 "\"}"));
   EXPECT_FALSE(demo.contains("mends"));
   EXPECT_EQ(doc["maps"][1]["status"], 2);
   EXPECT_EQ(doc["maps"][1]["error"], "error reading <" + path("short.map") + ">");
@@ -385,7 +388,8 @@ std::vector<PictureLabel> labelsof(const std::string& svg) {
        ++it) {
     const auto& m = *it;
     PictureLabel l{m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[8]};
-    if (m[5].matched) l.sector = std::stoi(m[5]), l.mapx = std::stod(m[6]), l.mapy = std::stod(m[7]);
+    if (m[5].matched)
+      l.sector = std::stoi(m[5]), l.mapx = std::stod(m[6]), l.mapy = std::stod(m[7]);
     labels.push_back(l);
   }
   return labels;
@@ -425,7 +429,7 @@ TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; ++at) ++lines;
   for (size_t at = 0; (at = svg.find("stroke=\"#d01010\"", at)) != std::string::npos; ++at) ++red;
   EXPECT_EQ(lines, 46u + 3);  // and the legend's three
-  EXPECT_EQ(red, 4u + 1);  // the wrong loop 12..15, and the legend's
+  EXPECT_EQ(red, 4u + 1);     // the wrong loop 12..15, and the legend's
   EXPECT_NE(svg.find(">level.map: 9 sectors, 46 walls, 1 sprites</text>"), std::string::npos);
   ASSERT_EQ(check({"--svg", path("sector.svg"), "--sector", "5"}).status, 1);
   std::string framed = testing::readtext(path("sector.svg"));

@@ -54,8 +54,8 @@ Map tworooms() {
 }
 
 TEST_F(Fix, AnErrorThatNoMendReachesWritesNothing) {
-  for (auto spoil : {+[](Map& m) { m.sectors[1].wallnum = 9; },
-                     +[](Map& m) { m.walls[6].point2 = 1; }}) {
+  for (auto spoil :
+       {+[](Map& m) { m.sectors[1].wallnum = 9; }, +[](Map& m) { m.walls[6].point2 = 1; }}) {
     Map map = tworooms();
     spoil(map);
     writemap(map);
@@ -140,10 +140,12 @@ TEST_F(Fix, LinksAreRebuiltFromTheCorners) {
     void (*spoil)(Map&);
     int16_t wall, nextwall, nextsector;
   } cases[] = {
-      {"own-sector pair", [](Map& m) {
+      {"own-sector pair",
+       [](Map& m) {
          m.walls[0].nextwall = 2, m.walls[0].nextsector = 0;
          m.walls[2].nextwall = 0, m.walls[2].nextsector = 0;
-       }, 0, -1, -1},
+       },
+       0, -1, -1},
       {"one-sided link", [](Map& m) { m.walls[1].nextsector = -1; }, 1, 7, 1},
       {"solid partner", [](Map& m) { m.walls[7].nextwall = m.walls[7].nextsector = -1; }, 7, 1, 0},
       {"link outside the table", [](Map& m) { m.walls[1].nextwall = 99; }, 1, 7, 1},
@@ -262,10 +264,11 @@ TEST_F(Fix, ATileListThatCannotServeRefusesTheRunBeforeAnyMend) {
     std::string list;
     std::string err;
   } cases[] = {
-      {path("absent.wft"), "torvanel-check: no tile list at " + path("absent.wft") +
-                               ", nothing written\n"},
-      {path("nofloors.wft"), "torvanel-check: no floors in the tile list to draw from, nothing "
-                             "written\n"},
+      {path("absent.wft"),
+       "torvanel-check: no tile list at " + path("absent.wft") + ", nothing written\n"},
+      {path("nofloors.wft"),
+       "torvanel-check: no floors in the tile list to draw from, nothing "
+       "written\n"},
   };
   for (const Case& c : cases) {
     auto r = fix({"--tiles", c.list, "--seed", "1"});
@@ -318,7 +321,8 @@ TEST_F(Fix, JsonListsTheMends) {
   EXPECT_EQ(map["status"], 0);
   ASSERT_FALSE(map["mends"].empty());
   EXPECT_EQ(map["mends"][0]["kind"], "doors");
-  EXPECT_EQ(map["mends"][0]["records"][0], nlohmann::json::parse(R"({"table": "walls", "index": 7})"));
+  EXPECT_EQ(map["mends"][0]["records"][0],
+            nlohmann::json::parse(R"({"table": "walls", "index": 7})"));
 }
 
 // Every corpus map: --fix leaves no error, a second --fix writes nothing, the backup holds the

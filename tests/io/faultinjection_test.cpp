@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "base/outcome.h"
-#include "io/writeback.h"
 #include "examplemaps.h"
+#include "io/writeback.h"
 #include "support/harness.h"
 #include "support/maps.h"
 

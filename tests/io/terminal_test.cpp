@@ -1,14 +1,13 @@
 // The built binary at a real terminal (a pseudo-terminal): one key, no echo, no Enter, the
 // terminal's settings back afterwards, and an interrupted key wait that writes nothing. And
 // the binary with its keys from a pipe, as a script answers it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <csignal>
 

@@ -147,8 +147,7 @@ TEST_F(WallTransfer, MovesALoopOfTheMostWallsItTakes) {
 }
 
 TEST_F(WallTransfer, RangeStartingAtTheFirstWallLeavesTheRestToItsSector) {
-  for (auto [fw, lw, wallptr, wallnum] :
-       {std::tuple{8, 11, 12, 4}, std::tuple{8, 15, 16, 0}}) {
+  for (auto [fw, lw, wallptr, wallnum] : {std::tuple{8, 11, 12, 4}, std::tuple{8, 15, 16, 0}}) {
     writemap(helpcase1map());
     ASSERT_EQ(runtool({"1", "4", "5", std::to_string(fw), std::to_string(lw)}, "y").status, 0);
     Map after = readmap();

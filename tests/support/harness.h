@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/scriptedconsole.h"
 #include "io/fileio.h"
 #include "map/map.h"
+#include "support/scriptedconsole.h"
 
 namespace torvanel::testing {
 

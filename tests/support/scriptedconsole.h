@@ -14,8 +14,7 @@ namespace torvanel::testing {
 class ScriptedConsole : public Console {
  public:
   // `terminal`: keys and text at a terminal, where page pauses wait; otherwise keys from a pipe.
-  explicit ScriptedConsole(std::string keys, std::function<void()> atkey = {},
-                           bool terminal = true)
+  explicit ScriptedConsole(std::string keys, std::function<void()> atkey = {}, bool terminal = true)
       : keys_(keys.begin(), keys.end()), atkey_(std::move(atkey)), terminal_(terminal) {}
   void print(std::string_view text) override { out += text; }
   void printerror(std::string_view text) override { err += text; }

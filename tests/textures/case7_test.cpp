@@ -1,6 +1,6 @@
 // Case 7: the tile list gathers the tiles of ordinary surfaces and is saved safely.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
