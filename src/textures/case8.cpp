@@ -1,7 +1,10 @@
 // Case 8: random tiles for the tile-0 floors, ceilings and walls of ordinary sectors. Large
 // sectors at one height share a level's tiles; a small sector borrows the tiles of the level
 // nearest to it in height.
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "base/integers.h"
 #include "map/references.h"
@@ -43,7 +46,16 @@ class Draws {
 class Pass {
  public:
   Pass(Map& map, Console& console, int32_t len, bool floors)
-      : map_(map), console_(console), len_(len), floors_(floors), levels_(map.sectors.size()) {}
+      : map_(map), console_(console), len_(len), floors_(floors), levels_(map.sectors.size()) {
+    // Where two heights lie more than 2^31 - 1 apart, their distance wraps in 32 bits and the
+    // nearest height is no neighbour in their order: then every lender is scanned.
+    int64_t low = INT32_MAX, high = INT32_MIN;
+    for (const sectortype& s : map.sectors) {
+      low = std::min<int64_t>(low, height(s));
+      high = std::max<int64_t>(high, height(s));
+    }
+    ordered_ = high - low <= INT32_MAX;
+  }
 
   // Finds sector i's tiles; `drawlevel` draws them when the sector starts a new level.
   template <class DrawLevel>
@@ -83,13 +95,27 @@ class Pass {
   // Record 0 is never lent to a small sector: the search starts at 1, as the tool always has.
   void lendable(int16_t i, int32_t h) {
     if (i == 0) return;
+    firstlender_.emplace(h, lenders_.size());
     lenderheights_.push_back(h);
     lenders_.push_back(static_cast<size_t>(i));
   }
 
-  // The record nearest in height that holds tiles, the earliest on a tie. The heights are
-  // scanned from their own array: every small sector scans them all.
+  // The record nearest in height that holds tiles, the earliest on a tie: found beside the
+  // height in the ordered heights, or by a scan where distances could wrap.
   const Level* nearestlevel(int32_t h) const {
+    if (!ordered_) return scannearest(h);
+    auto above = firstlender_.lower_bound(h);
+    std::optional<std::pair<int64_t, size_t>> best;  // distance, order of lending
+    if (above != firstlender_.end()) best = std::pair(int64_t{above->first} - h, above->second);
+    if (above != firstlender_.begin()) {
+      auto below = std::prev(above);
+      std::pair candidate(int64_t{h} - below->first, below->second);
+      if (!best || candidate < *best) best = candidate;
+    }
+    return best ? &levels_[lenders_[best->second]] : nullptr;
+  }
+
+  const Level* scannearest(int32_t h) const {
     const Level* nearest = nullptr;
     int32_t best = INT32_MAX;
     for (size_t n = 0; n < lenderheights_.size(); ++n) {
@@ -114,6 +140,9 @@ class Pass {
   // records are only ever filled for the sector being processed, in ascending sector order.
   std::vector<int32_t> lenderheights_;
   std::vector<size_t> lenders_;
+  // Each lender height with the place in lenders_ of its earliest record.
+  std::map<int32_t, size_t> firstlender_;
+  bool ordered_ = true;  // no two heights so far apart that their distance wraps
 };
 
 void floorpass(Map& map, Console& console, int32_t len, const TileList& tiles, Generator& generator,

@@ -232,5 +232,41 @@ TEST_F(Retexture, RepeatedTilesNeverOverrunTheRank) {
   EXPECT_EQ(tilesof(readmap(), 0), (Tiles{110, 120, 100}));
 }
 
+// A small sector borrows the record nearest in height, the earliest of two at the same
+// distance; where heights lie so far apart that their 32-bit distance wraps, the wrapped
+// distance decides, as it always has: INT32_MAX is 1 from INT32_MIN.
+TEST_F(Retexture, TheNearestHeightIsTheEarliestOnATieAndWrapsLikeTheEditor) {
+  struct Case {
+    int32_t first, second, small;
+    int lender;  // the large sector whose tiles the small one gets
+  } cases[] = {
+      {100, 300, 200, 1},   {300, 100, 200, 1},           {100, 300, 290, 2},
+      {100, 300, -5000, 1}, {INT32_MIN, 0, INT32_MAX, 1}, {0, INT32_MIN, INT32_MAX, 2},
+  };
+  writetext(tilelistpath(),
+            "walls\n100\n101\n102\n103\n104\n105\n106\nfloors\n110\n111\n112\n113\n114\n"
+            "115\nceilings\n120\n");
+  for (const Case& c : cases) {
+    MapBuilder b;
+    b.sector({square(-90000, 0, 64)}, heights(7777, 0));  // sector 0: never lent
+    b.sector({square(0, 0, 4096)}, heights(c.first, 0));
+    b.sector({square(10000, 0, 4096)}, heights(c.second, 0));
+    b.sector({square(20000, 0, 64)}, heights(c.small, 0));
+    bool told = false;  // some seed's draws tell the two large sectors apart
+    for (const char* seed : {"1", "2", "3", "4", "5"}) {
+      writemap(b.build());
+      runtool({"8", seed});
+      Map after = readmap();
+      if (tilesof(after, 1) == tilesof(after, 2)) continue;
+      told = true;
+      EXPECT_EQ(tilesof(after, 3).wall, tilesof(after, c.lender).wall)
+          << c.first << " " << c.second << " " << c.small;
+      EXPECT_EQ(tilesof(after, 3).floor, tilesof(after, c.lender).floor);
+      break;
+    }
+    EXPECT_TRUE(told);
+  }
+}
+
 }  // namespace
 }  // namespace torvanel
