@@ -1,10 +1,16 @@
 // torvanel-check --fix: one small map per mend, the maps it must leave alone, its backup and
 // its failures, and every corpus map mended and mended again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "check/check.h"
 #include "examplemaps.h"
@@ -303,6 +309,22 @@ TEST_F(Fix, AFailedWriteIsStatusThreeWithTheMapAsItWas) {
   ::waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(readbytes(mappath()), old);
+}
+
+// --fix takes its turn with torvanel's editing runs on the map.
+TEST_F(Fix, WaitsForAnEditingRunOnTheMap) {
+  writemap(demomap());
+  int held = ::open(mappath().c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread other([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ::close(held);
+  });
+  auto r = fix({"--no-backup"});
+  other.join();
+  EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ">\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(check::doorfaults(readmap()).findings.empty());
 }
 
 TEST_F(Fix, AMapThatCannotBeReadIsStatusTwo) {
