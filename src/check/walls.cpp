@@ -2,6 +2,7 @@
 #include "check/walls.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace torvanel::check {
@@ -19,13 +20,19 @@ std::vector<int16_t> wallowners(const Map& map) {
   return owners;
 }
 
-EdgeIndex::EdgeIndex(const Map& map) : map_(map) {
-  starts_.reserve(map.walls.size());
-  for (int16_t w = 0; w < map.numwalls(); ++w) {
+EdgeIndex::EdgeIndex(const Map& map) : map_(map), next_(map.walls.size(), -1) {
+  size_t buckets = 2;
+  while (buckets < 2 * map.walls.size()) buckets *= 2;
+  shift_ = 64 - std::countr_zero(buckets);
+  heads_.assign(buckets, -1);
+  // Filed from the last wall down, so that each bucket lists its walls in ascending order.
+  for (int16_t w = static_cast<int16_t>(map.numwalls() - 1); w >= 0; --w) {
     const walltype& a = map.wall(w);
-    if (map.haswall(a.point2)) starts_.emplace_back(corner(a), w);
+    if (!map.haswall(a.point2)) continue;
+    int16_t& head = heads_[bucket(corner(a))];
+    next_[static_cast<size_t>(w)] = head;
+    head = w;
   }
-  std::sort(starts_.begin(), starts_.end());
 }
 
 bool EdgeIndex::isreverse(int16_t w, int16_t r) const {

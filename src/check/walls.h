@@ -14,8 +14,9 @@ namespace torvanel::check {
 // sectors whose range lies inside the table count.
 std::vector<int16_t> wallowners(const Map& map);
 
-// The walls filed by their first corner, so that the walls running the other way along a wall
-// are found in logarithmic time. Walls whose point2 lies outside the table are left out.
+// The walls filed by their first corner in a hash table, so that the walls running the other
+// way along a wall are found in constant time. Walls whose point2 lies outside the table are
+// left out.
 class EdgeIndex {
  public:
   explicit EdgeIndex(const Map& map);
@@ -26,11 +27,9 @@ class EdgeIndex {
     const walltype& a = map_.wall(w);
     if (!map_.haswall(a.point2)) return;
     uint64_t from = corner(map_.wall(a.point2)), to = corner(a);
-    auto at = std::lower_bound(starts_.begin(), starts_.end(),
-                               std::pair<uint64_t, int16_t>(from, INT16_MIN));
-    for (; at != starts_.end() && at->first == from; ++at) {
-      const walltype& r = map_.wall(at->second);
-      if (corner(map_.wall(r.point2)) == to) visit(at->second);
+    for (int16_t r = heads_[bucket(from)]; r != -1; r = next_[static_cast<size_t>(r)]) {
+      const walltype& e = map_.wall(r);
+      if (corner(e) == from && corner(map_.wall(e.point2)) == to) visit(r);
     }
   }
   bool isreverse(int16_t w, int16_t r) const;
@@ -39,8 +38,13 @@ class EdgeIndex {
   static uint64_t corner(const walltype& w) {
     return uint64_t{static_cast<uint32_t>(w.x)} << 32 | static_cast<uint32_t>(w.y);
   }
+  size_t bucket(uint64_t corner) const {
+    return static_cast<size_t>((corner * 0x9E3779B97F4A7C15u) >> shift_);
+  }
   const Map& map_;
-  std::vector<std::pair<uint64_t, int16_t>> starts_;  // each wall's first corner, sorted
+  int shift_ = 63;              // 64 less the bits of the bucket count
+  std::vector<int16_t> heads_;  // the first wall of each bucket, -1 for none
+  std::vector<int16_t> next_;   // the next wall in the same bucket
 };
 
 // The reverse edges of wall w that belong to sectors other than its own.
