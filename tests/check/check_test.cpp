@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "check/geometry.h"
@@ -378,19 +377,29 @@ struct PictureLabel {
   }
 };
 
+// The value of attribute `name` in one element's text, or an empty text.
+std::string attribute(const std::string& element, const std::string& name) {
+  size_t at = element.find(" " + name + "=\"");
+  if (at == std::string::npos) return {};
+  at += name.size() + 3;
+  return element.substr(at, element.find('"', at) - at);
+}
+
 std::vector<PictureLabel> labelsof(const std::string& svg) {
-  static const std::regex label(
-      R"re(<text class="(\w+)" x="([-\d.]+)" y="([-\d.]+)" dy="0.35em" font-size="([\d.]+)"[^>]*?)re"
-      R"re((?: data-sector="(\d+)" data-x="([-\d.]+)" data-y="([-\d.]+)")?(?: data-wall="\d+")?>)re"
-      R"re((\d+)</text>)re");
   std::vector<PictureLabel> labels;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
-       ++it) {
-    const auto& m = *it;
-    PictureLabel l{m[1], std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[8]};
-    if (m[5].matched)
-      l.sector = std::stoi(m[5]), l.mapx = std::stod(m[6]), l.mapy = std::stod(m[7]);
+  for (size_t at = 0; (at = svg.find("<text class=\"", at)) != std::string::npos;) {
+    size_t close = svg.find('>', at), end = svg.find("</text>", close);
+    std::string element = svg.substr(at, close - at);
+    PictureLabel l{attribute(element, "class"), std::stod(attribute(element, "x")),
+                   std::stod(attribute(element, "y")), std::stod(attribute(element, "font-size")),
+                   svg.substr(close + 1, end - close - 1)};
+    if (!attribute(element, "data-sector").empty()) {
+      l.sector = std::stoi(attribute(element, "data-sector"));
+      l.mapx = std::stod(attribute(element, "data-x"));
+      l.mapy = std::stod(attribute(element, "data-y"));
+    }
     labels.push_back(l);
+    at = end;
   }
   return labels;
 }
