@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/references.h"
+
 namespace torvanel::check {
 namespace {
 
@@ -24,9 +26,7 @@ bool crossesleft(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
 
 bool readable(const Map& map, int16_t sector) {
   const sectortype& s = map.sector(sector);
-  if (s.wallnum < 0) return false;
-  if (s.wallnum == 0) return true;
-  if (s.wallptr < 0 || s.wallptr + s.wallnum > map.numwalls()) return false;
+  if (!wholeinside(map, s)) return false;
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
     int16_t p2 = map.wall(k).point2;
     if (!map.haswall(p2)) return false;

@@ -7,14 +7,10 @@
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/walls.h"
+#include "map/references.h"
 
 namespace torvanel::check {
 namespace {
-
-// A range with walls that lies whole inside the table.
-bool inside(const Map& map, const sectortype& s) {
-  return s.wallnum > 0 && s.wallptr >= 0 && s.wallptr + s.wallnum <= map.numwalls();
-}
 
 Record sectorrecord(int s) {
   return {Table::sectors, s};
@@ -78,7 +74,7 @@ bool soundranges(const Map& map) {
   for (const sectortype& sec : map.sectors) {
     if (sec.wallnum < 0) return false;
     if (sec.wallnum == 0) continue;
-    if (!inside(map, sec)) return false;
+    if (!wholeinside(map, sec)) return false;
     for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
       if (claimed[static_cast<size_t>(w)]++ != 0) return false;
     }
@@ -97,7 +93,7 @@ Group sectorranges(const Map& map) {
       continue;
     }
     if (sec.wallnum == 0) continue;
-    if (!inside(map, sec)) {
+    if (!wholeinside(map, sec)) {
       bool wraps = add16(sec.wallptr, sec.wallnum) < sec.wallptr;
       add(group,
           format("sector %d: walls %d to %d lie outside the %d walls of the map%s", s, sec.wallptr,
@@ -179,7 +175,7 @@ Group wallloops(const Map& map) {
   }
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sec = map.sector(s);
-    if (!inside(map, sec)) continue;
+    if (!wholeinside(map, sec)) continue;
     int end = sec.wallptr + sec.wallnum;
     int first = sec.wallptr;  // of the loop being walked
     bool leaves = false;

@@ -5,15 +5,15 @@
 #include <bit>
 #include <cstdint>
 
+#include "map/references.h"
+
 namespace torvanel::check {
 
 std::vector<int16_t> wallowners(const Map& map) {
   std::vector<int16_t> owners(map.walls.size(), -1);
   for (int16_t s = map.numsectors() - 1; s >= 0; --s) {
     const sectortype& sector = map.sector(s);
-    if (sector.wallnum <= 0 || sector.wallptr < 0 ||
-        sector.wallptr + sector.wallnum > map.numwalls())
-      continue;
+    if (!wholeinside(map, sector)) continue;
     for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w)
       owners[static_cast<size_t>(w)] = s;
   }

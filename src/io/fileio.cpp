@@ -229,6 +229,7 @@ int openforwrite(const std::string& path, struct stat& st) {
   if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    errno = EINVAL;  // not ENOENT: something is there, and it is not to be replaced
     return -1;
   }
   return fd;

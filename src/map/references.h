@@ -16,6 +16,15 @@ inline int16_t wallend(const sectortype& sector) {
   return add16(sector.wallptr, sector.wallnum);
 }
 
+// A sector whose walls lie whole inside the wall table: a count of at least 0 and, when it
+// has walls, wallptr + wallnum (in int, so an end that wraps in 16 bits fails) no further
+// than the table's end. Case 1 and the checker need this; the other cases walk a wrapping
+// range as empty.
+inline bool wholeinside(const Map& map, const sectortype& s) {
+  return s.wallnum == 0 ||
+         (s.wallnum > 0 && s.wallptr >= 0 && s.wallptr + s.wallnum <= map.numwalls());
+}
+
 // Sector s, sprite p, named on the command line, must be records of the map: "\nno sector %d,
 // the map has %d sectors" and its sprite twin otherwise.
 void checksectorarg(const Map& map, int16_t s);

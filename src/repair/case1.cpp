@@ -17,10 +17,9 @@ void checkwholerange(const Map& map, int16_t s) {
   if (sector.wallnum < 0) {
     stop(format("\nsector %d has %d walls, a negative count", s, sector.wallnum));
   }
-  int end = sector.wallptr + sector.wallnum;
-  if (sector.wallptr < 0 || end > map.numwalls()) {
+  if (!wholeinside(map, sector)) {
     stop(format("\nsector %d has walls %d to %d, outside the %d walls of the map", s,
-                sector.wallptr, end - 1, map.numwalls()));
+                sector.wallptr, sector.wallptr + sector.wallnum - 1, map.numwalls()));
   }
 }
 
