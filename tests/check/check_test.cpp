@@ -483,17 +483,7 @@ TEST_F(Checker, PictureNeverReplacesTheMap) {
   // A picture the user may not write is left as it is.
   testing::writetext(path("kept.svg"), "old picture");
   ::chmod(path("kept.svg").c_str(), 0444);
-  pid_t child = ::fork();
-  if (child == 0) {
-    testing::becomenobody();
-    std::vector<std::string> words{"torvanel-check", mappath(), "--svg", path("kept.svg")};
-    std::vector<std::string_view> views(words.begin(), words.end());
-    std::ostringstream out, err;
-    ::_exit(check::runcheck(views, out, err));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(checkasnobody({mappath(), "--svg", path("kept.svg")}), 2);
   EXPECT_EQ(testing::readtext(path("kept.svg")), "old picture");
 }
 

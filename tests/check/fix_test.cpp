@@ -297,31 +297,18 @@ TEST_F(Fix, AFailedWriteIsStatusThreeWithTheMapAsItWas) {
   EXPECT_EQ(readbytes(mappath()), old);
   ::chmod(path("").c_str(), 0755);
   ::chmod(mappath().c_str(), 0444);
-  pid_t child = ::fork();
-  if (child == 0) {
-    testing::becomenobody();
-    std::vector<std::string> words{"torvanel-check", "--fix", "--no-backup", mappath()};
-    std::vector<std::string_view> views(words.begin(), words.end());
-    std::ostringstream out, err;
-    ::_exit(check::runcheck(views, out, err));
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(checkasnobody({"--fix", "--no-backup", mappath()}), 3);
   EXPECT_EQ(readbytes(mappath()), old);
 }
 
 // --fix takes its turn with torvanel's editing runs on the map.
 TEST_F(Fix, WaitsForAnEditingRunOnTheMap) {
   writemap(demomap());
-  int held = ::open(mappath().c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  std::thread other([held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ::close(held);
-  });
-  auto r = fix({"--no-backup"});
-  other.join();
+  testing::Checked r;
+  {
+    testing::HeldLock other(mappath(), std::chrono::milliseconds(1200));
+    r = fix({"--no-backup"});
+  }
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ">\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(check::doorfaults(readmap()).findings.empty());

@@ -29,13 +29,16 @@ TEST(Pager, PausesAfterThe22ndLineAndEvery23After) {
   EXPECT_EQ(pausesafter(68), (std::vector<int>{22, 45, 68}));
 }
 
-TEST(Pager, PauseTextAndKeyIsConsumed) {
-  ScriptedConsole console("nq");
-  int16_t c = 23;
-  more(console, c);
-  EXPECT_EQ(console.out, "\n---- More ----");
-  EXPECT_EQ(c, 24);
-  EXPECT_EQ(console.keysleft(), 1u);
+// At a terminal the pause takes a key; with keys from a pipe it only prints its text.
+TEST(Pager, PauseTextAndTheKeyItTakes) {
+  for (auto [terminal, keysleft] : {std::pair{true, size_t{1}}, std::pair{false, size_t{2}}}) {
+    ScriptedConsole console("nq", {}, terminal);
+    int16_t c = 23;
+    more(console, c);
+    EXPECT_EQ(console.out, "\n---- More ----");
+    EXPECT_EQ(c, 24);
+    EXPECT_EQ(console.keysleft(), keysleft) << terminal;
+  }
 }
 
 TEST(Pager, GoesOnAtTheEndOfInput) {

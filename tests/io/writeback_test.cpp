@@ -250,33 +250,12 @@ TEST_F(WriteBack, FailedFinalCloseIsStatus255WithTheNewMapInPlace) {
   }
 }
 
-// Holds an exclusive lock on a file, as a run that edits it does, until `release`.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
-    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-  }
-  ~HeldLock() { release(); }
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 TEST_F(WriteBack, EditingRunsOnOneMapTakeTurnsAndReportsDoNotWait) {
-  HeldLock other(mappath());
+  auto start = std::chrono::steady_clock::now();
+  testing::HeldLock other(mappath(), std::chrono::milliseconds(1300));
   auto report = runtool({"9"});
   EXPECT_EQ(report.err, "");
-  std::thread finish([&other] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    other.release();
-  });
-  auto start = std::chrono::steady_clock::now();
   auto r = runtool(edit(), "y");
-  finish.join();
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1300));
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ">");
   EXPECT_EQ(r.status, 0);
@@ -285,17 +264,13 @@ TEST_F(WriteBack, EditingRunsOnOneMapTakeTurnsAndReportsDoNotWait) {
 
 // The run it waited for replaced the map by a rename: the new map is the one edited.
 TEST_F(WriteBack, AWaitingRunEditsTheMapThatTheRunBeforeItWrote) {
-  HeldLock other(mappath());
   Map newer = demomap();
   newer.posx = 12345;
-  std::thread finish([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  testing::HeldLock other(mappath(), std::chrono::milliseconds(200), [&] {
     testing::writebytes(path("newer.map"), encodemap(newer));
     std::filesystem::rename(path("newer.map"), mappath());
-    other.release();
   });
   auto r = runtool(edit(), "y");
-  finish.join();
   EXPECT_EQ(r.status, 0);
   Map after = readmap();
   EXPECT_EQ(after.posx, 12345);

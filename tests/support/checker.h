@@ -1,6 +1,9 @@
 // Runs torvanel-check in-process on the test folder's map, and the torvanel commands it prints.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +52,21 @@ class CheckerTest : public ToolTest {
       if (line.starts_with(prefix)) c.commands.push_back(line.substr(prefix.size()));
     }
     return c;
+  }
+  // The exit status of torvanel-check with these words after its name, run as the user nobody
+  // (when the tests run as root), so that permissions hold.
+  static int checkasnobody(std::vector<std::string> words) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      becomenobody();
+      words.insert(words.begin(), "torvanel-check");
+      std::vector<std::string_view> views(words.begin(), words.end());
+      std::ostringstream out, err;
+      ::_exit(check::runcheck(views, out, err));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Runs the printed commands in order, answering y.
   void runcommands(const std::vector<std::string>& commands) {

@@ -1,8 +1,10 @@
 // The in-process test harness.
 #include "support/harness.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +174,21 @@ Result runbinary(std::vector<std::string> words, const std::string& keys,
   ::waitpid(child, &status, 0);
   setstatus(r, status);
   return r;
+}
+
+HeldLock::HeldLock(const std::string& path, std::chrono::milliseconds delay,
+                   std::function<void()> before)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  EXPECT_EQ(::flock(fd_, LOCK_EX), 0) << path;
+  releaser_ = std::thread([this, delay, before = std::move(before)] {
+    std::this_thread::sleep_for(delay);
+    if (before) before();
+    ::close(fd_);
+  });
+}
+
+HeldLock::~HeldLock() {
+  releaser_.join();
 }
 
 std::vector<std::string> ToolTest::strayfiles(std::initializer_list<std::string> expected) const {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/fileio.h"
@@ -59,6 +61,21 @@ std::string readtoend(int fd);
 // standard output and its error stream.
 Result runbinary(std::vector<std::string> words, const std::string& keys = "",
                  const std::function<void()>& setup = {});
+
+// An exclusive lock on a file, held as a run that edits the file holds it, and let go by
+// another thread after `delay`, once `before` has run (to rename a new file over it, say).
+class HeldLock {
+ public:
+  HeldLock(const std::string& path, std::chrono::milliseconds delay,
+           std::function<void()> before = {});
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+  std::thread releaser_;
+};
 
 // The maps of the real-world corpus, sorted; empty when the corpus is not there.
 std::vector<std::string> corpusmaps();

@@ -193,14 +193,11 @@ TEST_F(TileListUpdate, RunsTakeTurnsWithTheList) {
   b.sector({square(0, 0, 64)}, surfaces(11, 21), tiled(31));
   writemap(b.build());
   writetext(tilelistpath(), "walls\n5\n");
-  int held = ::open(tilelistpath().c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  std::thread other([held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ::close(held);
-  });
-  auto r = runtool({"7"});
-  other.join();
+  testing::Result r;
+  {
+    testing::HeldLock other(tilelistpath(), std::chrono::milliseconds(1200));
+    r = runtool({"7"});
+  }
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + tilelistpath() + ">");
   EXPECT_EQ(readtext(tilelistpath()), "walls\n5\n31\nfloors\n11\nceilings\n21\n");
 }
