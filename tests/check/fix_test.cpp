@@ -1,16 +1,12 @@
 // torvanel-check --fix: one small map per mend, the maps it must leave alone, its backup and
 // its failures, and every corpus map mended and mended again.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "check/check.h"
 #include "examplemaps.h"

@@ -1,7 +1,6 @@
 // The write-back never loses a map: real faults on real files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -10,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "examplemaps.h"
 #include "support/harness.h"

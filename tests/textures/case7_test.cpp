@@ -1,7 +1,5 @@
 // Case 7: the tile list gathers the tiles of ordinary surfaces and is saved safely.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "support/harness.h"
 #include "support/maps.h"
