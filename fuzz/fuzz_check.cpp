@@ -1,12 +1,10 @@
 // Fuzzes torvanel-check on map bytes: the sanitizers' checks, on every finding and mend.
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string_view>
 
-#include "base/outcome.h"
 #include "check/check.h"
 #include "map/map.h"
 #include "mutator.h"
@@ -33,21 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxsize);
-
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxsize,
                                           unsigned seed) {
-  std::minstd_rand random(seed);
-  if (random() % 4 == 0) return LLVMFuzzerMutate(data, size, maxsize);
-  torvanel::Map map;
-  try {
-    map = torvanel::decodemap({data, size}, "fuzz");
-  } catch (const torvanel::Stop&) {
-    return LLVMFuzzerMutate(data, size, maxsize);
-  }
-  torvanel::fuzz::mutaterecord(map, {}, random);
-  auto bytes = torvanel::encodemap(map);
-  if (bytes.size() > maxsize) return LLVMFuzzerMutate(data, size, maxsize);
-  std::memcpy(data, bytes.data(), bytes.size());
-  return bytes.size();
+  return torvanel::fuzz::mutateinput(
+      data, size, maxsize, seed, size,
+      [](torvanel::Map& map, std::vector<uint8_t>&, std::minstd_rand& random) {
+        torvanel::fuzz::mutaterecord(map, {}, random);
+      });
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -82,35 +81,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   return 0;
 }
 
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxsize);
-
 // A quarter of the mutations are libFuzzer's own on the bytes; the rest change one field of a
 // record, or one argument of the command line, of an input whose map loads.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxsize,
                                           unsigned seed) {
-  std::minstd_rand random(seed);
-  if (random() % 4 == 0) return LLVMFuzzerMutate(data, size, maxsize);
   auto input = torvanel::fuzz::split({data, size});
-  torvanel::Map map;
-  try {
-    map = torvanel::decodemap(input.map, "fuzz");
-  } catch (const torvanel::Stop&) {
-    return LLVMFuzzerMutate(data, size, maxsize);
-  }
-  std::vector<uint8_t> tail(data + input.map.size(), data + size);
-  if (tail.size() >= torvanel::fuzz::kTrailerSize && random() % 8 == 0) {
-    std::span trailer(tail.data() + tail.size() - torvanel::fuzz::kTrailerSize,
-                      torvanel::fuzz::kTrailerSize);
-    torvanel::put32(trailer, 2 + 4 * (random() % 4), torvanel::fuzz::edgeargument(map, random));
-  } else {
-    std::vector<int32_t> named;
-    for (size_t i = 1; i < input.args.size(); ++i)
-      named.push_back(torvanel::low16(static_cast<uint32_t>(torvanel::readdecimal(input.args[i]))));
-    torvanel::fuzz::mutaterecord(map, named, random);
-  }
-  auto bytes = torvanel::encodemap(map);
-  bytes.insert(bytes.end(), tail.begin(), tail.end());
-  if (bytes.size() > maxsize) return LLVMFuzzerMutate(data, size, maxsize);
-  std::memcpy(data, bytes.data(), bytes.size());
-  return bytes.size();
+  return torvanel::fuzz::mutateinput(
+      data, size, maxsize, seed, input.map.size(),
+      [&input](torvanel::Map& map, std::vector<uint8_t>& tail, std::minstd_rand& random) {
+        if (tail.size() >= torvanel::fuzz::kTrailerSize && random() % 8 == 0) {
+          std::span trailer(tail.data() + tail.size() - torvanel::fuzz::kTrailerSize,
+                            torvanel::fuzz::kTrailerSize);
+          torvanel::put32(trailer, 2 + 4 * (random() % 4),
+                          torvanel::fuzz::edgeargument(map, random));
+          return;
+        }
+        std::vector<int32_t> named;
+        for (size_t i = 1; i < input.args.size(); ++i)
+          named.push_back(
+              torvanel::low16(static_cast<uint32_t>(torvanel::readdecimal(input.args[i]))));
+        torvanel::fuzz::mutaterecord(map, named, random);
+      });
 }

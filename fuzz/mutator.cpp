@@ -1,10 +1,14 @@
 // Record mutations for the fuzz targets.
 #include "mutator.h"
 
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "base/outcome.h"
 #include "map/fields.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxsize);
 
 namespace torvanel::fuzz {
 namespace {
@@ -99,6 +103,26 @@ void mutaterecord(Map& map, const std::vector<int32_t>& named, std::minstd_rand&
       mutatefield(map.sprites, pick(map.sprites.size(), named, random), map, sprites, random);
       return;
   }
+}
+
+size_t mutateinput(
+    uint8_t* data, size_t size, size_t maxsize, unsigned seed, size_t mapsize,
+    const std::function<void(Map&, std::vector<uint8_t>&, std::minstd_rand&)>& edit) {
+  std::minstd_rand random(seed);
+  if (random() % 4 == 0) return LLVMFuzzerMutate(data, size, maxsize);
+  Map map;
+  try {
+    map = decodemap({data, mapsize}, "fuzz");
+  } catch (const Stop&) {
+    return LLVMFuzzerMutate(data, size, maxsize);
+  }
+  std::vector<uint8_t> tail(data + mapsize, data + size);
+  edit(map, tail, random);
+  auto bytes = encodemap(map);
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  if (bytes.size() > maxsize) return LLVMFuzzerMutate(data, size, maxsize);
+  std::memcpy(data, bytes.data(), bytes.size());
+  return bytes.size();
 }
 
 int32_t edgeargument(const Map& map, std::minstd_rand& random) {

@@ -3,7 +3,9 @@
 // map's counts, so that the loader refuses it before any case runs; these reach the cases.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -17,6 +19,14 @@ namespace torvanel::fuzz {
 // records that the command line names (sectors, walls or sprites, each as an index into every
 // table), preferred half of the time.
 void mutaterecord(Map& map, const std::vector<int32_t>& named, std::minstd_rand& random);
+
+// libFuzzer's custom mutation of an input whose first `mapsize` bytes are a map: a quarter of
+// the time, and whenever the map does not load, libFuzzer's own byte mutation; otherwise `edit`
+// changes the decoded map and may change the bytes after it, and the input is written back
+// with the map encoded again, when it fits in `maxsize`.
+size_t mutateinput(
+    uint8_t* data, size_t size, size_t maxsize, unsigned seed, size_t mapsize,
+    const std::function<void(Map&, std::vector<uint8_t>& tail, std::minstd_rand&)>& edit);
 
 // An edge value for a command-line argument: the edge values above and the bounds of the
 // map's sectors.
