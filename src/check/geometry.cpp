@@ -41,9 +41,9 @@ Point endof(const Map& map, int16_t w) {
   return startof(map, map.wall(w).point2);
 }
 
-std::vector<WallLoop> loopsof(const Map& map, int16_t sector) {
+void loopsof(const Map& map, int16_t sector, std::vector<WallLoop>& loops) {
   const sectortype& s = map.sector(sector);
-  std::vector<WallLoop> loops;
+  loops.clear();
   int16_t first = s.wallptr;
   Area area2 = 0;
   for (int16_t k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
@@ -56,7 +56,6 @@ std::vector<WallLoop> loopsof(const Map& map, int16_t sector) {
       area2 = 0;
     }
   }
-  return loops;
 }
 
 Point rightof(const Map& map, int16_t w) {
@@ -86,9 +85,11 @@ bool holds(const Map& map, int16_t sector, Point p) {
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
     const walltype& a = map.wall(k);
     const walltype& b = map.wall(a.point2);
-    // The wall's corners relative to p.
-    int64_t ax = a.x * kScale - p.x, ay = a.y * kScale - p.y;
-    int64_t bx = b.x * kScale - p.x, by = b.y * kScale - p.y;
+    // The wall's corners relative to p. Most walls lie wholly above or below p: they neither
+    // hold p nor cross the ray.
+    int64_t ay = a.y * kScale - p.y, by = b.y * kScale - p.y;
+    if ((ay > 0 && by > 0) || (ay < 0 && by < 0)) continue;
+    int64_t ax = a.x * kScale - p.x, bx = b.x * kScale - p.x;
     bool inbox = (ax <= 0 || bx <= 0) && (ax >= 0 || bx >= 0) && (ay <= 0 || by <= 0) &&
                  (ay >= 0 || by >= 0);
     if (inbox && cross(ax, ay, bx, by) == 0) return true;  // on the wall

@@ -37,9 +37,10 @@ struct WallLoop {
 // geometry can be read.
 bool readable(const Map& map, int16_t sector);
 
-// The wall loops of a readable sector, in wall order: each loop runs from its first wall to
-// the wall whose point2 names that first wall. Walls after the last closed loop are left out.
-std::vector<WallLoop> loopsof(const Map& map, int16_t sector);
+// The wall loops of a readable sector into `loops`, in wall order: each loop runs from its
+// first wall to the wall whose point2 names that first wall. Walls after the last closed loop
+// are left out. The caller's vector is reused, as every sector of a map is walked in turn.
+void loopsof(const Map& map, int16_t sector, std::vector<WallLoop>& loops);
 
 // The corners of wall w and of its point2 wall.
 Point startof(const Map& map, int16_t w);

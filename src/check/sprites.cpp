@@ -28,7 +28,7 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
   Group lost{Kind::lostsprites, {}, {}, {}};
   for (int16_t p = 0; p < map.numsprites(); ++p) {
     const spritetype& sprite = map.sprite(p);
-    std::vector<Record> records{{Table::sprites, p}};
+    Record record{Table::sprites, p};
     if (dropped(sprite)) {
       drops.findings.push_back(
           {sprite.picnum < 0 || sprite.picnum > kLastTile
@@ -37,7 +37,7 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
                      p, sprite.picnum, kLastTile)
                : format("sprite %d: statnum %d is %d or more, so the engine drops it", p,
                         sprite.statnum, kStatusLists),
-           records});
+           {record}});
       continue;
     }
     Point at = mappoint(sprite.x, sprite.y);
@@ -49,18 +49,18 @@ std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index) {
       sectors.findings.push_back(
           {format("sprite %d: sector %d lies outside the %d sectors of the map; it %s", p,
                   sprite.sectnum, map.numsectors(), where(stands).c_str()),
-           records});
+           {record}});
     } else if (stands) {
       sectors.findings.push_back(
           {format("sprite %d at (%ld,%ld) is filed under sector %d but %s", p,
                   static_cast<long>(sprite.x), static_cast<long>(sprite.y), sprite.sectnum,
                   where(stands).c_str()),
-           records});
+           {record}});
     } else {
       lost.findings.push_back({format("sprite %d at (%ld,%ld) is filed under sector %d but %s", p,
                                       static_cast<long>(sprite.x), static_cast<long>(sprite.y),
                                       sprite.sectnum, where(stands).c_str()),
-                               records});
+                               {record}});
     }
     if (stands) sectors.commands.push_back(format("2 %d %d", p, *stands));
   }

@@ -18,19 +18,17 @@ struct WrongLoop {
 // in, in sector and wall order.
 std::vector<WrongLoop> misplacedholes(const Map& map, const SectorIndex& index) {
   std::vector<WrongLoop> found;
+  std::vector<WallLoop> loops;
   for (int16_t ss = 0; ss < map.numsectors(); ++ss) {
     if (!index.readable(ss)) continue;
-    auto loops = loopsof(map, ss);
-    std::vector<WallLoop> outlines;
-    for (const WallLoop& loop : loops) {
-      if (loop.area2 > 0) outlines.push_back(loop);
-    }
+    loopsof(map, ss, loops);
     for (const WallLoop& hole : loops) {
       if (hole.area2 >= 0) continue;  // an outline, or a loop without area
       // The side of the hole's first wall where the sector's area should be.
       Point p = rightof(map, hole.first);
       bool held = false;
-      for (const WallLoop& outline : outlines) held = held || insideloop(map, outline, p);
+      for (const WallLoop& outline : loops)
+        held = held || (outline.area2 > 0 && insideloop(map, outline, p));
       if (!held) found.push_back({ss, index.sectorat(p, ss).value_or(int16_t{-1}), hole});
     }
   }
