@@ -224,15 +224,15 @@ class Fixer {
   }
 
   void removesprites(const std::vector<bool>& gone) {
-    std::vector<spritetype> kept;
-    std::vector<int> keptids;
+    size_t kept = 0;
     for (size_t p = 0; p < map_.sprites.size(); ++p) {
       if (gone[p]) continue;
-      kept.push_back(map_.sprites[p]);
-      keptids.push_back(ids_.sprites[p]);
+      map_.sprites[kept] = map_.sprites[p];
+      ids_.sprites[kept] = ids_.sprites[p];
+      ++kept;
     }
-    map_.sprites = std::move(kept);
-    ids_.sprites = std::move(keptids);
+    map_.sprites.resize(kept);
+    ids_.sprites.resize(kept);
   }
 
   // Links rebuilt from the geometry: a wall pairs with its only reverse edge in another sector
@@ -242,19 +242,17 @@ class Fixer {
     EdgeIndex edges(map_);
     size_t n = map_.walls.size();
     std::vector<bool> inscope(n, false);
-    std::vector<std::vector<int16_t>> reverse(n);
+    std::vector<int16_t> only(n);  // each wall's one reverse edge in another sector, or -1
     for (size_t w = 0; w < n; ++w) {
       const walltype& wall = map_.walls[w];
       if (wall.nextwall != -1 || wall.nextsector != -1) inscope[w] = true;
       if (wall.nextwall >= 0 && static_cast<size_t>(wall.nextwall) < n)
         inscope[static_cast<size_t>(wall.nextwall)] = true;
-      reverse[w] = otherreverse(edges, owners, static_cast<int16_t>(w));
+      only[w] = onlyotherreverse(edges, owners, static_cast<int16_t>(w));
     }
     auto partner = [&](size_t w) -> int16_t {
-      if (reverse[w].size() != 1) return -1;
-      auto r = static_cast<size_t>(reverse[w][0]);
-      return reverse[r].size() == 1 && static_cast<size_t>(reverse[r][0]) == w ? reverse[w][0]
-                                                                               : int16_t{-1};
+      int16_t r = only[w];
+      return r != -1 && only[static_cast<size_t>(r)] == static_cast<int16_t>(w) ? r : int16_t{-1};
     };
     std::vector<std::pair<int16_t, int16_t>> links(n);
     for (size_t w = 0; w < n; ++w) {
@@ -263,19 +261,19 @@ class Fixer {
       int16_t p = partner(w);
       if (p != -1 && (inscope[w] || inscope[static_cast<size_t>(p)])) {
         links[w] = {p, owners[static_cast<size_t>(p)]};
-      } else if (inscope[w] && !keepsoverlap(w, reverse[w])) {
+      } else if (inscope[w] && !keepsoverlap(w, edges, owners)) {
         links[w] = {-1, -1};
       }
     }
     for (size_t w = 0; w < n; ++w) relink(w, links[w], owners);
   }
 
-  // Overlapping sectors: a mutual link to one of several reverse edges stays.
-  bool keepsoverlap(size_t w, const std::vector<int16_t>& reverse) const {
+  // Overlapping sectors: a mutual link to one of several reverse edges in other sectors stays.
+  bool keepsoverlap(size_t w, const EdgeIndex& edges, const std::vector<int16_t>& owners) const {
     int16_t next = map_.walls[w].nextwall;
-    if (!map_.haswall(next)) return false;
-    return map_.wall(next).nextwall == static_cast<int16_t>(w) &&
-           std::find(reverse.begin(), reverse.end(), next) != reverse.end();
+    if (!map_.haswall(next) || map_.wall(next).nextwall != static_cast<int16_t>(w)) return false;
+    return owners[static_cast<size_t>(next)] != owners[w] &&
+           edges.isreverse(static_cast<int16_t>(w), next);
   }
 
   void relink(size_t w, std::pair<int16_t, int16_t> link, const std::vector<int16_t>& owners) {

@@ -1,6 +1,7 @@
 // The checker's command line, its report in text or JSON, and --fix's writes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -323,11 +324,11 @@ class MapRun {
     return 0;
   }
 
-  int fix(const Map& map, const std::vector<uint8_t>& bytes) {
-    Map fixed = map;
+  // Mends `map` in place; `bytes` is the map as read.
+  int fix(Map& map, const std::vector<uint8_t>& bytes) {
     std::optional<std::vector<Mend>> mends;
     try {
-      mends = fixmap(fixed, options_.fixing);
+      mends = fixmap(map, options_.fixing);
     } catch (const Stop& refusal) {
       std::string message = refusal.message.substr(refusal.message.starts_with("\n") ? 1 : 0);
       err_ << "torvanel-check: " << message << ", nothing written\n";
@@ -340,12 +341,15 @@ class MapRun {
       json_["mends"] = nlohmann::json::array();
       return 1;
     }
-    if (fixed == map) {
+    // Every byte of the records is a field, so an unchanged map encodes to the bytes read
+    // (less any bytes after the sprites, which are not part of it).
+    std::vector<uint8_t> image = encodemap(map);
+    if (image.size() <= bytes.size() && std::equal(image.begin(), image.end(), bytes.begin())) {
       say("\nnothing to mend; nothing written\n");
       json_["mends"] = nlohmann::json::array();
       return found_.errors > 0 ? 1 : 0;
     }
-    if (int failed = write(bytes, encodemap(fixed))) return failed;
+    if (int failed = write(bytes, image)) return failed;
     mends_ = mends->size();
     auto list = nlohmann::json::array();
     say("\nmends: " + std::to_string(mends->size()) + "\n");
@@ -358,7 +362,7 @@ class MapRun {
       }
     }
     json_["mends"] = list;
-    auto after = checkmap(fixed);
+    auto after = checkmap(map);
     left_ = count(after);
     if (options_.json) json_["left"] = findingsjson(after, word_);
     if (!options_.json) {

@@ -50,4 +50,15 @@ std::vector<int16_t> otherreverse(const EdgeIndex& edges, const std::vector<int1
   return others;
 }
 
+int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w) {
+  int16_t only = -1;
+  int found = 0;
+  edges.forreverse(w, [&](int16_t r) {
+    if (owners[static_cast<size_t>(r)] == owners[static_cast<size_t>(w)]) return;
+    only = r;
+    ++found;
+  });
+  return found == 1 ? only : int16_t{-1};
+}
+
 }  // namespace torvanel::check

@@ -50,5 +50,7 @@ class EdgeIndex {
 // The reverse edges of wall w that belong to sectors other than its own.
 std::vector<int16_t> otherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners,
                                   int16_t w);
+// Wall w's reverse edge in another sector when it has exactly one there, otherwise -1.
+int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w);
 
 }  // namespace torvanel::check
