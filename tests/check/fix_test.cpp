@@ -73,6 +73,25 @@ TEST_F(Fix, AnErrorThatNoMendReachesWritesNothing) {
   }
 }
 
+// A wrong loop of more walls than case 1 moves at once is the only fault: its mend is refused,
+// the map stays as it was and is not written.
+TEST_F(Fix, AWrongLoopThatCannotMoveLeavesTheMapUnwritten) {
+  Loop wrong = testing::polygon(129);
+  std::reverse(wrong.begin(), wrong.end());  // a hole, held by sector 0 and not by sector 1
+  MapBuilder b;
+  b.sector({square(-10000, -10000, 20000)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(30000, 0, 1000), wrong}, testing::tiledroom(), testing::tiledwall());
+  writemap(b.build());
+  auto old = readbytes(mappath());
+  auto r = fix();
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot move: 129 wall segments to move, limit is 128"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << r.out;
+  EXPECT_EQ(readbytes(mappath()), old);
+  EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
+}
+
 // The help screen's picture stores its walls out of sector order and gives a loop to the wrong
 // sector: both are mended, the loop numbered as the new order has it.
 TEST_F(Fix, WallsOutOfOrderTogetherWithAWrongLoop) {
