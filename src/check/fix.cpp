@@ -475,7 +475,11 @@ class Fixer {
     const char* what = table == Table::sectors ? "sector"
                        : table == Table::walls ? "wall"
                                                : "sprite";
-    return format("%s %d%s", what, index, removed ? " (removed)" : "");
+    std::string text = what;
+    text += ' ';
+    text += std::to_string(index);
+    if (removed) text += " (removed)";
+    return text;
   }
 
   Map& map_;

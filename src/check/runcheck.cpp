@@ -1,7 +1,6 @@
 // The checker's command line, its report in text or JSON, and --fix's writes.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -324,8 +323,8 @@ class MapRun {
     return 0;
   }
 
-  // Mends `map` in place; `bytes` is the map as read.
-  int fix(Map& map, const std::vector<uint8_t>& bytes) {
+  // Mends `map` in place; `bytes` is the map as read, and its memory is reused for the image.
+  int fix(Map& map, std::vector<uint8_t>& bytes) {
     std::optional<std::vector<Mend>> mends;
     try {
       mends = fixmap(map, options_.fixing);
@@ -341,15 +340,12 @@ class MapRun {
       json_["mends"] = nlohmann::json::array();
       return 1;
     }
-    // Every byte of the records is a field, so an unchanged map encodes to the bytes read
-    // (less any bytes after the sprites, which are not part of it).
-    std::vector<uint8_t> image = encodemap(map);
-    if (image.size() <= bytes.size() && std::equal(image.begin(), image.end(), bytes.begin())) {
+    if (encodesto(map, bytes)) {
       say("\nnothing to mend; nothing written\n");
       json_["mends"] = nlohmann::json::array();
       return found_.errors > 0 ? 1 : 0;
     }
-    if (int failed = write(bytes, image)) return failed;
+    if (int failed = write(map, std::move(bytes))) return failed;
     mends_ = mends->size();
     auto list = nlohmann::json::array();
     say("\nmends: " + std::to_string(mends->size()) + "\n");
@@ -374,8 +370,9 @@ class MapRun {
     return left_.errors > 0 ? 1 : 0;
   }
 
-  // The backup, then the map; status 3 when either fails, the map as it was.
-  int write(const std::vector<uint8_t>& old, const std::vector<uint8_t>& image) {
+  // The backup of the bytes read, then the map, built in their memory; status 3 when either
+  // fails, the map as it was.
+  int write(const Map& map, std::vector<uint8_t> old) {
     if (options_.backup) {
       WriteResult backup = savefile(systemio(), path_ + ".bak", old, true);
       if (backup != WriteResult::written && backup != WriteResult::closefailed) {
@@ -383,7 +380,7 @@ class MapRun {
         return 3;
       }
     }
-    WriteResult result = savefile(systemio(), path_, image, false);
+    WriteResult result = savefile(systemio(), path_, encodemap(map, std::move(old)), false);
     if (result != WriteResult::written && result != WriteResult::closefailed) {
       err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
       return 3;

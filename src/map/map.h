@@ -147,6 +147,10 @@ Map decodemap(std::span<const uint8_t> file, const std::string& path);
 // reused (the buffer that held the loaded file, say).
 std::vector<uint8_t> encodemap(const Map& map, std::vector<uint8_t> buffer = {});
 
+// Whether encodemap would give exactly the first bytes of `bytes`: true for a map decoded
+// from them and left unchanged, as every byte of the records is a field.
+bool encodesto(const Map& map, std::span<const uint8_t> bytes);
+
 // Appends a zero-filled sprite at index numsprites and returns it; the caller has checked
 // that the table has room.
 spritetype& addsprite(Map& map);

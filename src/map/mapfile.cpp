@@ -1,5 +1,6 @@
 // The map file as a whole: header, then each table preceded by its 16-bit count.
 #include <algorithm>
+#include <array>
 
 #include "base/outcome.h"
 #include "base/prefault.h"
@@ -37,11 +38,26 @@ std::vector<Record> readtable(ByteReader& in, const std::string& path, const cha
   return table;
 }
 
-template <class Record>
-void writetable(ByteWriter& out, const std::vector<Record>& table, size_t recordsize,
-                void (*encode)(const Record&, std::span<uint8_t>)) {
-  put16(out.take(kCountSize).value(), 0, static_cast<int16_t>(table.size()));
-  for (const Record& record : table) encode(record, out.take(recordsize).value());
+// Hands each piece of the map's image, in file order, to emit(size, fill), where fill(bytes)
+// writes the piece into `size` bytes: the one walk over the records behind both building an
+// image and comparing a map with one.
+template <class Emit>
+void eachpiece(const Map& map, Emit&& emit) {
+  emit(kHeaderValuesSize, [&](std::span<uint8_t> b) { headerfields(map, FieldEncoder{b}); });
+  auto table = [&](const auto& records, size_t recordsize, auto encode) {
+    emit(kCountSize,
+         [&](std::span<uint8_t> b) { put16(b, 0, static_cast<int16_t>(records.size())); });
+    for (const auto& record : records)
+      emit(recordsize, [&](std::span<uint8_t> b) { encode(record, b); });
+  };
+  table(map.sectors, kSectorSize, encodesector);
+  table(map.walls, kWallSize, encodewall);
+  table(map.sprites, kSpriteSize, encodesprite);
+}
+
+size_t encodedsize(const Map& map) {
+  return kHeaderValuesSize + 3 * kCountSize + kSectorSize * map.sectors.size() +
+         kWallSize * map.walls.size() + kSpriteSize * map.sprites.size();
 }
 
 }  // namespace
@@ -61,14 +77,24 @@ Map decodemap(std::span<const uint8_t> file, const std::string& path) {
 std::vector<uint8_t> encodemap(const Map& map, std::vector<uint8_t> buffer) {
   // Every byte is written below, so a buffer reused from the load needs no clearing.
   std::vector<uint8_t> image = std::move(buffer);
-  image.resize(kHeaderValuesSize + 3 * kCountSize + kSectorSize * map.sectors.size() +
-               kWallSize * map.walls.size() + kSpriteSize * map.sprites.size());
+  image.resize(encodedsize(map));
   ByteWriter out(image);
-  headerfields(map, FieldEncoder{out.take(kHeaderValuesSize).value()});
-  writetable(out, map.sectors, kSectorSize, encodesector);
-  writetable(out, map.walls, kWallSize, encodewall);
-  writetable(out, map.sprites, kSpriteSize, encodesprite);
+  eachpiece(map, [&](size_t size, auto&& fill) { fill(out.take(size).value()); });
   return image;
+}
+
+bool encodesto(const Map& map, std::span<const uint8_t> bytes) {
+  if (encodedsize(map) > bytes.size()) return false;
+  ByteReader in(bytes);
+  bool same = true;
+  std::array<uint8_t, std::max({kHeaderValuesSize, kSectorSize, kWallSize, kSpriteSize})> piece{};
+  eachpiece(map, [&](size_t size, auto&& fill) {
+    auto read = in.take(size).value();
+    if (!same) return;
+    fill(std::span(piece).first(size));
+    same = std::equal(read.begin(), read.end(), piece.begin());
+  });
+  return same;
 }
 
 spritetype& addsprite(Map& map) {

@@ -155,6 +155,23 @@ TEST(MapFile, BytesAfterTheLastSpriteAreDropped) {
   EXPECT_EQ(encodemap(decodemap(longer, "m")), bytes);
 }
 
+// The test behind writing nothing when nothing changed: any field of any record, or a count,
+// makes the map encode to other bytes; bytes after the sprites do not.
+TEST(MapFile, AMapEncodesToTheBytesItCameFromUntilAFieldChanges) {
+  auto bytes = image(2, 3, 2);
+  bytes.insert(bytes.end(), {1, 2, 3});
+  const Map map = decodemap(bytes, "m");
+  EXPECT_TRUE(encodesto(map, bytes));
+  for (auto change : {+[](Map& m) { ++m.cursectnum; }, +[](Map& m) { ++m.sectors[1].extra; },
+                      +[](Map& m) { m.walls[2].yrepeat ^= 1; }, +[](Map& m) { ++m.sprites[0].x; },
+                      +[](Map& m) { m.sprites.pop_back(); }, +[](Map& m) { addsprite(m); }}) {
+    Map changed = map;
+    change(changed);
+    EXPECT_FALSE(encodesto(changed, bytes));
+  }
+  EXPECT_FALSE(encodesto(map, std::span(bytes).first(bytes.size() - 4)));
+}
+
 TEST(MapFile, FullTablesLoad) {
   Map map = decodemap(image(kMaxSectors, kMaxWalls, kMaxSprites), "m");
   EXPECT_EQ(map.numsectors(), 1024);
