@@ -81,14 +81,17 @@ bool insideloop(const Map& map, const WallLoop& loop, Point p) {
 
 bool holds(const Map& map, int16_t sector, Point p) {
   const sectortype& s = map.sector(sector);
+  // Most walls lie wholly above or below p: they neither hold p nor cross the ray. A corner
+  // in map units lies below p when it is above p's y rounded down, above p when it is below
+  // p's y rounded up.
+  int64_t floory = p.y >> kScaleBits, ceily = -(-p.y >> kScaleBits);
   bool in = false;
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
     const walltype& a = map.wall(k);
     const walltype& b = map.wall(a.point2);
-    // The wall's corners relative to p. Most walls lie wholly above or below p: they neither
-    // hold p nor cross the ray.
+    if ((a.y > floory && b.y > floory) || (a.y < ceily && b.y < ceily)) continue;
+    // The wall's corners relative to p.
     int64_t ay = a.y * kScale - p.y, by = b.y * kScale - p.y;
-    if ((ay > 0 && by > 0) || (ay < 0 && by < 0)) continue;
     int64_t ax = a.x * kScale - p.x, bx = b.x * kScale - p.x;
     bool inbox = (ax <= 0 || bx <= 0) && (ax >= 0 || bx >= 0) && (ay <= 0 || by <= 0) &&
                  (ay >= 0 || by >= 0);

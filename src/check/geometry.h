@@ -14,7 +14,8 @@ namespace torvanel::check {
 
 // A point in map units times kScale, so that the middle of a wall and a point just beside it
 // are exact too; orientations are then exact in 128-bit products.
-inline constexpr int64_t kScale = int64_t{1} << 20;
+inline constexpr int kScaleBits = 20;
+inline constexpr int64_t kScale = int64_t{1} << kScaleBits;
 struct Point {
   int64_t x;
   int64_t y;
