@@ -253,6 +253,8 @@ class MapRun {
     } catch (const Stop& refusal) {
       return unreadable(refusal.message);
     }
+    // Only --fix needs the bytes read again; given back now, their memory serves the checks.
+    if (!options_.fix) std::vector<uint8_t>().swap(bytes);
     json_ = {{"path", path_},
              {"sectors", map.numsectors()},
              {"walls", map.numwalls()},
