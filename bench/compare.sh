@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Times the real torvanel against the baseline (read the map, write it back the same safe way)
 # on the largest map, every case side by side, each run on a fresh copy of the map and the tile
-# list; prints the ratio of medians and the peak memory of each case. torvanel-check is held
-# against the read alone, --fix against the read and the write, and the check of a map of
-# 2,728 wrong loops against 100 ms.
+# list; prints the ratio of medians and the peak memory of each case. Every case is held to
+# 1.15 times the baseline and 1 MiB more memory, torvanel-check to 2 times the read alone,
+# --fix to 2 times the read and the write, and the check of a map of 2,728 wrong loops to
+# 100 ms. The baseline that also decodes and encodes the map is shown beside them: the part of
+# each case's time that is the map's tables being built and written back.
 # Needs hyperfine and GNU time (Debian: apt-get install -y hyperfine time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +32,7 @@ head -c 4096 /dev/zero | tr '\0' y >"$work/keys"
 prepare="cp $work/master.map $work/level.map && cp $work/master.wft $work/TORVANEL.WFT"
 prepare="$prepare && rm -f $work/level.map.bak"
 commands=("$build/baseline level.map" "$build/withkeys keys $build/baseline level.map"
-  "$build/baseline --read level.map")
+  "$build/baseline --read level.map" "$build/baseline --codec level.map")
 while read -r words; do
   case "$words" in
     1\ * | 5\ * | 6) commands+=("$build/withkeys keys $build/torvanel level.map $words") ;;
@@ -72,7 +74,11 @@ for r, median, peak in zip(results, medians, peaks):
     words = command.split()
     keyed = "withkeys" in words[0]
     # the floor each run is held against, and the bound on its ratio
-    if "baseline" in command:
+    if "baseline" in command and "--codec" in words:
+        # not a bound: what decoding and encoding the map adds to the floor
+        base, bound = 0, None
+        name = "baseline with decode and encode"
+    elif "baseline" in command:
         base, bound = results.index(r), None
         name = "baseline" + (" with keys" if keyed else "") + (" read only" if "--read" in words else "")
     elif "torvanel-check" in command:
@@ -82,7 +88,7 @@ for r, median, peak in zip(results, medians, peaks):
         if "holes.map" in args:
             base, bound = None, None
     else:
-        base, bound = (1 if keyed else 0), 1.25
+        base, bound = (1 if keyed else 0), 1.15
         name = "torvanel " + " ".join(words[words.index("level.map") + 1:])
     if base is None:
         ratio = median
