@@ -89,8 +89,9 @@ std::optional<Pole> poleof(const Map& map, int16_t sector) {
     return Cell{c, half, d, d + half * std::sqrt(2.0)};
   };
   std::priority_queue<Cell> cells;
-  double step = std::min(high.x - low.x, high.y - low.y);
-  if (step <= 0) step = size;
+  // Cells as wide as the sector's short side, but no more than 64 along its long side: a
+  // sliver two units high and two billion long would otherwise start from a billion cells.
+  double step = std::max(std::min(high.x - low.x, high.y - low.y), size / 64);
   for (double x = low.x; x < high.x; x += step) {
     for (double y = low.y; y < high.y; y += step)
       cells.push(make({x + step / 2, y + step / 2}, step / 2));

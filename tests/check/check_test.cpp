@@ -451,6 +451,22 @@ TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   expectreadable(readmap(), framed, "case1.map sector 5");
 }
 
+// A sliver of a sector, two units high and two billion long, is drawn at once, its label
+// left out as it cannot hold one.
+TEST_F(Checker, PictureOfASliverIsDrawnAtOnce) {
+  MapBuilder b;
+  b.sector({{{0, 0}, {2000000000, 0}, {2000000000, 2}, {0, 2}}});
+  writemap(b.build());
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(check({"--svg", path("sliver.svg")}).status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  std::string svg = testing::readtext(path("sliver.svg"));
+  size_t lines = 0;
+  for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 4u + 3);  // and the legend's three
+  EXPECT_EQ(svg.find("data-sector=\"0\""), std::string::npos);
+}
+
 // On real maps, where sectors crowd: every label inside its sector, none overlapping.
 TEST_F(Checker, PictureLabelsReadOnTheCorpus) {
   std::vector<std::string> maps = testing::corpusmaps();
