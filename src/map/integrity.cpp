@@ -42,8 +42,7 @@ class FaultFinder {
     for (int16_t s = 0; s < map_.numsectors(); ++s) {
       const sectortype& sector = map_.sector(s);
       if (sector.wallnum <= 0) continue;
-      if (sector.wallptr < 0 || wallend(sector) > map_.numwalls() ||
-          wallend(sector) < sector.wallptr) {
+      if (!wholeinside(map_, sector)) {
         add(FaultKind::wallrange,
             format("sector %d: walls %d to %d lie outside the %d walls of the map", s,
                    sector.wallptr, sector.wallptr + sector.wallnum - 1, map_.numwalls()),
