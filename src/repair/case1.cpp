@@ -10,14 +10,16 @@ namespace torvanel {
 namespace {
 
 // Case 1 shifts walls by both sectors' bounds, so their ranges must lie whole inside the wall
-// table; a range whose 16-bit end wraps, empty to the other cases, is refused here.
+// table; a range whose 16-bit end wraps, empty to the other cases, is refused here. The
+// receiving sector's walls are rotated from its wallptr even when it has none, so that must be
+// a place in the table too (its end, for an empty sector).
 void checkwholerange(const Map& map, int16_t s) {
   checksectorarg(map, s);
   const sectortype& sector = map.sector(s);
   if (sector.wallnum < 0) {
     stop(format("\nsector %d has %d walls, a negative count", s, sector.wallnum));
   }
-  if (!wholeinside(map, sector)) {
+  if (!wholeinside(map, sector) || sector.wallptr < 0 || sector.wallptr > map.numwalls()) {
     stop(format("\nsector %d has walls %d to %d, outside the %d walls of the map", s,
                 sector.wallptr, sector.wallptr + sector.wallnum - 1, map.numwalls()));
   }

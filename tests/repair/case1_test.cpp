@@ -210,6 +210,10 @@ TEST_F(WallTransfer, SectorRangesThatWrapOrLeaveTheTableAreRefused) {
       {4, -32768, -1, "\nsector 4 has -1 walls, a negative count"},
       {4, 44, 3, "\nsector 4 has walls 44 to 46, outside the 46 walls of the map"},
       {5, -2, 3, "\nsector 5 has walls -2 to 0, outside the 46 walls of the map"},
+      // An empty receiving sector is rotated from its wallptr all the same.
+      {4, -1, 0, "\nsector 4 has walls -1 to -2, outside the 46 walls of the map"},
+      {4, 47, 0, "\nsector 4 has walls 47 to 46, outside the 46 walls of the map"},
+      {4, -32768, 0, "\nsector 4 has walls -32768 to -32769, outside the 46 walls of the map"},
   };
   for (const Case& c : cases) {
     Map map = helpcase1map();
