@@ -67,6 +67,24 @@ std::string linkfault(const Map& map, const EdgeIndex& edges, const std::vector<
   return {};
 }
 
+// A loop is walked as the walls first..last that its last wall closes: a wall whose point2
+// jumps into another loop of the sector leaves its own loop open, whatever the walls after it
+// do, and moving that other loop would leave the point2 outside the sector.
+void strayloopwalls(const Map& map, Group& group, int16_t s, int first, int last) {
+  const sectortype& sec = map.sector(s);
+  int end = sec.wallptr + sec.wallnum;
+  for (int w = first; w < last; ++w) {
+    int16_t p2 = map.wall(w).point2;
+    bool insector = p2 >= sec.wallptr && p2 < end;
+    if (insector && (p2 < first || p2 > last)) {
+      add(group,
+          format("wall %d of sector %d: point2 %d leaves its loop, walls %d to %d", w, s, p2,
+                 first, last),
+          {wallrecord(w)});
+    }
+  }
+}
+
 }  // namespace
 
 bool soundranges(const Map& map) {
@@ -190,6 +208,7 @@ Group wallloops(const Map& map) {
             {wallrecord(w)});
         leaves = true;
       } else if (p2 == first) {
+        strayloopwalls(map, group, s, first, w);
         first = w + 1;
       }
     }

@@ -219,6 +219,21 @@ TEST_F(Checker, WrongLoopsInAnOrderThatCanBeRun) {
   EXPECT_EQ(c.status, 0) << c.out;
 }
 
+// A point2 that jumps into another loop of its sector leaves its own loop open: moving that
+// other loop (the printed case 1 command would) would leave the point2 outside the sector.
+TEST_F(Checker, APoint2IntoAnotherLoopOfTheSectorIsAnOpenLoop) {
+  Map map = helpcase1map();  // sector 5: walls 8 to 11, then the wrong loop 12 to 15
+  map.walls[10].point2 = 13;
+  auto loops = testing::messages(check::wallloops(map));
+  EXPECT_EQ(loops, std::vector<std::string>{
+                       "wall 10 of sector 5: point2 13 leaves its loop, walls 8 to 11"});
+  writemap(map);
+  auto old = testing::readbytes(mappath());
+  auto c = check({"--fix"});
+  EXPECT_EQ(c.status, 1) << c.out;
+  EXPECT_EQ(testing::readbytes(mappath()), old);
+}
+
 // Thousands of small holes of one sector lying in another: the moves are planned once, not
 // searched again after each one.
 TEST_F(Checker, ManyWrongLoopsAreCheckedQuickly) {
