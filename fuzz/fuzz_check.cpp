@@ -1,33 +1,87 @@
-// Fuzzes torvanel-check on map bytes: the sanitizers' checks, on every finding and mend.
+// Fuzzes torvanel-check --fix on map bytes: besides the sanitizers' checks, a run that writes
+// the map must end with status 0 or 1, leave the map as read in MAP.bak, give the map no kind
+// of error that the tool's own check did not find in it before, and leave a map that a second
+// --fix does not write again.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string_view>
 
+#include "base/outcome.h"
 #include "check/check.h"
 #include "map/map.h"
 #include "mutator.h"
 
 namespace {
 
-const std::string& mappath() {
+const std::string& folder() {
   static const std::string path = [] {
     std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
     std::string pattern = base + "/torvanel-fuzzcheck-XXXXXX";
-    return std::string(::mkdtemp(pattern.data())) + "/level.map";
+    std::string made = ::mkdtemp(pattern.data());
+    std::atexit([] { std::filesystem::remove_all(folder()); });
+    return made;
   }();
   return path;
+}
+
+std::string mappath() {
+  return folder() + "/level.map";
+}
+
+std::vector<uint8_t> readfile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int fix(bool backup) {
+  std::string path = mappath();
+  std::vector<std::string_view> words{"torvanel-check", "--fix", path};
+  if (!backup) words.push_back("--no-backup");
+  std::ostringstream out, err;
+  return torvanel::check::runcheck(words, out, err);
+}
+
+// Which kinds of error the tool's own check finds; none for a map that does not load.
+std::vector<bool> errorkinds(const std::vector<uint8_t>& bytes) {
+  std::vector<bool> kinds(torvanel::check::kKinds, false);
+  try {
+    for (const auto& group : torvanel::check::checkmap(torvanel::decodemap(bytes, "fuzz"))) {
+      if (torvanel::check::info(group.kind).severity == torvanel::check::Severity::error)
+        kinds[static_cast<size_t>(group.kind)] = !group.findings.empty();
+    }
+  } catch (const torvanel::Stop&) {
+  }
+  return kinds;
+}
+
+void require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz_check: %s\n", what);
+  std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> input(data, data + size);
+  std::filesystem::remove(mappath() + ".bak");
   std::ofstream(mappath(), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  std::vector<std::string_view> words{"torvanel-check", mappath()};
-  std::ostringstream out, err;
-  torvanel::check::runcheck(words, out, err);
+  int status = fix(true);
+  auto written = readfile(mappath());
+  if (written == input) return 0;
+  require(status == 0 || status == 1, "the map was written, but the status says otherwise");
+  require(readfile(mappath() + ".bak") == input, "MAP.bak is not the map as read");
+  auto before = errorkinds(input), after = errorkinds(written);
+  for (size_t k = 0; k < after.size(); ++k)
+    require(before[k] || !after[k], "--fix gave the map a new kind of error");
+  fix(false);
+  require(readfile(mappath()) == written, "a second --fix wrote the map again");
   return 0;
 }
 

@@ -3,10 +3,12 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 #include "base/outcome.h"
 #include "map/fields.h"
+#include "map/references.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxsize);
 
@@ -76,15 +78,66 @@ void mutateheader(Map& map, std::minstd_rand& random) {
   }
 }
 
+// The walls first..last of the loop that starts at wall `first` of sector s, or none.
+std::optional<std::pair<size_t, size_t>> loopat(const Map& map, const sectortype& s, size_t first) {
+  size_t end = static_cast<size_t>(s.wallptr) + static_cast<size_t>(s.wallnum);
+  for (size_t w = first; w < end; ++w) {
+    if (map.walls[w].point2 == static_cast<int16_t>(first)) return std::pair(first, w);
+  }
+  return std::nullopt;
+}
+
+// The map changes that --fix has to keep sound: a loop drawn the other way round, the whole
+// map mirrored, one corner moved onto another, a sector emptied.
+void mutateshape(Map& map, std::minstd_rand& random) {
+  if (map.walls.empty() || map.sectors.empty()) return;
+  const sectortype& s = map.sectors[random() % map.sectors.size()];
+  switch (random() % 4) {
+    case 0: {
+      if (!wholeinside(map, s) || s.wallnum < 3) return;
+      auto loop = loopat(map, s, static_cast<size_t>(s.wallptr));
+      if (!loop) return;
+      // Same first corner, the others in the opposite order; point2 stays as it was.
+      std::vector<walltype> walls(map.walls.begin() + static_cast<long>(loop->first),
+                                  map.walls.begin() + static_cast<long>(loop->second) + 1);
+      for (size_t k = 1; k < walls.size(); ++k) {
+        walltype& w = map.walls[loop->first + k];
+        w.x = walls[walls.size() - k].x;
+        w.y = walls[walls.size() - k].y;
+      }
+      return;
+    }
+    case 1:
+      for (walltype& w : map.walls) w.x = w.x == INT32_MIN ? INT32_MAX : -w.x;
+      for (spritetype& p : map.sprites) p.x = p.x == INT32_MIN ? INT32_MAX : -p.x;
+      map.posx = map.posx == INT32_MIN ? INT32_MAX : -map.posx;
+      return;
+    case 2: {
+      walltype& a = map.walls[random() % map.walls.size()];
+      const walltype& b = map.walls[random() % map.walls.size()];
+      a.x = b.x;
+      a.y = b.y;
+      return;
+    }
+    default:
+      map.sectors[random() % map.sectors.size()].wallnum = 0;
+      return;
+  }
+}
+
 }  // namespace
 
 void mutaterecord(Map& map, const std::vector<int32_t>& named, std::minstd_rand& random) {
   auto sectors = [](auto& s, auto&& visit) { sectorfields(s, visit); };
   auto walls = [](auto& w, auto&& visit) { wallfields(w, visit); };
   auto sprites = [](auto& s, auto&& visit) { spritefields(s, visit); };
-  switch (random() % 8) {
+  switch (random() % 10) {
     case 0:
       mutateheader(map, random);
+      return;
+    case 8:
+    case 9:
+      mutateshape(map, random);
       return;
     case 1:
     case 2:

@@ -17,7 +17,9 @@ namespace torvanel::fuzz {
 // value from the dictionary of edge values: 0, -1, 1, 2, a table's size and one past it,
 // 32767, -32768, the 32-bit ends, and the same field of a neighbouring record. `named` are
 // records that the command line names (sectors, walls or sprites, each as an index into every
-// table), preferred half of the time.
+// table), preferred half of the time. One time in five it changes the map's shape instead: a
+// sector's first loop drawn the other way round, the map mirrored (x to -x), a corner moved
+// onto another, or a sector emptied.
 void mutaterecord(Map& map, const std::vector<int32_t>& named, std::minstd_rand& random);
 
 // libFuzzer's custom mutation of an input whose first `mapsize` bytes are a map: a quarter of

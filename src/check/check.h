@@ -119,10 +119,18 @@ struct FixOptions {
   int32_t threshold = 9000;
 };
 
+// What --fix made of a map: its mends, and the errors that the mended map has and the map as
+// read (checked as `before`) had not. A map with such errors must not be written.
+struct FixResult {
+  std::vector<Mend> mends;
+  std::vector<Group> newerrors;  // only the new findings, by kind
+};
+
 // The mends of --fix, made on `map` in memory in their order. std::nullopt when an error that
 // no mend reaches is there (the map is then left as it was); throws Stop when the tile list
 // cannot be used.
-std::optional<std::vector<Mend>> fixmap(Map& map, const FixOptions& options);
+std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
+                                const std::vector<Group>& before);
 
 // An SVG picture of the map: every wall, sector numbers where they fit, the findings
 // highlighted, a title naming `name` and a legend; with a sector (not -1), framed on that

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
+#include <set>
 
 #include "base/integers.h"
 #include "base/outcome.h"
@@ -52,16 +53,25 @@ class Fixer {
     wallorder();
     smallsectors();
     links();
-    wrongloops();
-    doors();
+    // A moved loop takes its walls' links along; they are rebuilt for the walls' new sectors.
+    if (wrongloops()) links();
     {
-      // Sprites and the start are filed in one state of the sectors.
+      // Sprites are filed before the doors count their sound sprites, and a new sound sprite
+      // is placed where the door's sector holds it, so that a second run finds nothing to do.
       SectorIndex index(map_);
       sprites(index);
+      doors(index);
       startsector(index);
     }
     tiles();
     return finish();
+  }
+
+  // The identity (index as read) of a record of the mended map; added sprites count on from
+  // the end of the table as read.
+  Record asread(const Record& record) {
+    if (record.table == Table::header) return record;
+    return {record.table, id(record.table, record.index)};
   }
 
  private:
@@ -301,8 +311,8 @@ class Fixer {
          });
   }
 
-  // Wall loops given to the wrong sector, moved as case 1 moves them.
-  void wrongloops() {
+  // Wall loops given to the wrong sector, moved as case 1 moves them. True when one moved.
+  bool wrongloops() {
     std::vector<std::pair<Record, Record>> movedwalls;  // the first and last of each moved loop
     auto follow = [&](const WallMove& move) {
       std::vector<int> moved(ids_.walls.size());
@@ -330,9 +340,10 @@ class Fixer {
                       names[0].c_str(), names[1].c_str(), ss, os);
       });
     }
+    return next > 0;
   }
 
-  void doors() {
+  void doors(const SectorIndex& index) {
     std::vector<bool> sounded(map_.sectors.size(), false);
     for (const spritetype& sprite : map_.sprites) {
       if (sprite.picnum == kSoundSpriteTile && sprite.sectnum >= 0 &&
@@ -342,15 +353,50 @@ class Fixer {
     for (int16_t s = 0; s < map_.numsectors(); ++s) {
       const sectortype& sector = map_.sector(s);
       if (!isdoor(sector) && !iselevator(sector)) continue;
-      if (isdoor(sector) && sector.wallnum == 4 && readable(map_, s)) orient(s);
+      if (!index.readable(s) || sector.wallnum < 3) continue;
+      if (isdoor(sector) && sector.wallnum == 4) orient(s);
       if (sounded[static_cast<size_t>(s)] || map_.numsprites() >= kMaxSprites) continue;
       int16_t p = addsoundsprite(map_, s);
+      if (!placeinside(map_.sprite(p), s, index)) {
+        map_.sprites.pop_back();
+        continue;
+      }
       ids_.sprites.push_back(ids_.nextsprite++);
       const char* what = isdoor(sector) ? "door" : "elevator";
       mend(Kind::doors, {spriteid(p)}, [what, s](const auto& names) {
         return format("%s added: the sound sprite of %s sector %d", names[0].c_str(), what, s);
       });
     }
+  }
+
+  // Case 6 puts the sound sprite one unit beside the middle of the sector's first two corners,
+  // which can be outside the sector (a first wall of length 0, corners whose sum wraps). The
+  // sprite goes then to the first point beside the middle of one of the sector's walls that
+  // the sector holds, trying steps of 1 to 64 units to either side; false when none is.
+  bool placeinside(spritetype& sprite, int16_t s, const SectorIndex& index) const {
+    auto heldat = [&](int64_t x, int64_t y) {
+      if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+      return index.fileunder(mappoint(static_cast<int32_t>(x), static_cast<int32_t>(y)), s) == s;
+    };
+    if (heldat(sprite.x, sprite.y)) return true;
+    const sectortype& sector = map_.sector(s);
+    for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+      const walltype& a = map_.wall(w);
+      const walltype& b = map_.wall(a.point2);
+      int64_t mx = (int64_t{a.x} + b.x) / 2, my = (int64_t{a.y} + b.y) / 2;
+      int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+      int64_t nx = (dy > 0) - (dy < 0), ny = (dx < 0) - (dx > 0);  // across the wall
+      for (int64_t step = 1; step <= 64; step *= 2) {
+        for (int64_t side : {-1, 1}) {
+          int64_t x = mx + side * step * nx, y = my + side * step * ny;
+          if (!heldat(x, y)) continue;
+          sprite.x = static_cast<int32_t>(x);
+          sprite.y = static_cast<int32_t>(y);
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   void orient(int16_t s) {
@@ -494,14 +540,49 @@ bool mendable(const Map& map) {
   return sectorranges(map).findings.empty() && wallloops(map).findings.empty();
 }
 
+// A finding's kind and records, the records by their identity as read.
+using FindingKey = std::pair<Kind, std::vector<std::pair<Table, int>>>;
+
+FindingKey key(Kind kind, const std::vector<Record>& records) {
+  std::vector<std::pair<Table, int>> named;
+  for (const Record& r : records) named.emplace_back(r.table, r.index);
+  std::sort(named.begin(), named.end());
+  return {kind, std::move(named)};
+}
+
+// The errors of the mended map that the map as read did not have: the same kind naming the
+// same records, followed through the mends' renumbering, counts as had.
+std::vector<Group> newerrors(const std::vector<Group>& before, const Map& mended, Fixer& fixer) {
+  std::set<FindingKey> had;
+  for (const Group& group : before) {
+    for (const Finding& f : group.findings) had.insert(key(group.kind, f.records));
+  }
+  std::vector<Group> found;
+  for (Group& group : checkmap(mended)) {
+    if (info(group.kind).severity != Severity::error) continue;
+    Group fresh{group.kind, {}, {}, {}};
+    for (Finding& f : group.findings) {
+      std::vector<Record> records;
+      for (const Record& r : f.records) records.push_back(fixer.asread(r));
+      if (!had.contains(key(group.kind, records))) fresh.findings.push_back(f);
+    }
+    if (!fresh.findings.empty()) found.push_back(std::move(fresh));
+  }
+  return found;
+}
+
 }  // namespace
 
-std::optional<std::vector<Mend>> fixmap(Map& map, const FixOptions& options) {
+std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
+                                const std::vector<Group>& before) {
   if (!mendable(map)) return std::nullopt;
   if (options.tiles && !std::filesystem::exists(*options.tiles)) {
     stop(format("no tile list at %s", options.tiles->c_str()));
   }
-  return Fixer(map, options).run();
+  Fixer fixer(map, options);
+  FixResult result{fixer.run(), {}};
+  result.newerrors = newerrors(before, map, fixer);
+  return result;
 }
 
 }  // namespace torvanel::check

@@ -270,7 +270,7 @@ class MapRun {
     if (options_.json) json_["findings"] = findingsjson(groups, word_);
     int status = found_.errors > 0 ? 1 : 0;
     if (options_.svg) status = std::max(status, picture(map, groups));
-    if (options_.fix) status = fix(map, bytes);
+    if (options_.fix) status = fix(map, bytes, groups);
     json_["status"] = status;
     return status;
   }
@@ -326,22 +326,24 @@ class MapRun {
   }
 
   // Mends `map` in place; `bytes` is the map as read, and its memory is reused for the image.
-  int fix(Map& map, std::vector<uint8_t>& bytes) {
-    std::optional<std::vector<Mend>> mends;
+  int fix(Map& map, std::vector<uint8_t>& bytes, const std::vector<Group>& before) {
+    std::optional<FixResult> fixed;
     try {
-      mends = fixmap(map, options_.fixing);
+      fixed = fixmap(map, options_.fixing, before);
     } catch (const Stop& refusal) {
       std::string message = refusal.message.substr(refusal.message.starts_with("\n") ? 1 : 0);
       err_ << "torvanel-check: " << message << ", nothing written\n";
       json_["mends"] = nlohmann::json::array();
       return 2;
     }
-    if (!mends) {
+    if (!fixed) {
       say("\nnot mended: errors that no mend reaches (sector wall ranges, wall loops); nothing "
           "written\n");
       json_["mends"] = nlohmann::json::array();
       return 1;
     }
+    if (!fixed->newerrors.empty()) return refusenewerrors(fixed->newerrors);
+    const std::vector<Mend>* mends = &fixed->mends;
     if (encodesto(map, bytes)) {
       say("\nnothing to mend; nothing written\n");
       json_["mends"] = nlohmann::json::array();
@@ -370,6 +372,23 @@ class MapRun {
       printgroups(out_, after, word_);
     }
     return left_.errors > 0 ? 1 : 0;
+  }
+
+  // A mended map that the check finds new errors in is never written.
+  int refusenewerrors(const std::vector<Group>& errors) {
+    int n = 0;
+    std::string lines;
+    for (const Group& group : errors) {
+      for (const Finding& f : group.findings) {
+        lines += "  " + std::string(info(group.kind).title) + ": " + f.message + "\n";
+        ++n;
+      }
+    }
+    say(format("\n--fix would leave new errors: %s\n", plural(n, "error").c_str()) + lines +
+        "nothing written\n");
+    json_["mends"] = nlohmann::json::array();
+    if (options_.json) json_["new-errors"] = findingsjson(errors, word_);
+    return 1;
   }
 
   // The backup of the bytes read, then the map, built in their memory; status 3 when either

@@ -78,8 +78,8 @@ void strayloopwalls(const Map& map, Group& group, int16_t s, int first, int last
     bool insector = p2 >= sec.wallptr && p2 < end;
     if (insector && (p2 < first || p2 > last)) {
       add(group,
-          format("wall %d of sector %d: point2 %d leaves its loop, walls %d to %d", w, s, p2,
-                 first, last),
+          format("wall %d of sector %d: point2 %d leaves its loop, walls %d to %d", w, s, p2, first,
+                 last),
           {wallrecord(w)});
     }
   }

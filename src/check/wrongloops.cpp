@@ -1,5 +1,7 @@
 // Wall loops given to the wrong sector: a hole of sector ss that lies in no outline of ss but
 // in the area of another sector os, which case 1 moves to os.
+#include <algorithm>
+
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
@@ -10,26 +12,54 @@ namespace {
 
 struct WrongLoop {
   int16_t ss;
-  int16_t os;  // -1: the hole lies inside no sector
+  int16_t os;
   WallLoop loop;
 };
 
-// Every hole of a sector that none of its outlines holds, with the sector whose area it lies
-// in, in sector and wall order.
-std::vector<WrongLoop> misplacedholes(const Map& map, const SectorIndex& index) {
-  std::vector<WrongLoop> found;
-  std::vector<WallLoop> loops;
+bool outlineholds(const std::vector<WallLoop>& loops, const Map& map, Point p) {
+  for (const WallLoop& outline : loops) {
+    if (outline.area2 > 0 && insideloop(map, outline, p)) return true;
+  }
+  return false;
+}
+
+bool hasoutline(const std::vector<WallLoop>& loops) {
+  return std::any_of(loops.begin(), loops.end(), [](const WallLoop& l) { return l.area2 > 0; });
+}
+
+// The holes of sectors that none of their outlines holds, with the sector whose outline holds
+// them, in sector and wall order. A sector with no outline is drawn the other way round (or
+// mirrored): its loops are not taken for holes of another, and it is only noted, as is a hole
+// that lies in no sector's outline.
+struct Misplaced {
+  std::vector<WrongLoop> loops;
+  std::vector<std::string> notes;
+};
+
+Misplaced misplacedholes(const Map& map, const SectorIndex& index) {
+  Misplaced found;
+  std::vector<WallLoop> loops, around;
   for (int16_t ss = 0; ss < map.numsectors(); ++ss) {
     if (!index.readable(ss)) continue;
     loopsof(map, ss, loops);
+    if (!loops.empty() && !hasoutline(loops)) {
+      found.notes.push_back(format(
+          "sector %d: every loop of it runs counter-clockwise, as a hole does; left as it is", ss));
+      continue;
+    }
     for (const WallLoop& hole : loops) {
       if (hole.area2 >= 0) continue;  // an outline, or a loop without area
       // The side of the hole's first wall where the sector's area should be.
       Point p = rightof(map, hole.first);
-      bool held = false;
-      for (const WallLoop& outline : loops)
-        held = held || (outline.area2 > 0 && insideloop(map, outline, p));
-      if (!held) found.push_back({ss, index.sectorat(p, ss).value_or(int16_t{-1}), hole});
+      if (outlineholds(loops, map, p)) continue;
+      auto os = index.sectorat(p, ss);
+      if (os) loopsof(map, *os, around);
+      if (!os || !outlineholds(around, map, p)) {
+        found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
+                                     ss, hole.first, hole.last));
+        continue;
+      }
+      found.loops.push_back({ss, *os, hole});
     }
   }
   return found;
@@ -48,10 +78,8 @@ void renumber(std::vector<LoopMove>& moves, size_t i, const WallMove& done) {
 std::vector<LoopMove> plannedmoves(Map& map, const std::vector<WrongLoop>& found,
                                    const std::function<void(const WallMove&)>& moved) {
   std::vector<LoopMove> moves;
-  for (const WrongLoop& wrong : found) {
-    if (wrong.os != -1)
-      moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
-  }
+  for (const WrongLoop& wrong : found)
+    moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
   for (size_t i = 0; i < moves.size(); ++i) {
     LoopMove& move = moves[i];
     try {
@@ -77,10 +105,8 @@ std::vector<LoopMove> plannedcommands(const Map& map, const std::vector<WrongLoo
     return plannedmoves(copy, found, {});
   }
   std::vector<LoopMove> moves;
-  for (const WrongLoop& wrong : found) {
-    if (wrong.os != -1)
-      moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
-  }
+  for (const WrongLoop& wrong : found)
+    moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
   std::vector<sectortype> sectors = map.sectors;
   for (size_t i = 0; i < moves.size(); ++i) {
     LoopMove& move = moves[i];
@@ -100,18 +126,13 @@ std::vector<LoopMove> plannedcommands(const Map& map, const std::vector<WrongLoo
 }  // namespace
 
 std::vector<LoopMove> movewrongloops(Map& map, const std::function<void(const WallMove&)>& moved) {
-  return plannedmoves(map, misplacedholes(map, SectorIndex(map)), moved);
+  return plannedmoves(map, misplacedholes(map, SectorIndex(map)).loops, moved);
 }
 
 Group wrongloops(const Map& original, const SectorIndex& index) {
-  Group group{Kind::wrongloops, {}, {}, {}};
-  auto found = misplacedholes(original, index);
+  auto [found, notes] = misplacedholes(original, index);
+  Group group{Kind::wrongloops, {}, {}, std::move(notes)};
   for (const WrongLoop& wrong : found) {
-    if (wrong.os == -1) {
-      group.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
-                                   wrong.ss, wrong.loop.first, wrong.loop.last));
-      continue;
-    }
     std::vector<Record> records;
     for (int w = wrong.loop.first; w <= wrong.loop.last; ++w) records.push_back({Table::walls, w});
     group.findings.push_back(

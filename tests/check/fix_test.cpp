@@ -344,9 +344,119 @@ TEST_F(Fix, JsonListsTheMends) {
   const auto& map = doc["maps"][0];
   EXPECT_EQ(map["status"], 0);
   ASSERT_FALSE(map["mends"].empty());
-  EXPECT_EQ(map["mends"][0]["kind"], "doors");
+  // Sprites are filed before the doors get theirs.
+  EXPECT_EQ(map["mends"][0]["kind"], "sprite-sectors");
   EXPECT_EQ(map["mends"][0]["records"][0],
+            nlohmann::json::parse(R"({"table": "sprites", "index": 3})"));
+  EXPECT_EQ(map["mends"][1]["kind"], "doors");
+  EXPECT_EQ(map["mends"][1]["records"][0],
             nlohmann::json::parse(R"({"table": "walls", "index": 7})"));
+}
+
+// x -> -x: every loop then runs the other way round, outlines as holes and holes as outlines.
+Map mirrored(Map map) {
+  auto flip = [](int32_t x) { return x == INT32_MIN ? INT32_MAX : -x; };
+  for (walltype& w : map.walls) w.x = flip(w.x);
+  for (spritetype& p : map.sprites) p.x = flip(p.x);
+  map.posx = flip(map.posx);
+  return map;
+}
+
+// How many errors of each kind the tool's own check finds.
+std::vector<size_t> errorkinds(const Map& map) {
+  std::vector<size_t> counts;
+  for (const auto& g : check::checkmap(map))
+    counts.push_back(check::info(g.kind).severity == check::Severity::error ? g.findings.size()
+                                                                            : 0);
+  return counts;
+}
+
+// Maps that --fix used to make worse, each drawn to show one fault.
+std::vector<std::pair<std::string, Map>> hardmaps() {
+  std::vector<std::pair<std::string, Map>> maps;
+  auto room = testing::tiledroom();
+  auto wall = testing::tiledwall();
+  {
+    MapBuilder b;  // a room inside a room, the inner one drawn counter-clockwise
+    b.sector({square(0, 0, 1024), hole(256, 256, 256)}, room, wall);
+    b.sector({hole(256, 256, 256)}, room, wall);
+    maps.emplace_back("room in a room, drawn as a hole", b.build());
+  }
+  for (int gap : {0, 36}) {
+    MapBuilder b;  // two rooms side by side, both drawn counter-clockwise
+    b.sector({hole(0, 0, 64)}, room, wall);
+    b.sector({hole(64 + gap, 0, 64)}, room, wall);
+    maps.emplace_back("two rooms drawn as holes, gap " + std::to_string(gap), b.build());
+  }
+  sectortype door = room;
+  door.lotag = 20;
+  {
+    MapBuilder b;  // a door whose first wall has length 0, its first corner by the room
+    b.sector({{{64, 0}, {64, 0}, {64, 8}, {0, 8}, {0, 0}}}, door, wall);
+    b.sector({square(64, 0, 64)}, room, wall);
+    maps.emplace_back("door with a first wall of length 0", b.build());
+  }
+  {
+    MapBuilder b;  // a door whose corners' sums wrap in 32 bits
+    b.sector({square(1 << 30, 1 << 30, 64)}, door, wall);
+    b.header().posx = b.header().posy = (1 << 30) + 8;
+    maps.emplace_back("door near 2^30", b.build());
+  }
+  {
+    MapBuilder b;  // a door whose sound sprite stands in the room beside it
+    b.sector({square(0, 0, 64)}, door, wall);
+    b.sector({square(64, 0, 64)}, room, wall);
+    b.sprite(100, 10, 0, kSoundSpriteTile);
+    maps.emplace_back("door with its sound sprite outside", b.build());
+  }
+  {
+    MapBuilder b;  // a full sprite table, one of which the engine drops, and a door
+    b.sector({square(0, 0, 64)}, door, wall);
+    b.sector({square(64, 0, 4096)}, room, wall);
+    for (int i = 0; i < kMaxSprites; ++i) b.sprite(100 + i % 64 * 60, 10 + i / 64 * 60, 1, 9);
+    b.header().sprites[7].picnum = 30720;
+    maps.emplace_back("full sprite table with a dropped sprite", b.build());
+  }
+  return maps;
+}
+
+// --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place) and on
+// the maps above: a written map has no kind of error the map as read had not, a second --fix
+// writes nothing, and the backup is the map as read.
+TEST_F(Fix, NeverLeavesAMapWorse) {
+  auto maps = hardmaps();
+  maps.emplace_back("case1.map mirrored", mirrored(helpcase1map()));
+  maps.emplace_back("demo.map mirrored", mirrored(demomap()));
+  for (const auto& name : testing::corpusmaps()) {
+    if (name.find("overlimit") != std::string::npos) continue;
+    Map map = decodemap(readbytes(name), name);
+    auto base = std::filesystem::path(name).filename().string();
+    maps.emplace_back(base + " mirrored", mirrored(map));
+    if (base == "freedoom2-MAP05.map") {
+      map.walls[1245].x = 2;
+      maps.emplace_back(base + " with wall 1245 at x 2", map);
+    }
+  }
+  for (const auto& [name, map] : maps) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(mappath() + ".bak");
+    writemap(map);
+    auto original = readbytes(mappath());
+    auto before = errorkinds(readmap());
+    auto r = fix();
+    EXPECT_LE(r.status, 1) << r.out << r.err;
+    if (readbytes(mappath()) == original) continue;
+    auto after = errorkinds(readmap());
+    for (size_t k = 0; k < after.size(); ++k) {
+      if (before[k] == 0) {
+        EXPECT_EQ(after[k], 0u) << check::info(static_cast<Kind>(k)).title << "\n" << r.out;
+      }
+    }
+    EXPECT_EQ(readbytes(mappath() + ".bak"), original);
+    auto written = readbytes(mappath());
+    auto again = fix();
+    EXPECT_EQ(readbytes(mappath()), written) << again.out;
+  }
 }
 
 // Every corpus map: --fix leaves no error, a second --fix writes nothing, the backup holds the
