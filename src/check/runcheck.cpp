@@ -47,6 +47,9 @@ constexpr const char* kHelp =
     "cannot be read or the options are wrong, 3 when --fix could not write; with several\n"
     "maps, the highest.\n";
 
+// The largest map file that --fix reads, to keep all of it in the backup.
+constexpr size_t kMaxBackedUp = size_t{64} << 20;
+
 struct Options {
   std::vector<std::string> maps;
   bool fix = false;
@@ -248,7 +251,11 @@ class MapRun {
     std::vector<uint8_t> bytes;
     Map map;
     try {
-      bytes = readmapfile(systemio(), path_);
+      // --fix keeps the whole file, bytes after the sprites too, in its backup.
+      bytes = readmapfile(systemio(), path_, options_.fix ? kMaxBackedUp + 1 : kMaxMapSize + 1);
+      if (bytes.size() > kMaxBackedUp)
+        stop(format("<%s> is larger than %zu bytes, which --fix backs up at most", path_.c_str(),
+                    kMaxBackedUp));
       map = decodemap(bytes, path_);
     } catch (const Stop& refusal) {
       return unreadable(refusal.message);
@@ -391,12 +398,16 @@ class MapRun {
     return 1;
   }
 
-  // The backup of the bytes read, then the map, built in their memory; status 3 when either
-  // fails, the map as it was.
+  // The backup of the bytes read (a new file with the map's mode, and its owner where that
+  // can be kept), then the map, built in their memory; status 3 when either fails, the map
+  // and the older backup as they were.
   int write(const Map& map, std::vector<uint8_t> old) {
+    std::optional<EntryReplacement> backup;
     if (options_.backup) {
-      WriteResult backup = savefile(systemio(), path_ + ".bak", old, true);
-      if (backup != WriteResult::written && backup != WriteResult::closefailed) {
+      struct stat mapfile {};
+      bool known = ::stat(path_.c_str(), &mapfile) == 0;
+      if (known) backup.emplace(systemio(), path_ + ".bak", old, mapfile);
+      if (!known || !backup->made()) {
         err_ << "torvanel-check: cannot write " << path_ << ".bak, nothing written\n";
         return 3;
       }
@@ -406,6 +417,7 @@ class MapRun {
       err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
       return 3;
     }
+    if (backup) backup->keep();
     return 0;
   }
 
@@ -422,6 +434,22 @@ class MapRun {
   size_t mends_ = 0;
   bool unreadable_ = false;
 };
+
+// With --fix, a map named twice (by the same path or another) is mended once: the second
+// pass would take the first one's output for the map as it was. The files are told apart
+// before any is written, as a write gives the map a new file.
+std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
+  std::vector<bool> repeated(maps.size(), false);
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  for (size_t i = 0; i < maps.size(); ++i) {
+    struct stat st {};
+    if (::stat(maps[i].c_str(), &st) != 0) continue;
+    std::pair file(st.st_dev, st.st_ino);
+    repeated[i] = std::find(seen.begin(), seen.end(), file) != seen.end();
+    seen.push_back(file);
+  }
+  return repeated;
+}
 
 }  // namespace
 
@@ -462,7 +490,12 @@ int runcheck(std::span<const std::string_view> words, std::ostream& out, std::os
   int status = 0;
   std::vector<std::string> summaries;
   auto maps = nlohmann::json::array();
+  auto repeats = options->fix ? repeatedmaps(options->maps) : std::vector<bool>();
   for (size_t i = 0; i < options->maps.size(); ++i) {
+    if (!repeats.empty() && repeats[i]) {
+      err << "torvanel-check: " << options->maps[i] << " was given before; it is mended once\n";
+      continue;
+    }
     if (i > 0 && !options->json) out << "\n";
     MapRun run(options->maps[i], *options, out, err);
     status = std::max(status, run.run());

@@ -277,6 +277,65 @@ WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_
   return overwriteinplace(io, path, fd, image);
 }
 
+EntryReplacement::EntryReplacement(FileIo& io, const std::string& path,
+                                   std::span<const uint8_t> image, const struct stat& like)
+    : io_(io), path_(path) {
+  IgnoreFileSizeSignal nofilesizesignal;
+  auto [dir, base] = splitpath(path);
+  CleanupOnSignal cleanup(removetemp);
+  TempFile temp = opentemp(dir, base);
+  if (temp.fd < 0) return;
+  keepowner(temp.fd, like);  // where it can be kept
+  bool ok = ::fchmod(temp.fd, like.st_mode & 07777) == 0 && writeall(io, temp.fd, image) &&
+            io.fsync(temp.fd) == 0 && nametemp(temp, dir, base);
+  io.close(temp.fd);
+  if (!ok) {
+    forgettemp();
+    return;
+  }
+  HoldSignals hold;
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+      forgettemp();
+      return;
+    }
+    aside_ = dir + "/." + base + "." + randomsuffix();
+    if (::rename(path.c_str(), aside_.c_str()) != 0) {
+      aside_.clear();
+      forgettemp();
+      return;
+    }
+  }
+  if (::rename(tempname, path.c_str()) != 0) {
+    forgettemp();
+    if (!aside_.empty()) ::rename(aside_.c_str(), path.c_str());
+    return;
+  }
+  tempnamed = 0;
+  syncdirectory(io, dir);
+  made_ = true;
+}
+
+void EntryReplacement::keep() {
+  if (!made_) return;
+  made_ = false;
+  if (aside_.empty()) return;
+  ::unlink(aside_.c_str());
+  syncdirectory(io_, splitpath(path_).first);
+}
+
+EntryReplacement::~EntryReplacement() {
+  if (!made_) return;
+  HoldSignals hold;
+  if (aside_.empty()) {
+    ::unlink(path_.c_str());
+  } else {
+    ::rename(aside_.c_str(), path_.c_str());
+  }
+  syncdirectory(io_, splitpath(path_).first);
+}
+
 namespace {
 
 // Whether `path` still names the file (or, while absent, the nothing) that `fd` locked.

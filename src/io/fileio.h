@@ -3,6 +3,7 @@
 // tile list, the checker's picture) go through here.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -50,6 +51,30 @@ std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity 
 // back, and its old bytes are written back if that fails. Never a mix of old and new.
 WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_t> image,
                      bool create);
+
+// A new file put at `path` in place of the entry there, for a backup: a symbolic link or a
+// hard link at `path` is replaced, never written through; anything else there (a folder, say)
+// is not. The file holds `image`, flushed to
+// disk, with the permission bits of `like` and, where they can be kept, its owner and group.
+// The entry it replaced stays aside, under a hidden name beside it, until keep(); a
+// replacement dropped without keep() takes the new file away and puts the old entry back.
+class EntryReplacement {
+ public:
+  EntryReplacement(FileIo& io, const std::string& path, std::span<const uint8_t> image,
+                   const struct stat& like);
+  ~EntryReplacement();
+  EntryReplacement(const EntryReplacement&) = delete;
+  EntryReplacement& operator=(const EntryReplacement&) = delete;
+
+  bool made() const { return made_; }
+  // The new file stays and the old entry is removed.
+  void keep();
+
+ private:
+  FileIo& io_;
+  std::string path_, aside_;  // aside_: the old entry's hidden name, empty when there was none
+  bool made_ = false;
+};
 
 // An exclusive advisory lock (flock) on the file that a path names, or on its folder while
 // the path names nothing, so that runs that edit one file take turns. Once it holds the lock

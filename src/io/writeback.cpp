@@ -10,7 +10,7 @@
 
 namespace torvanel {
 
-std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path) {
+std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path, size_t limit) {
   // Without O_NONBLOCK a FIFO would hold the open until some writer came.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
@@ -19,9 +19,8 @@ std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path) {
     fd = -1;
   }
   if (fd < 0) stop(format("\ncannot open <%s>", path.c_str()));
-  // Room for the largest map, so that the new image can be built in the same memory; the
-  // bytes after the sprites are dropped anyway, so no more than one past it is read.
-  auto bytes = readall(io, fd, kMaxMapSize, kMaxMapSize + 1);
+  // Room for the largest map, so that the new image can be built in the same memory.
+  auto bytes = readall(io, fd, kMaxMapSize, limit);
   ::close(fd);
   if (!bytes) stop(format("\nerror reading <%s>", path.c_str()));
   return std::move(*bytes);

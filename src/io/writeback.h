@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "io/fileio.h"
+#include "map/map.h"
 
 namespace torvanel {
 
-// The bytes of the map file, at most one byte more than the largest map; Stop "\ncannot open
-// <path>" (also for anything but a regular file) or "\nerror reading <path>".
-std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path);
+// The bytes of the map file, at most `limit` (by default one byte more than the largest map,
+// as the bytes after the sprites are dropped anyway); Stop "\ncannot open <path>" (also for
+// anything but a regular file) or "\nerror reading <path>".
+std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path,
+                                 size_t limit = kMaxMapSize + 1);
 
 // Replaces the map file's contents with `image` (see `savefile`). The file must still exist
 // and be writable (Stop "\ncannot open <path> for write" otherwise, the file untouched). After

@@ -317,6 +317,88 @@ TEST_F(Fix, AFailedWriteIsStatusThreeWithTheMapAsItWas) {
 }
 
 // --fix takes its turn with torvanel's editing runs on the map.
+// MAP.bak is always a new file holding the map as read, with the map's mode: a link there is
+// replaced, never written through.
+TEST_F(Fix, TheBackupIsANewFileHoldingTheMapAsItWas) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& bak, const std::string& map, const std::string& other);
+  } cases[] = {
+      {"none", [](const std::string&, const std::string&, const std::string&) {}},
+      {"an older backup", [](const std::string& bak, const std::string&,
+                             const std::string&) { testing::writetext(bak, "older"); }},
+      {"a symlink to the map",
+       [](const std::string& bak, const std::string& map, const std::string&) {
+         std::filesystem::create_symlink(map, bak);
+       }},
+      {"a hard link of the map",
+       [](const std::string& bak, const std::string& map, const std::string&) {
+         std::filesystem::create_hard_link(map, bak);
+       }},
+      {"a symlink to another file",
+       [](const std::string& bak, const std::string&, const std::string& other) {
+         std::filesystem::create_symlink(other, bak);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(mappath() + ".bak");
+    writemap(demomap());
+    ::chmod(mappath().c_str(), 0600);
+    auto old = readbytes(mappath());
+    testing::writetext(path("other"), "other");
+    c.make(mappath() + ".bak", mappath(), path("other"));
+    auto r = fix();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(readbytes(mappath()), old);
+    struct stat bak {};
+    ASSERT_EQ(::lstat((mappath() + ".bak").c_str(), &bak), 0);
+    EXPECT_TRUE(S_ISREG(bak.st_mode));
+    EXPECT_EQ(bak.st_nlink, 1u);
+    EXPECT_EQ(bak.st_mode & 07777, 0600u);
+    EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+    EXPECT_EQ(testing::readtext(path("other")), "other");
+    EXPECT_EQ(strayfiles({"level.map", "level.map.bak", "other"}), std::vector<std::string>{});
+  }
+}
+
+// The bytes after the sprites are dropped from the map, but kept in its backup; a map named
+// twice is mended once, so that its backup is not the first pass's output.
+TEST_F(Fix, TheBackupHoldsTheWholeFileAndAMapGivenTwiceIsMendedOnce) {
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  old.resize(kMaxMapSize + 1000, 0x5a);
+  testing::writebytes(mappath(), old);
+  auto r = fix({path("./level.map")});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err,
+            "torvanel-check: " + path("./level.map") + " was given before; it is mended once\n");
+  EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+  EXPECT_LT(readbytes(mappath()).size(), old.size());
+}
+
+// A map that cannot be written leaves the backup that an earlier run made, and a backup
+// owned by another user gives way to one with the map's owner.
+TEST_F(Fix, TheBackupFollowsTheMapsWriteAndOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  testing::writetext(mappath() + ".bak", "older");  // root's
+  ::chmod(path("").c_str(), 0777);
+  ::chmod(mappath().c_str(), 0444);  // root's, and nobody may not write it
+  EXPECT_EQ(checkasnobody({"--fix", mappath()}), 3);
+  EXPECT_EQ(readbytes(mappath()), old);
+  EXPECT_EQ(testing::readtext(mappath() + ".bak"), "older");
+  EXPECT_EQ(strayfiles({"level.map", "level.map.bak"}), std::vector<std::string>{});
+  ::chmod(mappath().c_str(), 0644);
+  ASSERT_EQ(::chown(mappath().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(checkasnobody({"--fix", mappath()}), 0);
+  struct stat bak {};
+  ASSERT_EQ(::stat((mappath() + ".bak").c_str(), &bak), 0);
+  EXPECT_EQ(bak.st_uid, 65534u);
+  EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+}
+
 TEST_F(Fix, WaitsForAnEditingRunOnTheMap) {
   writemap(demomap());
   testing::Checked r;
