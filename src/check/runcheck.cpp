@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "base/decimal.h"
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
@@ -76,6 +75,47 @@ constexpr const KindInfo kInfo[kKinds] = {
     {"tile-zero", "tile-0 surfaces", Severity::warning, true},
 };
 
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is not one (a stray
+// byte, an overlong form, a surrogate, past U+10FFFF, cut short).
+size_t utf8length(std::string_view text) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+             : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                            : 0;
+  if (n == 0 || text.size() < n) return 0;
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < n; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return n;
+}
+
+// A text as JSON can carry it: a path or a message holds whatever bytes the file names held,
+// and each byte that is not part of valid UTF-8 becomes the character of the same number
+// (U+0080 to U+00FF), so that writing the JSON cannot fail.
+std::string jsontext(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  while (!text.empty()) {
+    size_t n = utf8length(text);
+    if (n > 0) {
+      valid.append(text.substr(0, n));
+    } else {
+      auto b = static_cast<unsigned char>(text[0]);
+      valid += static_cast<char>(0xC0 | b >> 6);
+      valid += static_cast<char>(0x80 | (b & 0x3F));
+      n = 1;
+    }
+    text.remove_prefix(n);
+  }
+  return valid;
+}
+
 // The path as a shell word: quoted unless it is made of plain characters only.
 std::string shellword(const std::string& word) {
   bool plain = !word.empty();
@@ -88,14 +128,19 @@ std::string shellword(const std::string& word) {
   return quoted + "'";
 }
 
-// A whole decimal number, nothing else.
+// A whole decimal number within 32 bits, nothing else.
 std::optional<int32_t> wholenumber(std::string_view word) {
-  size_t start = word.starts_with("-") ? 1 : 0;
-  if (word.size() == start || word.size() > start + 9) return std::nullopt;
-  for (char c : word.substr(start)) {
+  bool negative = word.starts_with("-");
+  std::string_view digits = word.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  int64_t value = 0;
+  for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
   }
-  return readdecimal(word);
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
 }
 
 std::optional<Options> parse(std::span<const std::string_view> words, std::ostream& err) {
@@ -216,11 +261,12 @@ nlohmann::json findingsjson(const std::vector<Group>& groups, const std::string&
   for (const Group& group : groups) {
     const KindInfo& kind = info(group.kind);
     for (const Finding& f : group.findings) {
-      list.push_back({{"kind", kind.id},
-                      {"severity", kind.severity == Severity::error ? "error" : "warning"},
-                      {"records", recordsjson(f.records)},
-                      {"message", f.message},
-                      {"mend", kind.fixable ? nlohmann::json(mendline(group, map)) : nullptr}});
+      list.push_back(
+          {{"kind", kind.id},
+           {"severity", kind.severity == Severity::error ? "error" : "warning"},
+           {"records", recordsjson(f.records)},
+           {"message", jsontext(f.message)},
+           {"mend", kind.fixable ? nlohmann::json(jsontext(mendline(group, map))) : nullptr}});
     }
   }
   return list;
@@ -262,7 +308,7 @@ class MapRun {
     }
     // Only --fix needs the bytes read again; given back now, their memory serves the checks.
     if (!options_.fix) std::vector<uint8_t>().swap(bytes);
-    json_ = {{"path", path_},
+    json_ = {{"path", jsontext(path_)},
              {"sectors", map.numsectors()},
              {"walls", map.numwalls()},
              {"sprites", map.numsprites()}};
@@ -298,7 +344,7 @@ class MapRun {
   int unreadable(std::string message) {
     if (message.starts_with("\n")) message.erase(0, 1);
     unreadable_ = true;
-    json_ = {{"path", path_}, {"error", message}, {"status", 2}};
+    json_ = {{"path", jsontext(path_)}, {"error", jsontext(message)}, {"status", 2}};
     if (!options_.json) err_ << "torvanel-check: " << message << "\n";
     return 2;
   }
@@ -365,7 +411,7 @@ class MapRun {
       if (options_.json) {
         list.push_back({{"kind", info(m.kind).id},
                         {"records", recordsjson(m.records)},
-                        {"message", m.message}});
+                        {"message", jsontext(m.message)}});
       }
     }
     json_["mends"] = list;
@@ -503,7 +549,10 @@ int runcheck(std::span<const std::string_view> words, std::ostream& out, std::os
     maps.push_back(run.json());
   }
   if (options->json) {
-    out << nlohmann::json{{"maps", maps}}.dump(2) << "\n";
+    // Every text is valid UTF-8 by now; the replacing dump is a second guard, never an abort.
+    out << nlohmann::json{{"maps", maps}}.dump(2, ' ', false,
+                                               nlohmann::json::error_handler_t::replace)
+        << "\n";
   } else if (summaries.size() > 1) {
     out << "\nsummary:\n";
     for (const std::string& line : summaries) out << "  " << line << "\n";

@@ -322,6 +322,10 @@ TEST_F(Checker, ExitStatusesAndOptions) {
        "torvanel-check: --seed takes a number from 1 to 32767\n"},
       {{"--fix", "--tiles", "T", "--seed", "1x"},
        "torvanel-check: --seed takes a number from 1 to 32767\n"},
+      {{"--fix", "--tiles", "T", "--seed", "1", "--threshold", "2147483648"},
+       "torvanel-check: --threshold takes a whole number\n"},
+      {{"--fix", "--tiles", "T", "--seed", "1", "--threshold", "-2147483649"},
+       "torvanel-check: --threshold takes a whole number\n"},
   };
   for (const Case& c : cases) {
     auto r = check(c.words);

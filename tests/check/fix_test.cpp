@@ -275,6 +275,12 @@ TEST_F(Fix, TileZeroSurfacesWithATileListAndASeed) {
   Map byfix = readmap();
   for (size_t w = 0; w < byfix.walls.size(); ++w)
     EXPECT_EQ(byfix.walls[w].picnum, bycase8.walls[w].picnum) << w;
+  // Every threshold that case 8 takes, the ends of 32 bits included.
+  for (const char* threshold : {"2147483647", "-2147483648", "0"}) {
+    testing::writebytes(mappath(), old);
+    auto t = fix({"--tiles", path("tiles.wft"), "--seed", "7", "--threshold", threshold});
+    EXPECT_EQ(t.status, 0) << threshold << t.err;
+  }
 }
 
 TEST_F(Fix, ATileListThatCannotServeRefusesTheRunBeforeAnyMend) {
@@ -433,6 +439,21 @@ TEST_F(Fix, JsonListsTheMends) {
   EXPECT_EQ(map["mends"][1]["kind"], "doors");
   EXPECT_EQ(map["mends"][1]["records"][0],
             nlohmann::json::parse(R"({"table": "walls", "index": 7})"));
+}
+
+// A path that is not UTF-8 reaches the JSON with each stray byte as the character of that
+// number, after the map is written, and the run ends as any other.
+TEST_F(Fix, JsonCarriesPathsThatAreNotUtf8) {
+  std::string name = path("lev\xff\xc3l.map");
+  testing::writebytes(name, encodemap(demomap()));
+  std::vector<std::string> words{"torvanel-check", "--fix", "--json", name};
+  std::vector<std::string_view> views(words.begin(), words.end());
+  std::ostringstream out, err;
+  EXPECT_EQ(check::runcheck(views, out, err), 0) << err.str();
+  auto doc = nlohmann::json::parse(out.str());
+  EXPECT_EQ(doc["maps"][0]["path"], path("lev\xc3\xbf\xc3\x83l.map"));
+  EXPECT_FALSE(doc["maps"][0]["mends"].empty());
+  EXPECT_EQ(readbytes(name + ".bak"), encodemap(demomap()));
 }
 
 // x -> -x: every loop then runs the other way round, outlines as holes and holes as outlines.
