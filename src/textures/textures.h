@@ -37,10 +37,15 @@ struct TileList {
   int16_t nwtiles = 0, nftiles = 0, nctiles = 0;
 };
 
+// The largest tile list read: three sections of every tile from 1 to 32766, one a line, take
+// less than 200 KiB.
+inline constexpr size_t kMaxTileListSize = size_t{1} << 20;
+
 // Loads the tile list at `path` and prints its summary, or "\nno existing list of tiles
 // found" and returns empty sets when there is none. A list that is there but cannot be read
-// stops the run with "\nerror reading TORVANEL.WFT": an empty list in its place would cost
-// the tiles it gathered.
+// (anything but a regular file, or one larger than kMaxTileListSize) stops the run with
+// "\nerror reading TORVANEL.WFT": an empty list in its place would cost the tiles it
+// gathered.
 TileList readtiles(const std::string& path, Console& console, FileIo& io);
 
 // The text of the list as saved: the three keyword lines, each followed by its members from 1

@@ -1,6 +1,7 @@
 // The tile list file TORVANEL.WFT: three sections of tile numbers, read loosely, written
 // strictly, and saved so that a failed save never costs the tiles gathered over many maps.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,17 +70,18 @@ std::vector<int16_t> TileSet::members() const {
 
 TileList readtiles(const std::string& path, Console& console, FileIo& io) {
   TileList tiles;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) {
     console.print("\nno existing list of tiles found");
     return tiles;
   }
+  struct stat st {};
   std::optional<std::vector<uint8_t>> bytes;
-  if (fd >= 0) {
-    bytes = readall(io, fd);
-    ::close(fd);
-  }
-  if (!bytes) stop("\nerror reading TORVANEL.WFT");
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    bytes = readall(io, fd, 0, kMaxTileListSize + 1);
+  if (fd >= 0) ::close(fd);
+  if (!bytes || bytes->size() > kMaxTileListSize) stop("\nerror reading TORVANEL.WFT");
   LinePieces lines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   std::string_view line;
   lines.next(line);  // the first line is a title of any kind, never a tile

@@ -296,6 +296,11 @@ TEST_F(Fix, ATileListThatCannotServeRefusesTheRunBeforeAnyMend) {
       {path("nofloors.wft"),
        "torvanel-check: no floors in the tile list to draw from, nothing "
        "written\n"},
+      {path(""), "torvanel-check: cannot read the tile list " + path("") +
+                     " (a regular file of at most 1048576 bytes), nothing written\n"},
+      {"/dev/zero",
+       "torvanel-check: cannot read the tile list /dev/zero (a regular file of at most 1048576 "
+       "bytes), nothing written\n"},
   };
   for (const Case& c : cases) {
     auto r = fix({"--tiles", c.list, "--seed", "1"});

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "support/harness.h"
 #include "support/maps.h"
@@ -160,6 +161,29 @@ TEST_F(TileListUpdate, AListThatCannotBeReadStopsBothCases) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readtext(tilelistpath()), "walls\n5\nfloors\n6\nceilings\n7\n");
     EXPECT_EQ(testing::readbytes(mappath()), map);
+  }
+}
+
+// Only a regular file of at most a mebibyte is a tile list: a FIFO would block the read, and
+// /dev/zero would fill the memory.
+TEST_F(TileListUpdate, AListThatIsNoRegularFileOrTooLargeIsNotRead) {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, surfaces(0, 0), tiled(0));
+  writemap(b.build());
+  auto map = testing::readbytes(mappath());
+  auto fifo = [this] { ASSERT_EQ(::mkfifo(tilelistpath().c_str(), 0644), 0); };
+  auto zero = [this] { std::filesystem::create_symlink("/dev/zero", tilelistpath()); };
+  auto large = [this] { writetext(tilelistpath(), "walls\n" + std::string(1 << 20, '5')); };
+  auto folder = [this] { std::filesystem::create_directory(tilelistpath()); };
+  for (const auto& make : std::vector<std::function<void()>>{fifo, zero, large, folder}) {
+    for (const char* cased : {"7", "8"}) {
+      std::filesystem::remove_all(tilelistpath());
+      make();
+      auto r = runtool({cased, "1"});
+      EXPECT_EQ(r.out, std::string(kBanner) + "\nerror reading TORVANEL.WFT") << cased;
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(testing::readbytes(mappath()), map);
+    }
   }
 }
 
