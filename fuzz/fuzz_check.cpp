@@ -18,19 +18,8 @@
 
 namespace {
 
-const std::string& folder() {
-  static const std::string path = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/torvanel-fuzzcheck-XXXXXX";
-    std::string made = ::mkdtemp(pattern.data());
-    std::atexit([] { std::filesystem::remove_all(folder()); });
-    return made;
-  }();
-  return path;
-}
-
 std::string mappath() {
-  return folder() + "/level.map";
+  return torvanel::fuzz::scratchfolder() + "/level.map";
 }
 
 std::vector<uint8_t> readfile(const std::string& path) {

@@ -30,12 +30,7 @@ class NoFlushIo : public torvanel::FileIo {
 };
 
 const std::string& folder() {
-  static const std::string dir = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/torvanel-fuzz-XXXXXX";
-    return std::string(::mkdtemp(pattern.data()));
-  }();
-  return dir;
+  return torvanel::fuzz::scratchfolder();
 }
 
 void writefile(const std::string& path, const void* data, size_t size) {

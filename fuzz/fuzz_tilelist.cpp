@@ -6,17 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "mutator.h"
 #include "textures/textures.h"
 
 namespace {
 
 std::string listpath() {
-  static const std::string path = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/torvanel-fuzz-XXXXXX";
-    return std::string(::mkdtemp(pattern.data())) + "/TORVANEL.WFT";
-  }();
-  return path;
+  return torvanel::fuzz::scratchfolder() + "/TORVANEL.WFT";
 }
 
 torvanel::TileList load(const std::string& text) {

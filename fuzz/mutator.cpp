@@ -1,7 +1,9 @@
 // Record mutations for the fuzz targets.
 #include "mutator.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -176,6 +178,18 @@ size_t mutateinput(
   if (bytes.size() > maxsize) return LLVMFuzzerMutate(data, size, maxsize);
   std::memcpy(data, bytes.data(), bytes.size());
   return bytes.size();
+}
+
+const std::string& scratchfolder() {
+  // Never destroyed, so that the exit handler can still read it.
+  static const std::string* folder = [] {
+    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/torvanel-fuzz-XXXXXX";
+    auto* made = new std::string(::mkdtemp(pattern.data()));
+    std::atexit([] { std::filesystem::remove_all(scratchfolder()); });
+    return made;
+  }();
+  return *folder;
 }
 
 int32_t edgeargument(const Map& map, std::minstd_rand& random) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "map/map.h"
@@ -33,5 +34,9 @@ size_t mutateinput(
 // An edge value for a command-line argument: the edge values above and the bounds of the
 // map's sectors.
 int32_t edgeargument(const Map& map, std::minstd_rand& random);
+
+// The fuzz target's own folder (in /dev/shm where there is one), made at the first call and
+// removed with all it holds when the fuzzer exits.
+const std::string& scratchfolder();
 
 }  // namespace torvanel::fuzz
