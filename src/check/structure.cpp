@@ -23,6 +23,17 @@ void add(Group& group, std::string message, std::vector<Record> records) {
   group.findings.push_back({std::move(message), std::move(records)});
 }
 
+// A list of walls as the report names them: the first few, then how many more, so that no
+// wall is named in a number of lines that grows with the map.
+constexpr size_t kListed = 4;
+std::string walllist(const std::vector<int16_t>& walls) {
+  std::string list;
+  for (size_t i = 0; i < walls.size() && i < kListed; ++i)
+    list += (i == 0 ? "" : ", ") + std::to_string(walls[i]);
+  if (walls.size() > kListed) list += format(" and %zu more", walls.size() - kListed);
+  return list;
+}
+
 // What a wall's link should be, from the walls of other sectors that run the other way.
 std::string rightlink(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w) {
   auto others = otherreverse(edges, owners, w);
@@ -35,9 +46,7 @@ std::string rightlink(const EdgeIndex& edges, const std::vector<int16_t>& owners
     return format("the reverse edge is wall %d of sector %d: nextwall should be %d, nextsector %d",
                   r, owner, r, owner);
   }
-  std::string list;
-  for (int16_t r : others) list += (list.empty() ? "" : ", ") + std::to_string(r);
-  return "walls " + list + " of other sectors all run the other way";
+  return "walls " + walllist(others) + " of other sectors all run the other way";
 }
 
 // The first rule that wall w's link breaks, or an empty text.
@@ -224,11 +233,11 @@ Group walllinks(const Map& map) {
   Group group{Kind::walllinks, {}, {}, {}};
   auto owners = wallowners(map);
   EdgeIndex edges(map);
-  std::vector<uint16_t> claims(map.walls.size(), 0);  // how many walls name each as nextwall
+  std::vector<std::vector<int16_t>> claims(map.walls.size());  // the walls naming each one
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
-    if (map.haswall(a.nextwall)) ++claims[static_cast<size_t>(a.nextwall)];
+    if (map.haswall(a.nextwall)) claims[static_cast<size_t>(a.nextwall)].push_back(w);
     std::string fault = linkfault(map, edges, owners, w);
     if (fault.empty()) continue;
     std::vector<Record> records{wallrecord(w)};
@@ -237,15 +246,11 @@ Group walllinks(const Map& map) {
         records);
   }
   for (int16_t w = 0; w < map.numwalls(); ++w) {
-    if (claims[static_cast<size_t>(w)] < 2) continue;
-    std::string list;
+    const auto& claimers = claims[static_cast<size_t>(w)];
+    if (claimers.size() < 2) continue;
     std::vector<Record> records{wallrecord(w)};
-    for (int16_t c = 0; c < map.numwalls(); ++c) {
-      if (map.wall(c).nextwall != w) continue;
-      list += (list.empty() ? "" : ", ") + std::to_string(c);
-      records.push_back(wallrecord(c));
-    }
-    add(group, format("walls %s all have nextwall %d", list.c_str(), w), records);
+    for (int16_t c : claimers) records.push_back(wallrecord(c));
+    add(group, format("walls %s all have nextwall %d", walllist(claimers).c_str(), w), records);
   }
   return group;
 }

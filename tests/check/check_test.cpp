@@ -255,6 +255,36 @@ TEST_F(Checker, ManyWrongLoopsAreCheckedQuickly) {
   EXPECT_EQ(c.commands[1999], "1 0 1 8004 8007");
 }
 
+// Every wall of the largest map at one point, each linked into the next sector: each wall is
+// the reverse edge of every other, yet each is named in a bounded number of lines.
+TEST_F(Checker, TheReportGrowsWithTheMapNotItsSquare) {
+  Map map;
+  for (int16_t s = 0; s < kMaxSectors; ++s) {
+    sectortype sector = testing::tiledroom();
+    sector.wallptr = static_cast<int16_t>(s * 8);
+    sector.wallnum = 8;
+    map.sectors.push_back(sector);
+    for (int16_t k = 0; k < 8; ++k) {
+      walltype wall = testing::tiledwall();
+      wall.point2 = static_cast<int16_t>(s * 8 + (k + 1) % 8);
+      wall.nextwall = static_cast<int16_t>((s * 8 + k + 8) % kMaxWalls);
+      wall.nextsector = static_cast<int16_t>((s + 1) % kMaxSectors);
+      map.walls.push_back(wall);
+    }
+  }
+  writemap(map);
+  for (const char* json : {"", "--json"}) {
+    auto start = std::chrono::steady_clock::now();
+    auto c = json[0] ? check({json}) : check();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(c.status, 1);
+    EXPECT_LT(c.out.size(), 20u << 20) << json;
+    EXPECT_LT(took, std::chrono::seconds(2)) << json;
+    std::cout << (json[0] ? "json" : "text") << ": " << c.out.size() << " bytes in "
+              << std::chrono::duration<double>(took).count() << " s\n";
+  }
+}
+
 TEST_F(Checker, DoorsAndElevators) {
   MapBuilder b;
   sectortype door, lift;
