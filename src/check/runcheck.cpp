@@ -293,7 +293,10 @@ class MapRun {
   int run() {
     ErrorConsole waiting(err_);
     std::optional<PathLock> lock;
-    if (options_.fix) lock.emplace(path_, waiting);
+    if (options_.fix) {
+      lock.emplace(path_, waiting);
+      tidyafterkilledruns(systemio(), path_, waiting);
+    }
     std::vector<uint8_t> bytes;
     Map map;
     try {

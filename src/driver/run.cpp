@@ -111,7 +111,10 @@ int loadeditsave(std::span<const std::string_view> words, Environment& env) {
   // An editing run holds the map from before the load to the end of the write-back, so that
   // two edits of one map take turns instead of one undoing the other.
   std::optional<PathLock> lock;
-  if (edits(Command(words).casenumber())) lock.emplace(path, env.console);
+  if (edits(Command(words).casenumber())) {
+    lock.emplace(path, env.console);
+    tidyafterkilledruns(env.io, path, env.console);
+  }
   auto image = loadandedit(path, words, env);
   if (!image) return 1;
   env.console.print("\n\nWriting new map...");

@@ -2,12 +2,14 @@
 // one file take turns.
 #include "io/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -157,6 +159,53 @@ bool keepowner(int fd, const struct stat& old) {
   return ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
+// What an overwrite in place leaves beside the file until the new contents are durable: the
+// old bytes, and the length and checksum of the new ones, so that the next run on the file can
+// tell a file cut short by a kill or a power cut from a whole old or new one.
+constexpr std::string_view kCopyMagic = "torvanel old bytes, version 1\n";
+
+std::string oldcopypath(const std::string& real) {
+  auto [dir, base] = splitpath(real);
+  return dir + "/." + base + ".torvanel-old";
+}
+
+uint64_t checksum(std::span<const uint8_t> bytes) {
+  uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
+  for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+  return hash;
+}
+
+void put64(std::vector<uint8_t>& out, uint64_t value) {
+  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint64_t get64(std::span<const uint8_t> in) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < 8; ++i) value |= uint64_t{in[i]} << (8 * i);
+  return value;
+}
+
+std::vector<uint8_t> oldcopy(std::span<const uint8_t> old, std::span<const uint8_t> image) {
+  std::vector<uint8_t> copy(kCopyMagic.begin(), kCopyMagic.end());
+  put64(copy, image.size());
+  put64(copy, checksum(image));
+  copy.insert(copy.end(), old.begin(), old.end());
+  return copy;
+}
+
+struct OldCopy {
+  uint64_t newsize, newsum;
+  std::span<const uint8_t> old;
+};
+
+std::optional<OldCopy> parseoldcopy(std::span<const uint8_t> copy) {
+  size_t header = kCopyMagic.size() + 16;
+  if (copy.size() < header || !std::equal(kCopyMagic.begin(), kCopyMagic.end(), copy.begin()))
+    return std::nullopt;
+  return OldCopy{get64(copy.subspan(kCopyMagic.size())), get64(copy.subspan(kCopyMagic.size() + 8)),
+                 copy.subspan(header)};
+}
+
 // Writes the image to a temporary file and renames it over `target`; `old` is the file being
 // replaced, or null when creating one. std::nullopt when the temporary file could not be
 // made, could not keep the owner, or could not replace the target: nothing has changed then.
@@ -194,9 +243,35 @@ std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
   return closed ? WriteResult::written : WriteResult::closefailed;
 }
 
-// Overwrites the file open for writing as `fd` and closes it. The old contents are read first
-// and written back when the write fails part-way; a file whose old contents cannot be read is
-// not touched. The fatal signals wait until the file is whole again.
+// Puts `bytes` over the whole of the file open as `fd`, durably.
+bool overwrite(FileIo& io, int fd, std::span<const uint8_t> bytes) {
+  return writeall(io, fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+         io.fsync(fd) == 0;
+}
+
+// The copy of the old bytes beside the file, readable by its writer only: written whole
+// through a temporary file (WriteResult::written, or closefailed once it is on the disk), not
+// at all where no file can be made in the folder (std::nullopt), or failed as any write can.
+std::optional<WriteResult> keepoldcopy(FileIo& io, const std::string& copy,
+                                       std::span<const uint8_t> old,
+                                       std::span<const uint8_t> image) {
+  struct stat privatefile {};
+  privatefile.st_mode = S_IFREG | 0600;
+  privatefile.st_uid = ::geteuid();
+  privatefile.st_gid = ::getegid();
+  return replaceviatemp(io, copy, oldcopy(old, image), &privatefile);
+}
+
+void dropoldcopy(FileIo& io, const std::string& copy) {
+  ::unlink(copy.c_str());
+  syncdirectory(io, splitpath(copy).first);
+}
+
+// Overwrites the file open for writing as `fd` and closes it. The old contents are read first,
+// kept in a copy beside the file until the new ones are durable, and written back when the
+// write fails part-way; a file whose old contents cannot be read is not touched. The fatal
+// signals wait until the file is whole again; a kill or a power cut meanwhile leaves the copy,
+// from which the next run puts the old contents back (see tidyafterkilledruns).
 WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
                              std::span<const uint8_t> image) {
   HoldSignals hold;
@@ -210,15 +285,20 @@ WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
     io.close(fd);
     return WriteResult::failed;
   }
-  bool ok = writeall(io, fd, image) && ::ftruncate(fd, static_cast<off_t>(image.size())) == 0 &&
-            io.fsync(fd) == 0;
-  if (!ok) {
-    writeall(io, fd, *original);
-    [[maybe_unused]] int restored = ::ftruncate(fd, static_cast<off_t>(original->size()));
-    io.fsync(fd);
+  std::string copy = oldcopypath(resolvedpath(path));
+  auto copied = keepoldcopy(io, copy, *original, image);
+  if (copied == WriteResult::failed) {
+    // A disk that cannot take the copy would not take the map either; the map is not touched.
     io.close(fd);
     return WriteResult::failed;
   }
+  if (!overwrite(io, fd, image)) {
+    bool restored = overwrite(io, fd, *original);
+    io.close(fd);
+    if (copied && restored) dropoldcopy(io, copy);
+    return WriteResult::failed;
+  }
+  if (copied) dropoldcopy(io, copy);
   return io.close(fd) == 0 ? WriteResult::written : WriteResult::closefailed;
 }
 
@@ -386,6 +466,85 @@ PathLock::PathLock(const std::string& path, Console& console) {
 
 PathLock::~PathLock() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// A temporary file of the write-back: "." + the file's name + "." + six letters or digits.
+bool istempname(std::string_view entry, std::string_view base) {
+  if (entry.size() != base.size() + 8 || entry[0] != '.' || entry.substr(1, base.size()) != base ||
+      entry[base.size() + 1] != '.')
+    return false;
+  return std::all_of(entry.end() - 6, entry.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void removetempfiles(const std::string& dir, const std::string& base, Console& console) {
+  DIR* folder = ::opendir(dir.c_str());
+  if (folder == nullptr) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!istempname(entry->d_name, base)) continue;
+    std::string name = dir + "/" + entry->d_name;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(name.c_str()) == 0)
+      console.printerror(
+          format("torvanel: removed <%s>, left by a run that was stopped", name.c_str()));
+  }
+  ::closedir(folder);
+}
+
+// An overwrite in place that a kill or a power cut stopped: the file is put back to its old
+// bytes unless it holds them or the whole new image already.
+void resolveoldcopy(FileIo& io, const std::string& real, Console& console) {
+  std::string copy = oldcopypath(real);
+  int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  auto bytes = readall(io, fd);
+  ::close(fd);
+  auto parsed = bytes ? parseoldcopy(*bytes) : std::nullopt;
+  if (!parsed) {
+    console.printerror(format("torvanel: <%s> cannot be read; left as it is", copy.c_str()));
+    return;
+  }
+  int file = ::open(real.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  auto now = file >= 0 ? readall(io, file) : std::nullopt;
+  bool whole =
+      now && ((now->size() == parsed->newsize && checksum(*now) == parsed->newsum) ||
+              std::equal(now->begin(), now->end(), parsed->old.begin(), parsed->old.end()));
+  if (whole) {
+    dropoldcopy(io, copy);
+    console.printerror(
+        format("torvanel: removed <%s>, left by a run that was stopped; <%s> is whole",
+               copy.c_str(), real.c_str()));
+  } else if (now) {
+    HoldSignals hold;
+    if (overwrite(io, file, parsed->old)) {
+      dropoldcopy(io, copy);
+      console.printerror(
+          format("torvanel: <%s> was left part-written by a run that was stopped; "
+                 "its old bytes are back, from <%s>",
+                 real.c_str(), copy.c_str()));
+    } else {
+      console.printerror(
+          format("torvanel: <%s> was left part-written by a run that was stopped, "
+                 "and its old bytes could not be put back; they are in <%s>",
+                 real.c_str(), copy.c_str()));
+    }
+  }
+  if (file >= 0) ::close(file);
+}
+
+}  // namespace
+
+void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console) {
+  std::string real = resolvedpath(path);
+  auto [dir, base] = splitpath(real);
+  removetempfiles(dir, base, console);
+  // The checker's backup is made beside the path as given, never through a link.
+  auto [folder, name] = splitpath(path);
+  removetempfiles(folder, name + ".bak", console);
+  resolveoldcopy(io, real, console);
 }
 
 }  // namespace torvanel

@@ -76,6 +76,15 @@ class EntryReplacement {
   bool made_ = false;
 };
 
+// What a run on the file at `path` that was killed (SIGKILL, a power cut) may have left beside
+// it, put right by the next run that writes it, while it holds the file's lock: its hidden
+// temporary files ("." + name + "." + six letters or digits) and those of its backup
+// (name + ".bak", beside the path as given) are removed, and the copy that an
+// overwrite in place keeps (".<name>.torvanel-old") puts the old bytes back when the file is
+// neither the old bytes nor the whole new image, and is removed. Each step is told on the
+// console's error stream.
+void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console);
+
 // An exclusive advisory lock (flock) on the file that a path names, or on its folder while
 // the path names nothing, so that runs that edit one file take turns. Once it holds the lock
 // it checks that the path still names what it locked (a finished run may have renamed a new

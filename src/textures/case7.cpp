@@ -34,6 +34,7 @@ Outcome case7(const Map& map, Console& console, const std::string& tilelist, Fil
     }
   }
   PathLock lock(tilelist, console);
+  tidyafterkilledruns(io, tilelist, console);
   TileList tiles = readtiles(tilelist, console, io);
   for (const sectortype& s : map.sectors) {
     if (ordinary(s)) addsector(map, s, tiles);

@@ -166,6 +166,92 @@ TEST_F(WriteBack, SignalDuringAWriteInPlaceWaitsForTheWholeMap) {
   EXPECT_EQ(readbytes(mappath()).size(), old_.size() + 2 * kSpriteSize);
 }
 
+// Dies by SIGKILL once `budget` bytes are written, after writing what fits, or at the
+// fsync numbered `atfsync` (from 1): a run killed where no handler can run.
+class KillingIo : public FileIo {
+ public:
+  KillingIo(size_t budget, int atfsync) : budget_(budget), atfsync_(atfsync) {}
+  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    if (size <= budget_) {
+      budget_ -= size;
+      return FileIo::pwrite(fd, data, size, offset);
+    }
+    [[maybe_unused]] ssize_t part = FileIo::pwrite(fd, data, budget_, offset);
+    std::raise(SIGKILL);
+    return -1;
+  }
+  int fsync(int fd) override {
+    if (++fsyncs_ == atfsync_) std::raise(SIGKILL);
+    return FileIo::fsync(fd);
+  }
+
+ private:
+  size_t budget_;
+  int atfsync_;
+  int fsyncs_ = 0;
+};
+
+// A run killed during a write in place leaves the old bytes in a copy beside the map; the next
+// editing run puts them back when the map is cut short, or only removes the copy when the map
+// is whole. A refused edit (no sprite 999) shows what that tidying alone did.
+TEST_F(WriteBack, AKillDuringAWriteInPlaceLeavesTheOldMapOrTheNew) {
+  std::filesystem::create_hard_link(mappath(), path("other.map"));
+  std::string copy = path(".level.map.torvanel-old");
+  size_t copysize = 46 + old_.size();
+  struct Case {
+    size_t budget;
+    int atfsync;
+    bool whole;  // the kill came after the new map was all there
+    std::string err;
+  } cases[] = {
+      {copysize + old_.size() + 10, 0, false,
+       "torvanel: <" + mappath() +
+           "> was left part-written by a run that was stopped; its old bytes are back, from <" +
+           copy + ">"},
+      {SIZE_MAX, 3, true,
+       "torvanel: removed <" + copy + ">, left by a run that was stopped; <" + mappath() +
+           "> is whole"},
+  };
+  for (const Case& c : cases) {
+    testing::writebytes(mappath(), old_);
+    KillingIo io(c.budget, c.atfsync);
+    auto killed = runinchild([] {}, edit(), "y", &io);
+    EXPECT_EQ(killed.signal, SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    auto left = readbytes(mappath());
+    EXPECT_NE(left, old_);
+    auto r = runtool({"2", "999", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readbytes(mappath()), c.whole ? left : old_);
+    EXPECT_EQ(readbytes(path("other.map")), readbytes(mappath()));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+  }
+}
+
+// The hidden temporary files that a killed run left beside the map and its backup go with the
+// next editing run on it, and only those: the name pattern is the tool's own.
+TEST_F(WriteBack, LeftoversOfAKilledRunGoWithTheNextEdit) {
+  std::vector<std::string> leftovers{".level.map.AbC123", ".level.map.bak.Zz9999"};
+  std::vector<std::string> others{".level.map.AbC12", ".level.map.AbC1234", "level.map.AbC123",
+                                  ".level.map.Ab-123", ".other.map.AbC123"};
+  for (const auto& name : leftovers) testing::writetext(path(name), "x");
+  for (const auto& name : others) testing::writetext(path(name), "x");
+  std::filesystem::create_directory(path(".level.map.Dir123"));
+  auto report = runtool({"0", "0"});
+  for (const auto& name : leftovers) EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
+  auto r = runtool({"2", "3", "2"});
+  EXPECT_EQ(r.status, 0);
+  for (const auto& name : leftovers) {
+    EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    EXPECT_NE(r.err.find("torvanel: removed <" + path(name) + ">, left by a run that was stopped"),
+              std::string::npos)
+        << r.err;
+  }
+  for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
+  EXPECT_TRUE(std::filesystem::exists(path(".level.map.Dir123")));
+}
+
 // A map that another user owns, in a folder both may write, with and without the sticky bit:
 // it is written, in place where the rename would give it away or is refused, and keeps its
 // owner.
@@ -224,8 +310,10 @@ TEST_F(WriteBack, TheLoadReadsNoMoreThanTheLargestMapAndOneByte) {
 TEST_F(WriteBack, FailedWriteLeavesTheOldBytesBothWays) {
   for (bool hardlinked : {false, true}) {
     if (hardlinked) std::filesystem::create_hard_link(mappath(), path("other.map"));
+    // In place, the copy of the old bytes beside the map is written first.
+    size_t copy = hardlinked ? 46 + old_.size() : 0;
     for (size_t budget : {size_t{0}, size_t{1}, size_t{26}, old_.size() - 1, old_.size() + 50}) {
-      FailingIo io(budget);
+      FailingIo io(copy + budget);
       auto r = runtool(edit(), "y", &io);
       EXPECT_TRUE(io.failed());
       EXPECT_TRUE(r.out.ends_with(writtenand("\nerror writing <" + mappath() + ">"))) << budget;
