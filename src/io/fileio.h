@@ -48,7 +48,7 @@ std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity 
 // process meanwhile leaves no temporary file behind. Where the temporary file cannot be made,
 // cannot keep the owner, or cannot replace the target (a sticky folder), and where the target
 // has several hard links, the file is overwritten in place instead, the fatal signals held
-// back, and its old bytes are written back if that fails. Never a mix of old and new.
+// back, and its old bytes are written back if that fails (see tidyafterkilledruns for a kill).
 WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_t> image,
                      bool create);
 

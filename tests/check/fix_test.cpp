@@ -94,6 +94,37 @@ TEST_F(Fix, AWrongLoopThatCannotMoveLeavesTheMapUnwritten) {
 
 // The help screen's picture stores its walls out of sector order and gives a loop to the wrong
 // sector: both are mended, the loop numbered as the new order has it.
+// The guard knows an error that --fix leaves from one that it makes: a wrong loop too long to
+// move stays, its walls renumbered by the wall-order mend, and is not new; against a map as
+// read that had no errors, it is.
+TEST_F(Fix, TheGuardFollowsErrorsThroughTheRenumbering) {
+  Loop wrong = testing::polygon(129);
+  std::reverse(wrong.begin(), wrong.end());
+  MapBuilder b;
+  int16_t room = b.newsector(testing::tiledroom());
+  int16_t holder = b.newsector(testing::tiledroom());
+  b.walls(holder, {square(30000, 0, 1000), wrong}, testing::tiledwall());  // walls 0 to 132
+  b.walls(room, {square(-10000, -10000, 20000)}, testing::tiledwall());    // walls 133 to 136
+  Map map = b.build();
+  auto before = check::checkmap(map);
+  ASSERT_EQ(before[static_cast<size_t>(Kind::wallorder)].findings.size(), 2u);
+  ASSERT_EQ(before[static_cast<size_t>(Kind::wrongloops)].findings.size(), 1u);
+  Map mended = map;
+  auto fixed = check::fixmap(mended, {}, before);
+  ASSERT_TRUE(fixed);
+  EXPECT_TRUE(fixed->newerrors.empty());
+  EXPECT_EQ(mended.sectors[1].wallptr, 4);
+  Map again = map;
+  auto unguarded = check::fixmap(again, {}, {});
+  ASSERT_TRUE(unguarded);
+  ASSERT_EQ(unguarded->newerrors.size(), 1u);
+  EXPECT_EQ(unguarded->newerrors[0].kind, Kind::wrongloops);
+  writemap(map);
+  auto r = fix();
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("\nwritten: "), std::string::npos) << r.out;
+}
+
 TEST_F(Fix, WallsOutOfOrderTogetherWithAWrongLoop) {
   writemap(helpcase1map());
   auto old = readbytes(mappath());
@@ -484,11 +515,17 @@ std::vector<std::pair<std::string, Map>> hardmaps() {
   std::vector<std::pair<std::string, Map>> maps;
   auto room = testing::tiledroom();
   auto wall = testing::tiledwall();
-  {
-    MapBuilder b;  // a room inside a room, the inner one drawn counter-clockwise
+  sectortype door = room;
+  door.lotag = 20;
+  for (const sectortype& inner : {room, door}) {
+    // A room inside a room, the inner one drawn counter-clockwise; moved out, a door of no
+    // walls had its sound sprite read from past the wall table.
+    MapBuilder b;
     b.sector({square(0, 0, 1024), hole(256, 256, 256)}, room, wall);
-    b.sector({hole(256, 256, 256)}, room, wall);
-    maps.emplace_back("room in a room, drawn as a hole", b.build());
+    b.sector({hole(256, 256, 256)}, inner, wall);
+    maps.emplace_back(
+        inner.lotag == 0 ? "room in a room, drawn as a hole" : "door in a room, drawn as a hole",
+        b.build());
   }
   for (int gap : {0, 36}) {
     MapBuilder b;  // two rooms side by side, both drawn counter-clockwise
@@ -496,8 +533,6 @@ std::vector<std::pair<std::string, Map>> hardmaps() {
     b.sector({hole(64 + gap, 0, 64)}, room, wall);
     maps.emplace_back("two rooms drawn as holes, gap " + std::to_string(gap), b.build());
   }
-  sectortype door = room;
-  door.lotag = 20;
   {
     MapBuilder b;  // a door whose first wall has length 0, its first corner by the room
     b.sector({{{64, 0}, {64, 0}, {64, 8}, {0, 8}, {0, 0}}}, door, wall);
