@@ -27,10 +27,28 @@ bool hasoutline(const std::vector<WallLoop>& loops) {
   return std::any_of(loops.begin(), loops.end(), [](const WallLoop& l) { return l.area2 > 0; });
 }
 
+// Whether another loop of the sector lies inside `hole`: then it is an outline drawn the other
+// way round, around the sector's own holes, and moving it would leave those holes behind.
+bool enclosesanother(const std::vector<WallLoop>& loops, const WallLoop& hole, const Map& map) {
+  Point low = startof(map, hole.first), high = low;
+  for (int16_t k = hole.first; k <= hole.last; ++k) {
+    Point c = startof(map, k);
+    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+  }
+  for (const WallLoop& other : loops) {
+    if (other.first == hole.first) continue;
+    Point p = rightof(map, other.first);
+    bool boxed = low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
+    if (boxed && insideloop(map, hole, p)) return true;
+  }
+  return false;
+}
+
 // The holes of sectors that none of their outlines holds, with the sector whose outline holds
 // them, in sector and wall order. A sector with no outline is drawn the other way round (or
-// mirrored): its loops are not taken for holes of another, and it is only noted, as is a hole
-// that lies in no sector's outline.
+// mirrored): its loops are not taken for holes of another, and it is only noted, as are a
+// "hole" around other loops of its sector and a hole that lies in no sector's outline.
 struct Misplaced {
   std::vector<WrongLoop> loops;
   std::vector<std::string> notes;
@@ -52,6 +70,13 @@ Misplaced misplacedholes(const Map& map, const SectorIndex& index) {
       // The side of the hole's first wall where the sector's area should be.
       Point p = rightof(map, hole.first);
       if (outlineholds(loops, map, p)) continue;
+      if (enclosesanother(loops, hole, map)) {
+        found.notes.push_back(
+            format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
+                   "loops of it, as an outline drawn the other way round; left as it is",
+                   ss, hole.first, hole.last));
+        continue;
+      }
       auto os = index.sectorat(p, ss);
       if (os) loopsof(map, *os, around);
       if (!os || !outlineholds(around, map, p)) {

@@ -563,12 +563,33 @@ std::vector<std::pair<std::string, Map>> hardmaps() {
   return maps;
 }
 
+constexpr const char* kFound =
+    TORVANEL_SOURCE_DIR "/tests/check/fixtures/e1m1-outline-drawn-as-a-hole.map";
+
+// An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
+// is noted and left, and the rest of the map is mended without the guard having to step in.
+TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesStays) {
+  testing::writebytes(mappath(), readbytes(kFound));
+  auto c = check();
+  EXPECT_NE(c.out.find("  note: sector 120: the loop of walls 1163 to 1181 runs counter-clockwise "
+                       "around other loops of it, as an outline drawn the other way round; left "
+                       "as it is\n"),
+            std::string::npos)
+      << c.out;
+  auto r = fix();
+  EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nwritten: "), std::string::npos) << r.out;
+}
+
 // --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place) and on
 // the maps above: a written map has no kind of error the map as read had not, a second --fix
 // writes nothing, and the backup is the map as read.
 TEST_F(Fix, NeverLeavesAMapWorse) {
   auto maps = hardmaps();
   maps.emplace_back("case1.map mirrored", mirrored(helpcase1map()));
+  // Found by fuzzing: freedoom1-E1M1 with an outline drawn the other way round around its
+  // sector's holes, which --fix took for a misplaced hole and moved, leaving the holes behind.
+  maps.emplace_back("e1m1-outline-drawn-as-a-hole.map", decodemap(readbytes(kFound), kFound));
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
   for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;
