@@ -119,10 +119,12 @@ struct FixOptions {
   int32_t threshold = 9000;
 };
 
-// What --fix made of a map: its mends, and the errors that the mended map has and the map as
-// read (checked as `before`) had not. A map with such errors must not be written.
+// What --fix made of a map: its mends, the check of the mended map, and the errors that the
+// mended map has and the map as read (checked as `before`) had not. A map with such errors
+// must not be written.
 struct FixResult {
   std::vector<Mend> mends;
+  std::vector<Group> after;
   std::vector<Group> newerrors;  // only the new findings, by kind
 };
 

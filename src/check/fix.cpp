@@ -564,16 +564,17 @@ FindingKey key(Kind kind, const std::vector<Record>& records) {
 
 // The errors of the mended map that the map as read did not have: the same kind naming the
 // same records, followed through the mends' renumbering, counts as had.
-std::vector<Group> newerrors(const std::vector<Group>& before, const Map& mended, Fixer& fixer) {
+std::vector<Group> newerrors(const std::vector<Group>& before, const std::vector<Group>& after,
+                             Fixer& fixer) {
   std::set<FindingKey> had;
   for (const Group& group : before) {
     for (const Finding& f : group.findings) had.insert(key(group.kind, f.records));
   }
   std::vector<Group> found;
-  for (Group& group : checkmap(mended)) {
+  for (const Group& group : after) {
     if (info(group.kind).severity != Severity::error) continue;
     Group fresh{group.kind, {}, {}, {}};
-    for (Finding& f : group.findings) {
+    for (const Finding& f : group.findings) {
       std::vector<Record> records;
       for (const Record& r : f.records) records.push_back(fixer.asread(r));
       if (!had.contains(key(group.kind, records))) fresh.findings.push_back(f);
@@ -590,8 +591,8 @@ std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
   if (!mendable(map)) return std::nullopt;
   if (options.tiles) usabletilelist(*options.tiles);
   Fixer fixer(map, options);
-  FixResult result{fixer.run(), {}};
-  result.newerrors = newerrors(before, map, fixer);
+  FixResult result{fixer.run(), checkmap(map), {}};
+  result.newerrors = newerrors(before, result.after, fixer);
   return result;
 }
 

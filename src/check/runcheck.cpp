@@ -399,17 +399,17 @@ class MapRun {
       return 1;
     }
     if (!fixed->newerrors.empty()) return refusenewerrors(fixed->newerrors);
-    const std::vector<Mend>* mends = &fixed->mends;
+    const std::vector<Mend>& mends = fixed->mends;
     if (encodesto(map, bytes)) {
       say("\nnothing to mend; nothing written\n");
       json_["mends"] = nlohmann::json::array();
       return found_.errors > 0 ? 1 : 0;
     }
     if (int failed = write(map, std::move(bytes))) return failed;
-    mends_ = mends->size();
+    mends_ = mends.size();
     auto list = nlohmann::json::array();
-    say("\nmends: " + std::to_string(mends->size()) + "\n");
-    for (const Mend& m : *mends) {
+    say("\nmends: " + std::to_string(mends.size()) + "\n");
+    for (const Mend& m : mends) {
       say("  " + m.message + "\n");
       if (options_.json) {
         list.push_back({{"kind", info(m.kind).id},
@@ -418,7 +418,7 @@ class MapRun {
       }
     }
     json_["mends"] = list;
-    auto after = checkmap(map);
+    const std::vector<Group>& after = fixed->after;
     left_ = count(after);
     if (options_.json) json_["left"] = findingsjson(after, word_);
     if (!options_.json) {
