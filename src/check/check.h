@@ -128,9 +128,13 @@ struct FixResult {
   std::vector<Group> newerrors;  // only the new findings, by kind
 };
 
+// Throws Stop, naming it, when the tile list at `path` is not there or cannot be read: checked
+// before any map is read.
+void usabletilelist(const std::string& path);
+
 // The mends of --fix, made on `map` in memory in their order. std::nullopt when an error that
 // no mend reaches is there (the map is then left as it was); throws Stop when the tile list
-// cannot be used.
+// has no tile where a draw needs one.
 std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
                                 const std::vector<Group>& before);
 

@@ -540,18 +540,6 @@ bool mendable(const Map& map) {
   return sectorranges(map).findings.empty() && wallloops(map).findings.empty();
 }
 
-// Refuses, before any mend, a tile list that is not there or cannot be read, naming it.
-void usabletilelist(const std::string& path) {
-  if (!std::filesystem::exists(path)) stop(format("no tile list at %s", path.c_str()));
-  SilentConsole quiet;
-  try {
-    readtiles(path, quiet, systemio());
-  } catch (const Stop&) {
-    stop(format("cannot read the tile list %s (a regular file of at most %zu bytes)", path.c_str(),
-                kMaxTileListSize));
-  }
-}
-
 // A finding's kind and records, the records by their identity as read.
 using FindingKey = std::pair<Kind, std::vector<std::pair<Table, int>>>;
 
@@ -586,10 +574,20 @@ std::vector<Group> newerrors(const std::vector<Group>& before, const std::vector
 
 }  // namespace
 
+void usabletilelist(const std::string& path) {
+  if (!std::filesystem::exists(path)) stop(format("no tile list at %s", path.c_str()));
+  SilentConsole quiet;
+  try {
+    readtiles(path, quiet, systemio());
+  } catch (const Stop&) {
+    stop(format("cannot read the tile list %s (a regular file of at most %zu bytes)", path.c_str(),
+                kMaxTileListSize));
+  }
+}
+
 std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
                                 const std::vector<Group>& before) {
   if (!mendable(map)) return std::nullopt;
-  if (options.tiles) usabletilelist(*options.tiles);
   Fixer fixer(map, options);
   FixResult result{fixer.run(), checkmap(map), {}};
   result.newerrors = newerrors(before, result.after, fixer);

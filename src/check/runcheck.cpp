@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/outcome.h"
+#include "base/utf8.h"
 #include "check/check.h"
 #include "check/geometry.h"
 #include "io/console.h"
@@ -74,47 +75,6 @@ constexpr const KindInfo kInfo[kKinds] = {
     {"doors", "doors and elevators", Severity::warning, true},
     {"tile-zero", "tile-0 surfaces", Severity::warning, true},
 };
-
-// The length of the UTF-8 sequence at the start of `text`, or 0 when it is not one (a stray
-// byte, an overlong form, a surrogate, past U+10FFFF, cut short).
-size_t utf8length(std::string_view text) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
-             : lead >= 0xE0 && lead <= 0xEF ? 3
-             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                            : 0;
-  if (n == 0 || text.size() < n) return 0;
-  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < n; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return n;
-}
-
-// A text as JSON can carry it: a path or a message holds whatever bytes the file names held,
-// and each byte that is not part of valid UTF-8 becomes the character of the same number
-// (U+0080 to U+00FF), so that writing the JSON cannot fail.
-std::string jsontext(std::string_view text) {
-  std::string valid;
-  valid.reserve(text.size());
-  while (!text.empty()) {
-    size_t n = utf8length(text);
-    if (n > 0) {
-      valid.append(text.substr(0, n));
-    } else {
-      auto b = static_cast<unsigned char>(text[0]);
-      valid += static_cast<char>(0xC0 | b >> 6);
-      valid += static_cast<char>(0x80 | (b & 0x3F));
-      n = 1;
-    }
-    text.remove_prefix(n);
-  }
-  return valid;
-}
 
 // The path as a shell word: quoted unless it is made of plain characters only.
 std::string shellword(const std::string& word) {
@@ -265,8 +225,8 @@ nlohmann::json findingsjson(const std::vector<Group>& groups, const std::string&
           {{"kind", kind.id},
            {"severity", kind.severity == Severity::error ? "error" : "warning"},
            {"records", recordsjson(f.records)},
-           {"message", jsontext(f.message)},
-           {"mend", kind.fixable ? nlohmann::json(jsontext(mendline(group, map))) : nullptr}});
+           {"message", validutf8(f.message)},
+           {"mend", kind.fixable ? nlohmann::json(validutf8(mendline(group, map))) : nullptr}});
     }
   }
   return list;
@@ -311,10 +271,16 @@ class MapRun {
     }
     // Only --fix needs the bytes read again; given back now, their memory serves the checks.
     if (!options_.fix) std::vector<uint8_t>().swap(bytes);
-    json_ = {{"path", jsontext(path_)},
+    json_ = {{"path", validutf8(path_)},
              {"sectors", map.numsectors()},
              {"walls", map.numwalls()},
              {"sprites", map.numsprites()}};
+    // The sector to frame is known once the map is: before any picture, backup or map.
+    std::optional<int16_t> framed = framedsector(map);
+    if (!framed) {
+      json_["status"] = 2;
+      return 2;
+    }
     auto groups = checkmap(map);
     found_ = count(groups);
     left_ = found_;
@@ -324,9 +290,9 @@ class MapRun {
       printgroups(out_, groups, word_);
     }
     if (options_.json) json_["findings"] = findingsjson(groups, word_);
-    int status = found_.errors > 0 ? 1 : 0;
-    if (options_.svg) status = std::max(status, picture(map, groups));
-    if (options_.fix) status = fix(map, bytes, groups);
+    int drawn = options_.svg ? picture(map, groups, *framed) : 0;
+    int status = options_.fix ? fix(map, bytes, groups) : found_.errors > 0 ? 1 : 0;
+    status = std::max(status, drawn);
     json_["status"] = status;
     return status;
   }
@@ -347,22 +313,25 @@ class MapRun {
   int unreadable(std::string message) {
     if (message.starts_with("\n")) message.erase(0, 1);
     unreadable_ = true;
-    json_ = {{"path", jsontext(path_)}, {"error", jsontext(message)}, {"status", 2}};
+    json_ = {{"path", validutf8(path_)}, {"error", validutf8(message)}, {"status", 2}};
     if (!options_.json) err_ << "torvanel-check: " << message << "\n";
     return 2;
   }
 
-  int picture(const Map& map, const std::vector<Group>& groups) {
-    int16_t sector = -1;
-    if (options_.sector) {
-      auto n = wholenumber(*options_.sector);
-      if (!n || *n < 0 || *n >= map.numsectors()) {
-        err_ << "torvanel-check: --sector takes a sector of the map, 0 to " << map.numsectors() - 1
-             << ", not " << *options_.sector << "\n";
-        return 2;
-      }
-      sector = static_cast<int16_t>(*n);
+  // The sector that --sector names, -1 without it; std::nullopt (told) when the map has none
+  // such.
+  std::optional<int16_t> framedsector(const Map& map) {
+    if (!options_.sector) return int16_t{-1};
+    auto n = wholenumber(*options_.sector);
+    if (!n || *n < 0 || *n >= map.numsectors()) {
+      err_ << "torvanel-check: --sector takes a sector of the map, 0 to " << map.numsectors() - 1
+           << ", not " << *options_.sector << "\n";
+      return std::nullopt;
     }
+    return static_cast<int16_t>(*n);
+  }
+
+  int picture(const Map& map, const std::vector<Group>& groups, int16_t sector) {
     struct stat picture {
     }, mapfile{};
     if (::stat(options_.svg->c_str(), &picture) == 0 && ::stat(path_.c_str(), &mapfile) == 0 &&
@@ -414,7 +383,7 @@ class MapRun {
       if (options_.json) {
         list.push_back({{"kind", info(m.kind).id},
                         {"records", recordsjson(m.records)},
-                        {"message", jsontext(m.message)}});
+                        {"message", validutf8(m.message)}});
       }
     }
     json_["mends"] = list;
@@ -484,6 +453,28 @@ class MapRun {
   bool unreadable_ = false;
 };
 
+// The files that the options name, checked before any map is read: the tile list must be one
+// that can be read, the picture must go into a folder that is there.
+bool pathsusable(const Options& options, std::ostream& err) {
+  if (options.fixing.tiles) {
+    try {
+      usabletilelist(*options.fixing.tiles);
+    } catch (const Stop& refusal) {
+      err << "torvanel-check: " << refusal.message << ", nothing written\n";
+      return false;
+    }
+  }
+  if (options.svg) {
+    std::filesystem::path folder = std::filesystem::path(*options.svg).parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error)) {
+      err << "torvanel-check: cannot write " << *options.svg << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 // With --fix, a map named twice (by the same path or another) is mended once: the second
 // pass would take the first one's output for the map as it was. The files are told apart
 // before any is written, as a write gives the map a new file.
@@ -535,7 +526,7 @@ int runcheck(std::span<const std::string_view> words, std::ostream& out, std::os
     }
   }
   auto options = parse(words, err);
-  if (!options) return 2;
+  if (!options || !pathsusable(*options, err)) return 2;
   int status = 0;
   std::vector<std::string> summaries;
   auto maps = nlohmann::json::array();

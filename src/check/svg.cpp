@@ -10,6 +10,7 @@
 #include <set>
 
 #include "base/outcome.h"
+#include "base/utf8.h"
 #include "check/check.h"
 #include "check/geometry.h"
 
@@ -244,6 +245,30 @@ std::string legend(const Canvas& canvas) {
   return svg;
 }
 
+// A text as SVG carries it: valid UTF-8, with XML's special characters escaped.
+std::string xmltext(std::string_view text) {
+  std::string escaped;
+  for (char c : validutf8(text)) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector,
@@ -295,7 +320,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   svg += format(
       "<text x=\"%.1f\" y=\"%.1f\" font-size=\"20\" font-family=\"sans-serif\" "
       "fill=\"#202020\">%s</text>\n",
-      kMargin, kTitle * 0.7, title.c_str());
+      kMargin, kTitle * 0.7, xmltext(title).c_str());
   if (!framed.empty()) {
     std::string path;
     const sectortype& s = map.sector(sector);

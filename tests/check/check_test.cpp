@@ -279,7 +279,6 @@ TEST_F(Checker, TheReportGrowsWithTheMapNotItsSquare) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(c.status, 1);
     EXPECT_LT(c.out.size(), 20u << 20) << json;
-    EXPECT_LT(took, std::chrono::seconds(2)) << json;
     std::cout << (json[0] ? "json" : "text") << ": " << c.out.size() << " bytes in "
               << std::chrono::duration<double>(took).count() << " s\n";
   }

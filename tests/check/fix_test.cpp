@@ -492,6 +492,40 @@ TEST_F(Fix, JsonCarriesPathsThatAreNotUtf8) {
   EXPECT_EQ(readbytes(name + ".bak"), encodemap(demomap()));
 }
 
+// A bad --sector or --svg is refused before any picture, backup or map is written, and no
+// later step gives the run another status.
+TEST_F(Fix, BadPictureOptionsWriteNothing) {
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  struct Case {
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {{"--svg", path("o.svg"), "--sector", "999"},
+       "torvanel-check: --sector takes a sector of the map, 0 to 4, not 999\n"},
+      {{"--svg", path("no/o.svg")}, "torvanel-check: cannot write " + path("no/o.svg") + "\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = fix(c.options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(readbytes(mappath()), old);
+    EXPECT_EQ(strayfiles({"level.map"}), std::vector<std::string>{});
+  }
+}
+
+// The picture's title names the map file: XML's special characters in it are escaped.
+TEST_F(Fix, ThePictureEscapesTheMapsName) {
+  std::string name = path("a&b<c\xff.map");
+  testing::writebytes(name, encodemap(demomap()));
+  std::vector<std::string> words{"torvanel-check", name, "--svg", path("o.svg")};
+  std::vector<std::string_view> views(words.begin(), words.end());
+  std::ostringstream out, err;
+  EXPECT_EQ(check::runcheck(views, out, err), 1) << err.str();
+  EXPECT_NE(testing::readtext(path("o.svg")).find(">a&amp;b&lt;c\xc3\xbf.map: 5 sectors"),
+            std::string::npos);
+}
+
 // x -> -x: every loop then runs the other way round, outlines as holes and holes as outlines.
 Map mirrored(Map map) {
   auto flip = [](int32_t x) { return x == INT32_MIN ? INT32_MAX : -x; };
