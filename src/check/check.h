@@ -14,6 +14,7 @@
 
 #include "map/map.h"
 #include "repair/repair.h"
+#include "textures/textures.h"
 
 namespace torvanel::check {
 
@@ -37,14 +38,6 @@ enum class Kind {
 };
 inline constexpr size_t kKinds = 13;
 
-struct KindInfo {
-  const char* id;     // the kind in --json
-  const char* title;  // the kind in the report
-  Severity severity;
-  bool fixable;  // whether --fix mends it
-};
-const KindInfo& info(Kind kind);
-
 enum class Table { sectors, walls, sprites, header };
 struct Record {
   Table table;
@@ -67,43 +60,38 @@ struct Group {
   std::vector<std::string> notes;
 };
 
+class MapFacts;
+class Fixing;
+
+// A kind of finding: its --json id, its title in the report, its severity, the check that
+// finds it and the mend that --fix runs for it, at its place in the order of the mends. The
+// table of kinds lists them in the order of Kind, which is the order of the report.
+struct KindRow {
+  Kind kind;
+  const char* id;
+  const char* title;
+  Severity severity;
+  Group (*check)(MapFacts& facts);
+  // Null when no mend reaches the kind; returns true when it moved or removed walls.
+  bool (*mend)(Fixing& fixing);
+  int place;               // the mend's place in the order of --fix, from 1; 0 without a mend
+  const char* fixoptions;  // what the printed --fix line adds after the map
+  // The link rebuild: run again after every later mend that moves or removes walls.
+  bool relinks;
+};
+
+// The table of kinds, in the order of Kind.
+std::span<const KindRow* const> kinds();
+const KindRow& info(Kind kind);
+
 // Every kind, in the order of Kind, empty ones included.
 std::vector<Group> checkmap(const Map& map);
-
-// The checks, each over the map as it stands.
-Group sectorranges(const Map& map);
-Group wallorder(const Map& map);
-Group smallsectors(const Map& map);
-Group wallloops(const Map& map);
-Group walllinks(const Map& map);
-// The checks that ask which sector holds a point share one index of the sectors.
-class SectorIndex;
-Group wrongloops(const Map& map, const SectorIndex& index);
-// Sprite sectors, sprites the engine drops, sprites in no sector.
-std::array<Group, 3> spritefindings(const Map& map, const SectorIndex& index);
-Group start(const Map& map, const SectorIndex& index);
-Group zerowalls(const Map& map);
-Group doorfaults(const Map& map);
-Group tilezero(const Map& map);
+// One kind's check on the map as it stands.
+Group checkkind(const Map& map, Kind kind);
 
 // Whether a sprite has a tile or a status list that the engine refuses, so that it drops the
 // sprite when it loads the map.
 bool dropped(const spritetype& sprite);
-
-// A move of a wall loop given to the wrong sector, as case 1 makes it: the walls as the moves
-// before it left them, and case 1's refusal when it cannot be made.
-struct LoopMove {
-  int16_t os, ss, fw, lw;
-  std::string refusal;  // empty when the loop was moved
-};
-// Moves every wall loop given to the wrong sector, in sector and wall order; `moved` sees each
-// move made, so that a caller can follow the walls.
-std::vector<LoopMove> movewrongloops(Map& map,
-                                     const std::function<void(const WallMove&)>& moved = {});
-
-// Whether every sector's range is sound, so that each sector's walls can be followed: no
-// finding of the sector-range kind.
-bool soundranges(const Map& map);
 
 // A mend made by --fix: a line saying what changed, and the records it names.
 struct Mend {
@@ -116,7 +104,7 @@ struct Mend {
 struct FixOptions {
   std::optional<std::string> tiles;
   int16_t seed = 0;
-  int32_t threshold = 9000;
+  int32_t threshold = kDefaultThreshold;
 };
 
 // What --fix made of a map: its mends, the check of the mended map, and the errors that the

@@ -60,22 +60,6 @@ struct Options {
   std::optional<std::string> sector;
 };
 
-constexpr const KindInfo kInfo[kKinds] = {
-    {"sector-ranges", "sector wall ranges", Severity::error, false},
-    {"wall-order", "walls out of sector order", Severity::error, true},
-    {"small-sectors", "sectors of fewer than 3 walls", Severity::error, true},
-    {"wall-loops", "wall loops", Severity::error, false},
-    {"wall-links", "wall links", Severity::error, true},
-    {"wrong-loops", "wall loops given to the wrong sector", Severity::error, true},
-    {"sprite-sectors", "sprites outside their sector", Severity::error, true},
-    {"dropped-sprites", "sprites the engine drops", Severity::error, true},
-    {"zero-walls", "walls of length 0", Severity::warning, false},
-    {"lost-sprites", "sprites in no sector", Severity::warning, false},
-    {"start", "the start position", Severity::warning, true},
-    {"doors", "doors and elevators", Severity::warning, true},
-    {"tile-zero", "tile-0 surfaces", Severity::warning, true},
-};
-
 // The path as a shell word: quoted unless it is made of plain characters only.
 std::string shellword(const std::string& word) {
   bool plain = !word.empty();
@@ -172,15 +156,14 @@ std::string plural(int n, const char* word) {
 }
 
 std::string mendline(const Group& group, const std::string& map) {
-  if (!info(group.kind).fixable) return "none";
-  std::string fix = "torvanel-check --fix " + map;
-  if (group.kind == Kind::tilezero) fix += " --tiles TORVANEL.WFT --seed 1";
-  return fix;
+  const KindRow& kind = info(group.kind);
+  if (kind.mend == nullptr) return "none";
+  return "torvanel-check --fix " + map + kind.fixoptions;
 }
 
 void printgroups(std::ostream& out, const std::vector<Group>& groups, const std::string& map) {
   for (const Group& group : groups) {
-    const KindInfo& kind = info(group.kind);
+    const KindRow& kind = info(group.kind);
     out << "\n" << kind.title << ": ";
     int n = static_cast<int>(group.findings.size());
     if (n == 0) {
@@ -219,14 +202,15 @@ nlohmann::json recordsjson(const std::vector<Record>& records) {
 nlohmann::json findingsjson(const std::vector<Group>& groups, const std::string& map) {
   auto list = nlohmann::json::array();
   for (const Group& group : groups) {
-    const KindInfo& kind = info(group.kind);
+    const KindRow& kind = info(group.kind);
     for (const Finding& f : group.findings) {
       list.push_back(
           {{"kind", kind.id},
            {"severity", kind.severity == Severity::error ? "error" : "warning"},
            {"records", recordsjson(f.records)},
            {"message", validutf8(f.message)},
-           {"mend", kind.fixable ? nlohmann::json(validutf8(mendline(group, map))) : nullptr}});
+           {"mend",
+            kind.mend != nullptr ? nlohmann::json(validutf8(mendline(group, map))) : nullptr}});
     }
   }
   return list;
@@ -492,31 +476,6 @@ std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
 }
 
 }  // namespace
-
-const KindInfo& info(Kind kind) {
-  return kInfo[static_cast<size_t>(kind)];
-}
-
-std::vector<Group> checkmap(const Map& map) {
-  SectorIndex index(map);
-  auto sprites = spritefindings(map, index);
-  std::vector<Group> groups;
-  groups.reserve(kKinds);
-  groups.push_back(sectorranges(map));
-  groups.push_back(wallorder(map));
-  groups.push_back(smallsectors(map));
-  groups.push_back(wallloops(map));
-  groups.push_back(walllinks(map));
-  groups.push_back(wrongloops(map, index));
-  groups.push_back(std::move(sprites[0]));
-  groups.push_back(std::move(sprites[1]));
-  groups.push_back(zerowalls(map));
-  groups.push_back(std::move(sprites[2]));
-  groups.push_back(start(map, index));
-  groups.push_back(doorfaults(map));
-  groups.push_back(tilezero(map));
-  return groups;
-}
 
 int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {

@@ -12,6 +12,9 @@ namespace torvanel {
 inline constexpr int16_t kFloorOriented = 4;
 // The tile of the sound sprite that a door or an elevator is given.
 inline constexpr int16_t kSoundSpriteTile = 5;
+// The engine keeps a sprite only with a tile it has and a status list it keeps.
+inline constexpr int16_t kLastTile = 30719;
+inline constexpr int16_t kStatusLists = 1024;
 
 inline bool isdoor(const sectortype& s) {
   return s.lotag == 20 || s.lotag == 21;

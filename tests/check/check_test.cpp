@@ -224,7 +224,7 @@ TEST_F(Checker, WrongLoopsInAnOrderThatCanBeRun) {
 TEST_F(Checker, APoint2IntoAnotherLoopOfTheSectorIsAnOpenLoop) {
   Map map = helpcase1map();  // sector 5: walls 8 to 11, then the wrong loop 12 to 15
   map.walls[10].point2 = 13;
-  auto loops = testing::messages(check::wallloops(map));
+  auto loops = testing::messages(check::checkkind(map, Kind::wallloops));
   EXPECT_EQ(loops, std::vector<std::string>{
                        "wall 10 of sector 5: point2 13 leaves its loop, walls 8 to 11"});
   writemap(map);
@@ -295,7 +295,7 @@ TEST_F(Checker, DoorsAndElevators) {
   b.sprite(210, 10, 2, 5);                               // 2 has its sound sprite
   writemap(b.build());
   auto c = check();
-  auto doors = check::doorfaults(readmap());
+  auto doors = check::checkkind(readmap(), Kind::doors);
   EXPECT_EQ(testing::messages(doors),
             (std::vector<std::string>{
                 "door sector 0: its tracks, walls 1 and 3, are not oriented with the floor",
@@ -306,12 +306,12 @@ TEST_F(Checker, DoorsAndElevators) {
                              "and case 6 adds one more to each of them"}));
   EXPECT_EQ(c.commands, std::vector<std::string>{"6"});
   runcommands(c.commands);
-  EXPECT_TRUE(check::doorfaults(readmap()).findings.empty());
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
 }
 
 TEST_F(Checker, TileZeroSurfacesCountedAsCase8WouldChangeThem) {
   writemap(demomap());
-  auto tiles = check::tilezero(readmap());
+  auto tiles = check::checkkind(readmap(), Kind::tilezero);
   // Room 0: 7 walls and the floor and ceiling; room 2: 10 walls, its ceiling; the closet: 4
   // walls, floor and ceiling; minus the walls facing the door (2) and the lift (4).
   EXPECT_EQ(testing::messages(tiles),

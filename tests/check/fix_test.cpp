@@ -139,7 +139,7 @@ TEST_F(Fix, WallsOutOfOrderTogetherWithAWrongLoop) {
       << r.out;
   EXPECT_EQ(readbytes(mappath() + ".bak"), old);
   EXPECT_EQ(errorsleft(), 0u);
-  EXPECT_TRUE(check::wallorder(readmap()).findings.empty());
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::wallorder).findings.empty());
   auto again = fix();
   EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos);
 }
@@ -162,7 +162,7 @@ TEST_F(Fix, ASectorOfTwoWallsIsRemoved) {
   map.walls[3].nextwall = 4;  // a wall facing the sliver
   map.walls[3].nextsector = 1;
   writemap(map);
-  ASSERT_EQ(testing::messages(check::smallsectors(map)),
+  ASSERT_EQ(testing::messages(check::checkkind(map, Kind::smallsectors)),
             std::vector<std::string>{"sector 1 has 2 walls, fewer than a room needs"});
   auto r = fix();
   EXPECT_EQ(mendlines(r.out),
@@ -213,7 +213,7 @@ TEST_F(Fix, LinksAreRebuiltFromTheCorners) {
     const walltype& w = after.walls[static_cast<size_t>(c.wall)];
     EXPECT_EQ(w.nextwall, c.nextwall) << c.name;
     EXPECT_EQ(w.nextsector, c.nextsector) << c.name;
-    EXPECT_TRUE(check::walllinks(after).findings.empty()) << c.name;
+    EXPECT_TRUE(check::checkkind(after, Kind::walllinks).findings.empty()) << c.name;
   }
 }
 
@@ -276,7 +276,7 @@ TEST_F(Fix, DoorsAndElevatorsAreMendedOnce) {
   writemap(demomap());
   auto r = fix();
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(check::doorfaults(readmap()).findings.empty());
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
   size_t sprites = readmap().sprites.size();
   auto again = fix();
   EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos);
@@ -293,7 +293,7 @@ TEST_F(Fix, TileZeroSurfacesWithATileListAndASeed) {
                        path("tiles.wft") + " with seed 7\n"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(check::tilezero(readmap()).findings.empty());
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::tilezero).findings.empty());
   // The same list and seed give what case 8 gives.
   testing::writebytes(mappath(), old);
   std::filesystem::copy_file(path("tiles.wft"), tilelistpath());
@@ -450,7 +450,7 @@ TEST_F(Fix, WaitsForAnEditingRunOnTheMap) {
   }
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ">\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(check::doorfaults(readmap()).findings.empty());
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
 }
 
 TEST_F(Fix, AMapThatCannotBeReadIsStatusTwo) {

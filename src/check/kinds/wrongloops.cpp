@@ -1,10 +1,12 @@
 // Wall loops given to the wrong sector: a hole of sector ss that lies in no outline of ss but
-// in the area of another sector os, which case 1 moves to os.
+// in the outline of another sector os, which case 1 moves to os; --fix moves them so.
 #include <algorithm>
 
+#include "base/integers.h"
 #include "base/outcome.h"
 #include "check/check.h"
-#include "check/geometry.h"
+#include "check/facts.h"
+#include "check/fixing.h"
 #include "repair/repair.h"
 
 namespace torvanel::check {
@@ -14,6 +16,13 @@ struct WrongLoop {
   int16_t ss;
   int16_t os;
   WallLoop loop;
+};
+
+// A move of a wall loop given to the wrong sector, as case 1 makes it: the walls as the moves
+// before it left them, and case 1's refusal when it cannot be made.
+struct LoopMove {
+  int16_t os, ss, fw, lw;
+  std::string refusal;  // empty when the loop was moved
 };
 
 bool outlineholds(const std::vector<WallLoop>& loops, const Map& map, Point p) {
@@ -54,40 +63,52 @@ struct Misplaced {
   std::vector<std::string> notes;
 };
 
+// The loops of one sector; `loops` and `around` are the caller's, reused from sector to sector.
+void sectorholes(const Map& map, const SectorIndex& index, int16_t ss, Misplaced& found,
+                 std::vector<WallLoop>& loops, std::vector<WallLoop>& around) {
+  loopsof(map, ss, loops);
+  if (!loops.empty() && !hasoutline(loops)) {
+    found.notes.push_back(format(
+        "sector %d: every loop of it runs counter-clockwise, as a hole does; left as it is", ss));
+    return;
+  }
+  for (const WallLoop& hole : loops) {
+    if (hole.area2 >= 0) continue;  // an outline, or a loop without area
+    // The side of the hole's first wall where the sector's area should be.
+    Point p = rightof(map, hole.first);
+    if (outlineholds(loops, map, p)) continue;
+    if (enclosesanother(loops, hole, map)) {
+      found.notes.push_back(
+          format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
+                 "loops of it, as an outline drawn the other way round; left as it is",
+                 ss, hole.first, hole.last));
+      continue;
+    }
+    auto os = index.sectorat(p, ss);
+    if (os) loopsof(map, *os, around);
+    if (!os || !outlineholds(around, map, p)) {
+      found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
+                                   ss, hole.first, hole.last));
+      continue;
+    }
+    found.loops.push_back({ss, *os, hole});
+  }
+}
+
 Misplaced misplacedholes(const Map& map, const SectorIndex& index) {
   Misplaced found;
   std::vector<WallLoop> loops, around;
   for (int16_t ss = 0; ss < map.numsectors(); ++ss) {
-    if (!index.readable(ss)) continue;
-    loopsof(map, ss, loops);
-    if (!loops.empty() && !hasoutline(loops)) {
-      found.notes.push_back(format(
-          "sector %d: every loop of it runs counter-clockwise, as a hole does; left as it is", ss));
-      continue;
-    }
-    for (const WallLoop& hole : loops) {
-      if (hole.area2 >= 0) continue;  // an outline, or a loop without area
-      // The side of the hole's first wall where the sector's area should be.
-      Point p = rightof(map, hole.first);
-      if (outlineholds(loops, map, p)) continue;
-      if (enclosesanother(loops, hole, map)) {
-        found.notes.push_back(
-            format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
-                   "loops of it, as an outline drawn the other way round; left as it is",
-                   ss, hole.first, hole.last));
-        continue;
-      }
-      auto os = index.sectorat(p, ss);
-      if (os) loopsof(map, *os, around);
-      if (!os || !outlineholds(around, map, p)) {
-        found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
-                                     ss, hole.first, hole.last));
-        continue;
-      }
-      found.loops.push_back({ss, *os, hole});
-    }
+    if (index.readable(ss)) sectorholes(map, index, ss, found, loops, around);
   }
   return found;
+}
+
+std::vector<LoopMove> movesof(const std::vector<WrongLoop>& found) {
+  std::vector<LoopMove> moves;
+  for (const WrongLoop& wrong : found)
+    moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
+  return moves;
 }
 
 // The loops still to move, and those that cannot, numbered as move i leaves the walls.
@@ -99,12 +120,11 @@ void renumber(std::vector<LoopMove>& moves, size_t i, const WallMove& done) {
   }
 }
 
-// Moves the loops found, each numbered as the moves before it leave the walls.
+// Moves the loops found, each numbered as the moves before it leave the walls; `moved` sees
+// each move made.
 std::vector<LoopMove> plannedmoves(Map& map, const std::vector<WrongLoop>& found,
                                    const std::function<void(const WallMove&)>& moved) {
-  std::vector<LoopMove> moves;
-  for (const WrongLoop& wrong : found)
-    moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
+  std::vector<LoopMove> moves = movesof(found);
   for (size_t i = 0; i < moves.size(); ++i) {
     LoopMove& move = moves[i];
     try {
@@ -124,15 +144,13 @@ std::vector<LoopMove> plannedmoves(Map& map, const std::vector<WrongLoop>& found
 // sound, moving a whole loop changes only where the sectors' walls start and end, and case 1
 // refuses nothing but a loop of more walls than it moves at once; elsewhere the moves are
 // made on a copy.
-std::vector<LoopMove> plannedcommands(const Map& map, const std::vector<WrongLoop>& found) {
-  if (!soundranges(map)) {
-    Map copy = map;
+std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLoop>& found) {
+  if (!facts.soundranges()) {
+    Map copy = facts.map();
     return plannedmoves(copy, found, {});
   }
-  std::vector<LoopMove> moves;
-  for (const WrongLoop& wrong : found)
-    moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
-  std::vector<sectortype> sectors = map.sectors;
+  std::vector<LoopMove> moves = movesof(found);
+  std::vector<sectortype> sectors = facts.map().sectors;
   for (size_t i = 0; i < moves.size(); ++i) {
     LoopMove& move = moves[i];
     int count = move.lw - move.fw + 1;
@@ -148,14 +166,8 @@ std::vector<LoopMove> plannedcommands(const Map& map, const std::vector<WrongLoo
   return moves;
 }
 
-}  // namespace
-
-std::vector<LoopMove> movewrongloops(Map& map, const std::function<void(const WallMove&)>& moved) {
-  return plannedmoves(map, misplacedholes(map, SectorIndex(map)).loops, moved);
-}
-
-Group wrongloops(const Map& original, const SectorIndex& index) {
-  auto [found, notes] = misplacedholes(original, index);
+Group check(MapFacts& facts) {
+  auto [found, notes] = misplacedholes(facts.map(), facts.index());
   Group group{Kind::wrongloops, {}, {}, std::move(notes)};
   for (const WrongLoop& wrong : found) {
     std::vector<Record> records;
@@ -167,7 +179,7 @@ Group wrongloops(const Map& original, const SectorIndex& index) {
   }
   if (group.findings.empty()) return group;
   // Each move renumbers walls: every command is numbered as the ones before it leave the map.
-  for (const LoopMove& move : plannedcommands(original, found)) {
+  for (const LoopMove& move : plannedcommands(facts, found)) {
     if (move.refusal.empty()) {
       group.commands.push_back(format("1 %d %d %d %d", move.os, move.ss, move.fw, move.lw));
     } else {
@@ -177,5 +189,52 @@ Group wrongloops(const Map& original, const SectorIndex& index) {
   }
   return group;
 }
+
+void tell(Fixing& fixing, const LoopMove& move, std::pair<Record, Record> walls) {
+  int16_t os = move.os, ss = move.ss;
+  if (!move.refusal.empty()) {
+    std::string why = move.refusal;
+    fixing.mend(Kind::wrongloops, {walls.first, walls.second}, [why, ss](const auto& names) {
+      return format("not mended: %s to %s of sector %d: %s", names[0].c_str(), names[1].c_str(), ss,
+                    why.c_str());
+    });
+    return;
+  }
+  fixing.mend(Kind::wrongloops, {walls.first, walls.second}, [os, ss](const auto& names) {
+    return format("%s to %s moved from sector %d to sector %d, which holds them", names[0].c_str(),
+                  names[1].c_str(), ss, os);
+  });
+}
+
+bool mend(Fixing& fixing) {
+  std::vector<std::pair<Record, Record>> movedwalls;  // the first and last of each moved loop
+  auto follow = [&](const WallMove& move) {
+    fixing.followmove(move);
+    movedwalls.emplace_back(fixing.wall(move.remap(move.sswp)),
+                            fixing.wall(move.remap(narrow16(move.sswp + move.ssnm - 1))));
+  };
+  auto found = misplacedholes(fixing.map(), fixing.facts().index()).loops;
+  size_t next = 0;
+  for (const LoopMove& move : plannedmoves(fixing.map(), found, follow)) {
+    if (move.refusal.empty()) {
+      tell(fixing, move, movedwalls[next++]);
+    } else {
+      tell(fixing, move, {fixing.wall(move.fw), fixing.wall(move.lw)});
+    }
+  }
+  return next > 0;
+}
+
+}  // namespace
+
+extern const KindRow kWrongLoops{Kind::wrongloops,
+                                 "wrong-loops",
+                                 "wall loops given to the wrong sector",
+                                 Severity::error,
+                                 check,
+                                 mend,
+                                 4,
+                                 "",
+                                 false};
 
 }  // namespace torvanel::check

@@ -1,0 +1,57 @@
+// The facts about a map that the checks and the mends share: worked out once for one state of
+// the map, when first asked for, so that a kind's check and its mend decide by the same rule.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/geometry.h"
+#include "check/walls.h"
+#include "map/map.h"
+
+namespace torvanel::check {
+
+class MapFacts {
+ public:
+  explicit MapFacts(const Map& map) : map_(map) {}
+  MapFacts(const MapFacts&) = delete;
+  MapFacts& operator=(const MapFacts&) = delete;
+
+  const Map& map() const { return map_; }
+  // The sector whose range holds each wall (see wallowners).
+  const std::vector<int16_t>& owners();
+  // The walls by their first corner, for their reverse edges.
+  const EdgeIndex& edges();
+  // Which sector holds a point.
+  const SectorIndex& index();
+  // Every sector's range sound: no finding of the sector-range kind.
+  bool soundranges();
+  // How many sound sprites are filed under sector s.
+  int soundsprites(int16_t s);
+  // The sector that sprite p belongs under: the one it is filed under when that one holds it,
+  // otherwise the lowest-numbered sector that holds it; none when no sector does.
+  std::optional<int16_t> home(int16_t p);
+  // The same for the start position and cursectnum.
+  std::optional<int16_t> starthome();
+  // The sprites changed, the walls and sectors did not: the facts about sprites go.
+  void forgetsprites();
+
+ private:
+  const Map& map_;
+  std::optional<std::vector<int16_t>> owners_;
+  std::optional<EdgeIndex> edges_;
+  std::optional<SectorIndex> index_;
+  std::optional<bool> soundranges_;
+  std::optional<std::vector<int>> soundsprites_;
+  std::optional<std::vector<std::optional<int16_t>>> homes_;
+};
+
+// Where a sprite or the start stands, in the words of the findings.
+inline std::string where(std::optional<int16_t> sector) {
+  return sector ? "stands in sector " + std::to_string(*sector)
+                : std::string("stands in no sector");
+}
+
+}  // namespace torvanel::check

@@ -1,0 +1,79 @@
+// What a mend of --fix works on: the map as it stands, its facts, and the records' identities,
+// so that each mend line can name the records it changed by their number in the map as
+// written, and removed ones by their number as read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/check.h"
+#include "check/facts.h"
+#include "map/map.h"
+#include "repair/repair.h"
+
+namespace torvanel::check {
+
+class Fixing {
+ public:
+  // The text of a mend line, from the names of its records as written (or as read, removed).
+  using Text = std::function<std::string(const std::vector<std::string>&)>;
+
+  Fixing(Map& map, const FixOptions& options);
+
+  Map& map() { return map_; }
+  const FixOptions& options() const { return options_; }
+  // The facts of the map as it stands; a mend that changes the map calls changed() after.
+  MapFacts& facts();
+  void changed() { facts_.reset(); }
+
+  // A record as it stands now, by its identity.
+  Record wall(int w) const { return {Table::walls, id(Table::walls, w)}; }
+  Record sprite(int p) const { return {Table::sprites, id(Table::sprites, p)}; }
+  Record sector(int s) const { return {Table::sectors, id(Table::sectors, s)}; }
+  // A record of the mended map by its identity (index as read; added sprites count on from
+  // the end of the table as read).
+  Record asread(const Record& record) const;
+
+  void mend(Kind kind, std::vector<Record> records, Text text);
+
+  // The walls put in `order` (old indices, one per kept wall), every point2 and nextwall
+  // renumbered by `newindex` (-1: the wall is gone).
+  void renumberwalls(const std::vector<int16_t>& order, const std::vector<int16_t>& newindex);
+  // The sectors whose `newsector` is not -1 kept, in that order, as `kept`.
+  void keepsectors(std::vector<sectortype> kept, const std::vector<int16_t>& newsector);
+  // The walls as a case 1 move left them.
+  void followmove(const WallMove& move);
+  void removesprites(const std::vector<bool>& gone);
+  // The sprite that the caller appended to the table is a new record.
+  void spriteadded();
+  // The start sector as read, when a mend removed it.
+  std::optional<int16_t> removedstart() const;
+
+  // The mend lines, each record named by its number in the map as written.
+  std::vector<Mend> finish() const;
+
+ private:
+  int id(Table table, int index) const;
+  std::vector<int>& ids(Table table);
+
+  struct Pending {
+    Kind kind;
+    std::vector<Record> records;  // by identity; header records as they are
+    Text text;
+  };
+
+  Map& map_;
+  const FixOptions& options_;
+  std::optional<MapFacts> facts_;
+  // The identity of each record as it stands: its index in the map as read.
+  std::vector<int> sectors_, walls_, sprites_;
+  int nextsprite_;
+  size_t sectorsasread_;
+  int16_t startasread_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace torvanel::check

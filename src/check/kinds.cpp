@@ -1,0 +1,141 @@
+// The table of kinds, the check of a map as the table lists them, and --fix's mends in the
+// order of their places, with the guard that never lets a mended map with new errors out.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <set>
+
+#include "base/outcome.h"
+#include "check/check.h"
+#include "check/facts.h"
+#include "check/fixing.h"
+#include "io/console.h"
+#include "io/fileio.h"
+#include "textures/textures.h"
+
+namespace torvanel::check {
+
+// Each kind's row, in the kind's own file under kinds/.
+extern const KindRow kSectorRanges, kWallOrder, kSmallSectors, kWallLoops, kWallLinks, kWrongLoops,
+    kSpriteSectors, kDroppedSprites, kZeroWalls, kLostSprites, kStart, kDoors, kTileZero;
+
+namespace {
+
+// The report's order: the errors first, then the warnings.
+constexpr std::array<const KindRow*, kKinds> kTable{
+    &kSectorRanges, &kWallOrder,     &kSmallSectors,   &kWallLoops, &kWallLinks,
+    &kWrongLoops,   &kSpriteSectors, &kDroppedSprites, &kZeroWalls, &kLostSprites,
+    &kStart,        &kDoors,         &kTileZero};
+
+// The rows with a mend, in the order of their places.
+std::vector<const KindRow*> mendorder() {
+  std::vector<const KindRow*> rows;
+  for (const KindRow* row : kTable) {
+    if (row->mend != nullptr) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const KindRow* a, const KindRow* b) { return a->place < b->place; });
+  return rows;
+}
+
+// No error that no mend reaches.
+bool mendable(const Map& map) {
+  MapFacts facts(map);
+  for (const KindRow* row : kTable) {
+    bool unmended = row->severity == Severity::error && row->mend == nullptr;
+    if (unmended && !row->check(facts).findings.empty()) return false;
+  }
+  return true;
+}
+
+// Each mend on what the one before left; the link rebuild again after every later mend that
+// moved or removed walls.
+void mendall(Fixing& fixing) {
+  auto rows = mendorder();
+  auto relinker =
+      std::find_if(rows.begin(), rows.end(), [](const KindRow* r) { return r->relinks; });
+  for (const KindRow* row : rows) {
+    bool movedwalls = row->mend(fixing);
+    if (movedwalls && relinker != rows.end() && row->place > (*relinker)->place) {
+      (*relinker)->mend(fixing);
+    }
+  }
+}
+
+// A finding's kind and records, the records by their identity as read.
+using FindingKey = std::pair<Kind, std::vector<std::pair<Table, int>>>;
+
+FindingKey key(Kind kind, const std::vector<Record>& records) {
+  std::vector<std::pair<Table, int>> named;
+  for (const Record& r : records) named.emplace_back(r.table, r.index);
+  std::sort(named.begin(), named.end());
+  return {kind, std::move(named)};
+}
+
+// The errors of the mended map that the map as read did not have: the same kind naming the
+// same records, followed through the mends' renumbering, counts as had.
+std::vector<Group> newerrors(const std::vector<Group>& before, const std::vector<Group>& after,
+                             const Fixing& fixing) {
+  std::set<FindingKey> had;
+  for (const Group& group : before) {
+    for (const Finding& f : group.findings) had.insert(key(group.kind, f.records));
+  }
+  std::vector<Group> found;
+  for (const Group& group : after) {
+    if (info(group.kind).severity != Severity::error) continue;
+    Group fresh{group.kind, {}, {}, {}};
+    for (const Finding& f : group.findings) {
+      std::vector<Record> records;
+      for (const Record& r : f.records) records.push_back(fixing.asread(r));
+      if (!had.contains(key(group.kind, records))) fresh.findings.push_back(f);
+    }
+    if (!fresh.findings.empty()) found.push_back(std::move(fresh));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::span<const KindRow* const> kinds() {
+  return kTable;
+}
+
+const KindRow& info(Kind kind) {
+  return *kTable[static_cast<size_t>(kind)];
+}
+
+std::vector<Group> checkmap(const Map& map) {
+  MapFacts facts(map);
+  std::vector<Group> groups;
+  groups.reserve(kKinds);
+  for (const KindRow* row : kTable) groups.push_back(row->check(facts));
+  return groups;
+}
+
+Group checkkind(const Map& map, Kind kind) {
+  MapFacts facts(map);
+  return info(kind).check(facts);
+}
+
+void usabletilelist(const std::string& path) {
+  if (!std::filesystem::exists(path)) stop(format("no tile list at %s", path.c_str()));
+  SilentConsole quiet;
+  try {
+    readtiles(path, quiet, systemio());
+  } catch (const Stop&) {
+    stop(format("cannot read the tile list %s (a regular file of at most %zu bytes)", path.c_str(),
+                kMaxTileListSize));
+  }
+}
+
+std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
+                                const std::vector<Group>& before) {
+  if (!mendable(map)) return std::nullopt;
+  Fixing fixing(map, options);
+  mendall(fixing);
+  FixResult result{fixing.finish(), checkmap(map), {}};
+  result.newerrors = newerrors(before, result.after, fixing);
+  return result;
+}
+
+}  // namespace torvanel::check

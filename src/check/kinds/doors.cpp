@@ -1,0 +1,144 @@
+// Doors and elevators: a four-walled door's tracks not oriented with the floor, a door or an
+// elevator without a sound sprite. --fix orients the tracks and adds the sound sprite, as case
+// 6 does, but only where one is missing and at a point that the sector holds.
+#include "base/outcome.h"
+#include "check/check.h"
+#include "check/facts.h"
+#include "check/fixing.h"
+#include "map/tags.h"
+#include "repair/repair.h"
+
+namespace torvanel::check {
+namespace {
+
+// The tracks of a four-walled door whose walls can be read, when one of them is not oriented.
+std::optional<std::array<int16_t, 2>> unorientedtracks(MapFacts& facts, int16_t s) {
+  const Map& map = facts.map();
+  const sectortype& sector = map.sector(s);
+  if (!isdoor(sector) || sector.wallnum != 4 || !facts.index().readable(s)) return std::nullopt;
+  auto tracks = doortracks(map, s).walls;
+  for (int16_t w : tracks) {
+    if ((map.wall(w).cstat & kFloorOriented) == 0) return tracks;
+  }
+  return std::nullopt;
+}
+
+const char* what(const sectortype& sector) {
+  return isdoor(sector) ? "door" : "elevator";
+}
+
+Group check(MapFacts& facts) {
+  const Map& map = facts.map();
+  Group group{Kind::doors, {}, {}, {}};
+  int alreadysounded = 0;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sector(s);
+    if (!isdoor(sector) && !iselevator(sector)) continue;
+    if (isdoor(sector) && sector.wallnum != 4) {
+      group.notes.push_back(format(
+          "door sector %d has %d walls: case 6 orients only four-walled doors", s, sector.wallnum));
+    } else if (auto tracks = unorientedtracks(facts, s)) {
+      group.findings.push_back(
+          {format("door sector %d: its tracks, walls %d and %d, are not oriented with the floor", s,
+                  (*tracks)[0], (*tracks)[1]),
+           {{Table::walls, (*tracks)[0]}, {Table::walls, (*tracks)[1]}}});
+    }
+    if (facts.soundsprites(s) > 0) {
+      ++alreadysounded;
+    } else {
+      group.findings.push_back(
+          {format("%s sector %d has no sound sprite", what(sector), s), {{Table::sectors, s}}});
+    }
+  }
+  if (group.findings.empty()) return group;
+  group.commands.push_back("6");
+  if (alreadysounded > 0) {
+    group.notes.push_back(
+        format("warning: %d door and elevator sectors already have a sound sprite, and case 6 "
+               "adds one more to each of them",
+               alreadysounded));
+  }
+  return group;
+}
+
+void orient(Fixing& fixing, int16_t s) {
+  auto tracks = unorientedtracks(fixing.facts(), s);
+  if (!tracks) return;
+  for (int16_t w : *tracks) {
+    walltype& wall = fixing.map().wall(w);
+    wall.cstat = static_cast<int16_t>(wall.cstat | kFloorOriented);
+  }
+  fixing.mend(Kind::doors, {fixing.wall((*tracks)[0]), fixing.wall((*tracks)[1])},
+              [s](const auto& names) {
+                return format("%s and %s, the tracks of door sector %d, oriented with the floor",
+                              names[0].c_str(), names[1].c_str(), s);
+              });
+}
+
+// Case 6 puts the sound sprite one unit beside the middle of the sector's first two corners,
+// which can be outside the sector (a first wall of length 0, corners whose sum wraps). The
+// sprite goes then to the first point beside the middle of one of the sector's walls that
+// the sector holds, trying steps of 1 to 64 units to either side; false when none is.
+bool placeinside(const Map& map, spritetype& sprite, int16_t s, const SectorIndex& index) {
+  auto heldat = [&](int64_t x, int64_t y) {
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+    return index.fileunder(mappoint(static_cast<int32_t>(x), static_cast<int32_t>(y)), s) == s;
+  };
+  if (heldat(sprite.x, sprite.y)) return true;
+  const sectortype& sector = map.sector(s);
+  for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+    const walltype& a = map.wall(w);
+    const walltype& b = map.wall(a.point2);
+    int64_t mx = (int64_t{a.x} + b.x) / 2, my = (int64_t{a.y} + b.y) / 2;
+    int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    int64_t nx = (dy > 0) - (dy < 0), ny = (dx < 0) - (dx > 0);  // across the wall
+    for (int64_t step = 1; step <= 64; step *= 2) {
+      for (int64_t side : {-1, 1}) {
+        int64_t x = mx + side * step * nx, y = my + side * step * ny;
+        if (!heldat(x, y)) continue;
+        sprite.x = static_cast<int32_t>(x);
+        sprite.y = static_cast<int32_t>(y);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void addsound(Fixing& fixing, int16_t s) {
+  Map& map = fixing.map();
+  if (map.numsprites() >= kMaxSprites) return;
+  int16_t p = addsoundsprite(map, s);
+  if (!placeinside(map, map.sprite(p), s, fixing.facts().index())) {
+    map.sprites.pop_back();
+    return;
+  }
+  fixing.spriteadded();
+  const char* kind = what(map.sector(s));
+  fixing.mend(Kind::doors, {fixing.sprite(p)}, [kind, s](const auto& names) {
+    return format("%s added: the sound sprite of %s sector %d", names[0].c_str(), kind, s);
+  });
+}
+
+bool mend(Fixing& fixing) {
+  Map& map = fixing.map();
+  std::vector<bool> sounded(map.sectors.size());
+  for (int16_t s = 0; s < map.numsectors(); ++s)
+    sounded[static_cast<size_t>(s)] = fixing.facts().soundsprites(s) > 0;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sector(s);
+    if (!isdoor(sector) && !iselevator(sector)) continue;
+    // The sound sprite is read from the sector's first walls: never from too few.
+    if (!fixing.facts().index().readable(s) || sector.wallnum < 3) continue;
+    orient(fixing, s);
+    if (!sounded[static_cast<size_t>(s)]) addsound(fixing, s);
+  }
+  return false;
+}
+
+}  // namespace
+
+extern const KindRow kDoors{
+    Kind::doors, "doors", "doors and elevators", Severity::warning, check, mend, 7, "", false};
+
+}  // namespace torvanel::check

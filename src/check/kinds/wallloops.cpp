@@ -1,0 +1,81 @@
+// Wall loops: a point2 outside the table, outside its sector or its own loop, a loop that does
+// not close. No mend reaches them: --fix refuses such a map.
+#include "base/outcome.h"
+#include "check/check.h"
+#include "check/facts.h"
+#include "map/references.h"
+
+namespace torvanel::check {
+namespace {
+
+void add(Group& group, std::string message, int w) {
+  group.findings.push_back({std::move(message), {{Table::walls, w}}});
+}
+
+// A loop is walked as the walls first..last that its last wall closes: a wall whose point2
+// jumps into another loop of the sector leaves its own loop open, whatever the walls after it
+// do, and moving that other loop would leave the point2 outside the sector.
+void strayloopwalls(const Map& map, Group& group, int16_t s, int first, int last) {
+  const sectortype& sec = map.sector(s);
+  int end = sec.wallptr + sec.wallnum;
+  for (int w = first; w < last; ++w) {
+    int16_t p2 = map.wall(w).point2;
+    bool insector = p2 >= sec.wallptr && p2 < end;
+    if (insector && (p2 < first || p2 > last)) {
+      add(group,
+          format("wall %d of sector %d: point2 %d leaves its loop, walls %d to %d", w, s, p2, first,
+                 last),
+          w);
+    }
+  }
+}
+
+void sectorloops(const Map& map, Group& group, int16_t s) {
+  const sectortype& sec = map.sector(s);
+  int end = sec.wallptr + sec.wallnum;
+  int first = sec.wallptr;  // of the loop being walked
+  bool leaves = false;
+  for (int w = sec.wallptr; w < end; ++w) {
+    int16_t p2 = map.wall(w).point2;
+    if (!map.haswall(p2)) {
+      leaves = true;
+    } else if (p2 < sec.wallptr || p2 >= end) {
+      add(group,
+          format("wall %d of sector %d: point2 %d leaves the sector's walls %d to %d", w, s, p2,
+                 sec.wallptr, end - 1),
+          w);
+      leaves = true;
+    } else if (p2 == first) {
+      strayloopwalls(map, group, s, first, w);
+      first = w + 1;
+    }
+  }
+  if (!leaves && first != end) {
+    add(group, format("sector %d: the loop of walls %d to %d does not close", s, first, end - 1),
+        first);
+  }
+}
+
+Group check(MapFacts& facts) {
+  const Map& map = facts.map();
+  Group group{Kind::wallloops, {}, {}, {}};
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    int16_t p2 = map.wall(w).point2;
+    if (!map.haswall(p2)) {
+      add(group,
+          format("wall %d: point2 %d lies outside the %d walls of the map", w, p2, map.numwalls()),
+          w);
+    }
+  }
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    if (wholeinside(map, map.sector(s))) sectorloops(map, group, s);
+  }
+  return group;
+}
+
+}  // namespace
+
+extern const KindRow kWallLoops{
+    Kind::wallloops, "wall-loops", "wall loops", Severity::error, check, nullptr, 0, "", false};
+
+}  // namespace torvanel::check
