@@ -15,8 +15,14 @@ enum class Outcome {
   report,     // a listing or the tile list update: end with status 1, the map is not written
 };
 
+// A message as a line of its own, without the line break that begins torvanel's messages.
+inline std::string asline(const std::string& message) {
+  return message.substr(message.starts_with("\n") ? 1 : 0);
+}
+
 struct Stop {
   std::string message;
+  std::string line() const { return asline(message); }
 };
 
 [[noreturn]] inline void stop(std::string message) {

@@ -251,7 +251,7 @@ class MapRun {
                     kMaxBackedUp));
       map = decodemap(bytes, path_);
     } catch (const Stop& refusal) {
-      return unreadable(refusal.message);
+      return unreadable(refusal);
     }
     // Only --fix needs the bytes read again; given back now, their memory serves the checks.
     if (!options_.fix) std::vector<uint8_t>().swap(bytes);
@@ -294,8 +294,8 @@ class MapRun {
   }
 
  private:
-  int unreadable(std::string message) {
-    if (message.starts_with("\n")) message.erase(0, 1);
+  int unreadable(const Stop& refusal) {
+    std::string message = refusal.line();
     unreadable_ = true;
     json_ = {{"path", validutf8(path_)}, {"error", validutf8(message)}, {"status", 2}};
     if (!options_.json) err_ << "torvanel-check: " << message << "\n";
@@ -336,33 +336,47 @@ class MapRun {
 
   // Mends `map` in place; `bytes` is the map as read, and its memory is reused for the image.
   int fix(Map& map, std::vector<uint8_t>& bytes, const std::vector<Group>& before) {
+    json_["mends"] = nlohmann::json::array();  // until a mended map is written
+    int refused = 0;
+    auto fixed = mended(map, before, refused);
+    if (!fixed) return refused;
+    if (encodesto(map, bytes)) {
+      say("\nnothing to mend; nothing written\n");
+      return found_.errors > 0 ? 1 : 0;
+    }
+    if (int failed = write(map, std::move(bytes))) return failed;
+    return tellwritten(*fixed);
+  }
+
+  // The mends made in memory, or std::nullopt with the status when --fix may not write.
+  std::optional<FixResult> mended(Map& map, const std::vector<Group>& before, int& status) {
     std::optional<FixResult> fixed;
     try {
       fixed = fixmap(map, options_.fixing, before);
     } catch (const Stop& refusal) {
-      std::string message = refusal.message.substr(refusal.message.starts_with("\n") ? 1 : 0);
-      err_ << "torvanel-check: " << message << ", nothing written\n";
-      json_["mends"] = nlohmann::json::array();
-      return 2;
+      err_ << "torvanel-check: " << refusal.line() << ", nothing written\n";
+      status = 2;
+      return std::nullopt;
     }
     if (!fixed) {
       say("\nnot mended: errors that no mend reaches (sector wall ranges, wall loops); nothing "
           "written\n");
-      json_["mends"] = nlohmann::json::array();
-      return 1;
+      status = 1;
+      return std::nullopt;
     }
-    if (!fixed->newerrors.empty()) return refusenewerrors(fixed->newerrors);
-    const std::vector<Mend>& mends = fixed->mends;
-    if (encodesto(map, bytes)) {
-      say("\nnothing to mend; nothing written\n");
-      json_["mends"] = nlohmann::json::array();
-      return found_.errors > 0 ? 1 : 0;
+    if (!fixed->newerrors.empty()) {
+      status = refusenewerrors(fixed->newerrors);
+      return std::nullopt;
     }
-    if (int failed = write(map, std::move(bytes))) return failed;
-    mends_ = mends.size();
+    return fixed;
+  }
+
+  // The mends and what is left, once the mended map is written.
+  int tellwritten(const FixResult& fixed) {
+    mends_ = fixed.mends.size();
     auto list = nlohmann::json::array();
-    say("\nmends: " + std::to_string(mends.size()) + "\n");
-    for (const Mend& m : mends) {
+    say("\nmends: " + std::to_string(mends_) + "\n");
+    for (const Mend& m : fixed.mends) {
       say("  " + m.message + "\n");
       if (options_.json) {
         list.push_back({{"kind", info(m.kind).id},
@@ -371,14 +385,13 @@ class MapRun {
       }
     }
     json_["mends"] = list;
-    const std::vector<Group>& after = fixed->after;
-    left_ = count(after);
-    if (options_.json) json_["left"] = findingsjson(after, word_);
+    left_ = count(fixed.after);
+    if (options_.json) json_["left"] = findingsjson(fixed.after, word_);
     if (!options_.json) {
       out_ << "\nwritten: " << path_
            << (options_.backup ? ", the map as it was in " + path_ + ".bak" : "")
            << "\n\nleft after the mends:\n";
-      printgroups(out_, after, word_);
+      printgroups(out_, fixed.after, word_);
     }
     return left_.errors > 0 ? 1 : 0;
   }
@@ -395,7 +408,6 @@ class MapRun {
     }
     say(format("\n--fix would leave new errors: %s\n", plural(n, "error").c_str()) + lines +
         "nothing written\n");
-    json_["mends"] = nlohmann::json::array();
     if (options_.json) json_["new-errors"] = findingsjson(errors, word_);
     return 1;
   }
@@ -444,7 +456,7 @@ bool pathsusable(const Options& options, std::ostream& err) {
     try {
       usabletilelist(*options.fixing.tiles);
     } catch (const Stop& refusal) {
-      err << "torvanel-check: " << refusal.message << ", nothing written\n";
+      err << "torvanel-check: " << refusal.line() << ", nothing written\n";
       return false;
     }
   }

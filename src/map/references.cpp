@@ -16,9 +16,13 @@ void checkindex(const char* record, int16_t index, const char* field, int16_t va
 
 }  // namespace
 
+std::optional<std::string> nosector(const Map& map, int16_t s) {
+  if (map.hassector(s)) return std::nullopt;
+  return format("\nno sector %d, the map has %d sectors", s, map.numsectors());
+}
+
 void checksectorarg(const Map& map, int16_t s) {
-  if (!map.hassector(s))
-    stop(format("\nno sector %d, the map has %d sectors", s, map.numsectors()));
+  if (auto refusal = nosector(map, s)) stop(*refusal);
 }
 
 void checkspritearg(const Map& map, int16_t p) {

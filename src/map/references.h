@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "base/integers.h"
 #include "map/map.h"
@@ -28,6 +30,8 @@ inline bool wholeinside(const Map& map, const sectortype& s) {
 // Sector s, sprite p, named on the command line, must be records of the map: "\nno sector %d,
 // the map has %d sectors" and its sprite twin otherwise.
 void checksectorarg(const Map& map, int16_t s);
+// That refusal of sector s, or none.
+std::optional<std::string> nosector(const Map& map, int16_t s);
 void checkspritearg(const Map& map, int16_t p);
 
 // The walls from wallptr while below the 16-bit end must lie inside the wall table.

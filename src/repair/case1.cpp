@@ -9,61 +9,71 @@
 namespace torvanel {
 namespace {
 
+using Refusal = std::optional<std::string>;
+
 // Case 1 shifts walls by both sectors' bounds, so their ranges must lie whole inside the wall
 // table; a range whose 16-bit end wraps, empty to the other cases, is refused here. The
 // receiving sector's walls are rotated from its wallptr even when it has none, so that must be
 // a place in the table too (its end, for an empty sector).
-void checkwholerange(const Map& map, int16_t s) {
-  checksectorarg(map, s);
+Refusal wholerange(const Map& map, int16_t s) {
+  if (auto refusal = nosector(map, s)) return refusal;
   const sectortype& sector = map.sector(s);
   if (sector.wallnum < 0) {
-    stop(format("\nsector %d has %d walls, a negative count", s, sector.wallnum));
+    return format("\nsector %d has %d walls, a negative count", s, sector.wallnum);
   }
   if (!wholeinside(map, sector) || sector.wallptr < 0 || sector.wallptr > map.numwalls()) {
-    stop(format("\nsector %d has walls %d to %d, outside the %d walls of the map", s,
-                sector.wallptr, sector.wallptr + sector.wallnum - 1, map.numwalls()));
+    return format("\nsector %d has walls %d to %d, outside the %d walls of the map", s,
+                  sector.wallptr, sector.wallptr + sector.wallnum - 1, map.numwalls());
   }
+  return std::nullopt;
 }
 
 // The inputs the move needs to keep every shift and remap inside the wall table: two
 // different sectors, a count of at least 0, the range inside ss's walls and apart from os's.
-void checkinputs(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t ssnm) {
-  checkwholerange(map, os);
-  checkwholerange(map, ss);
-  if (os == ss) stop(format("\nsector %d cannot take walls from itself", os));
-  if (ssnm < 0) stop(format("\n%d wall segments to move, a negative count", ssnm));
+Refusal inputs(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t ssnm) {
+  if (auto refusal = wholerange(map, os)) return refusal;
+  if (auto refusal = wholerange(map, ss)) return refusal;
+  if (os == ss) return format("\nsector %d cannot take walls from itself", os);
+  if (ssnm < 0) return format("\n%d wall segments to move, a negative count", ssnm);
   const sectortype& from = map.sector(ss);
   const sectortype& to = map.sector(os);
   int end = fw + ssnm;
   if (fw < from.wallptr || end > wallend(from)) {
-    stop(format("\nwalls %d to %d are not walls of sector %d", fw, end - 1, ss));
+    return format("\nwalls %d to %d are not walls of sector %d", fw, end - 1, ss);
   }
   if (end > to.wallptr && fw < wallend(to)) {
-    stop(format("\nwalls %d to %d are walls of sector %d too", fw, end - 1, os));
+    return format("\nwalls %d to %d are walls of sector %d too", fw, end - 1, os);
   }
+  return std::nullopt;
 }
 
 // A moved range that cut a loop would leave both sectors with open loops: every wall of the
 // range must go on to a wall of the range.
-void checkwholeloops(const Map& map, int16_t fw, int16_t lw) {
+Refusal wholeloops(const Map& map, int16_t fw, int16_t lw) {
   for (int16_t k = fw; k <= lw; ++k) {
     int16_t next = map.wall(k).point2;
     if (next < fw || next > lw) {
-      stop(format("\nwalls %d to %d are not whole loops: wall %d goes on to wall %d", fw, lw, k,
-                  next));
+      return format("\nwalls %d to %d are not whole loops: wall %d goes on to wall %d", fw, lw, k,
+                    next);
     }
   }
+  return std::nullopt;
 }
 
 }  // namespace
 
-void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
+std::optional<std::string> moverefusal(const Map& map, int16_t os, int16_t ss, int16_t fw,
+                                       int16_t lw) {
   auto ssnm = narrow16(lw - fw + 1);
   if (ssnm > kMaxMovedWalls) {
-    stop(format("\n%d wall segments to move, limit is %d", ssnm, kMaxMovedWalls));
+    return format("\n%d wall segments to move, limit is %d", ssnm, kMaxMovedWalls);
   }
-  checkinputs(map, os, ss, fw, ssnm);
-  checkwholeloops(map, fw, lw);
+  if (auto refusal = inputs(map, os, ss, fw, ssnm)) return refusal;
+  return wholeloops(map, fw, lw);
+}
+
+void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {
+  if (auto refusal = moverefusal(map, os, ss, fw, lw)) stop(*refusal);
 }
 
 WallMove movewalls(Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw) {

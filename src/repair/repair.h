@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/integers.h"
@@ -48,6 +50,9 @@ struct WallMove {
 // most 128 walls, both sectors' walls whole inside the table, the range inside ss's walls and
 // apart from os's, made of whole loops.
 void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw);
+// That refusal (beginning with a line break, as case 1 prints it), or none.
+std::optional<std::string> moverefusal(const Map& map, int16_t os, int16_t ss, int16_t fw,
+                                       int16_t lw);
 
 // The move itself, once checked: walls fw..lw go behind the last wall of sector os, every wall
 // index is renumbered, and the walls facing the moved ones get nextsector os.

@@ -127,10 +127,8 @@ std::vector<LoopMove> plannedmoves(Map& map, const std::vector<WrongLoop>& found
   std::vector<LoopMove> moves = movesof(found);
   for (size_t i = 0; i < moves.size(); ++i) {
     LoopMove& move = moves[i];
-    try {
-      checkmove(map, move.os, move.ss, move.fw, move.lw);
-    } catch (const Stop& refusal) {
-      move.refusal = refusal.message.substr(refusal.message.starts_with("\n") ? 1 : 0);
+    if (auto refusal = moverefusal(map, move.os, move.ss, move.fw, move.lw)) {
+      move.refusal = asline(*refusal);
       continue;
     }
     WallMove done = movewalls(map, move.os, move.ss, move.fw, move.lw);
