@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 
 #include "base/outcome.h"
 #include "base/utf8.h"
@@ -21,15 +22,11 @@ constexpr const char* kUsage =
     "[--json] MAP...\n"
     "       torvanel-check MAP --svg FILE [--sector N]\n";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpStart =
     "torvanel-check reads BUILD maps made by WAD2MAP, finds what makes the engine refuse or\n"
-    "corrupt them and what torvanel repairs, and with --fix mends what it can. Errors:\n"
-    "  sector wall ranges, walls out of sector order, sectors of fewer than 3 walls, wall\n"
-    "  loops, wall links, wall loops given to the wrong sector, sprites outside their sector,\n"
-    "  sprites the engine drops\n"
-    "Warnings:\n"
-    "  walls of length 0, sprites in no sector, the start position, doors and elevators,\n"
-    "  tile-0 surfaces\n"
+    "corrupt them and what torvanel repairs, and with --fix mends what it can. Errors:\n";
+
+constexpr const char* kHelpOptions =
     "\n"
     "  --fix          mend the map: walls into sector order, small sectors removed, links\n"
     "                 rebuilt from the corners, wrong loops moved, doors and elevators\n"
@@ -59,6 +56,25 @@ struct Options {
   std::optional<std::string> svg;
   std::optional<std::string> sector;
 };
+
+// The titles of the kinds of one severity, as the help lists them: in lines of at most 89
+// characters, each indented by two.
+std::string kindtitles(Severity severity) {
+  std::string list;
+  for (const KindRow* row : kinds()) {
+    if (row->severity == severity) list += (list.empty() ? "" : ", ") + std::string(row->title);
+  }
+  std::string text, line = " ";
+  std::istringstream words(list);
+  for (std::string word; words >> word;) {
+    if (line.size() + 1 + word.size() > 89) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += " " + word;
+  }
+  return text + line + "\n";
+}
 
 // The path as a shell word: quoted unless it is made of plain characters only.
 std::string shellword(const std::string& word) {
@@ -492,7 +508,8 @@ std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
 int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
     if (word == "--help" || word == "-h") {
-      out << kUsage << "\n" << kHelp;
+      out << kUsage << "\n" << kHelpStart << kindtitles(Severity::error) << "Warnings:\n"
+          << kindtitles(Severity::warning) << kHelpOptions;
       return 0;
     }
   }
