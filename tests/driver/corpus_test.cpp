@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <optional>
 
-#include "map/integrity.h"
 #include "map/references.h"
 #include "support/harness.h"
+#include "support/integrity.h"
 
 namespace torvanel {
 namespace {
+
+using testing::Integrity;
+using testing::integrity;
 
 using testing::readbytes;
 
@@ -91,12 +94,15 @@ TEST_F(Corpus, EveryCaseRunsAndNoEditAddsAFault) {
     r = runtool({"3", std::to_string(map.sprites[0].picnum)}, std::string(64, ' '));
     EXPECT_NE(r.out.find("\nsprite 0 ("), std::string::npos);
 
-    // Case 1: move a sector's second loop to the sector that its first wall faces.
+    // Case 1: move a sector's second loop to another sector, one that the loop does not face
+    // (given to the sector it faced, its walls would be linked into their own sector).
     for (int16_t ss = 0; ss < map.numsectors(); ++ss) {
       auto loop = secondloop(map, map.sectors[static_cast<size_t>(ss)]);
       if (!loop) continue;
-      int16_t os = map.walls[static_cast<size_t>(loop->first)].nextsector;
-      if (os < 0 || os == ss) continue;
+      int16_t faced = map.walls[static_cast<size_t>(loop->first)].nextsector;
+      if (faced < 0 || faced == ss) continue;
+      int16_t os = 0;
+      while (os == ss || os == faced) ++os;
       r = runtool({"1", std::to_string(os), std::to_string(ss), std::to_string(loop->first),
                    std::to_string(loop->second)},
                   "y");

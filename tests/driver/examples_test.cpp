@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "examplemaps.h"
-#include "map/integrity.h"
 #include "mapbuilder.h"
 #include "support/harness.h"
+#include "support/integrity.h"
 
 namespace torvanel {
 namespace {
+
+using testing::Integrity;
+using testing::integrity;
 
 TEST(Examples, ShippedBytesMatchTheGenerator) {
   EXPECT_EQ(testing::readbytes(TORVANEL_SOURCE_DIR "/examples/case1.map"),

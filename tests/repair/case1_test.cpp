@@ -3,12 +3,15 @@
 
 #include "base/outcome.h"
 #include "examplemaps.h"
-#include "map/integrity.h"
 #include "support/harness.h"
+#include "support/integrity.h"
 #include "support/maps.h"
 
 namespace torvanel {
 namespace {
+
+using testing::Integrity;
+using testing::integrity;
 
 using testing::kBanner;
 using testing::readbytes;
