@@ -79,6 +79,14 @@ Map largestmap(uint16_t seed) {
   return map;
 }
 
+Map slivermap() {
+  MapBuilder b;
+  b.sector({{{0, 0}, {2000000000, 0}, {2000000000, 2}, {0, 2}}});
+  Map map = b.build();
+  map.mapversion = 7;
+  return map;
+}
+
 Map manyholesmap() {
   constexpr int kHoles = (kMaxWalls - 8) / 3;  // triangles: 2,728 of them
   MapBuilder b;

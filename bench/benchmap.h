@@ -18,6 +18,9 @@ Map largestmap(uint16_t seed);
 // One sector with 2,728 small holes that lie in another sector, filling the wall table: every
 // hole is a wall loop given to the wrong sector, for the checker's search.
 Map manyholesmap();
+// One sector two units high and two billion long, whose picture must not search a billion
+// cells for the place of its label.
+Map slivermap();
 
 // The command lines (after the map's path) that the benchmarks run for cases 0 to 9.
 std::vector<std::vector<std::string>> benchcases(const Map& map);

@@ -3,8 +3,8 @@
 # on the largest map, every case side by side, each run on a fresh copy of the map and the tile
 # list; prints the ratio of medians and the peak memory of each case. Every case is held to
 # 1.15 times the baseline and 1 MiB more memory, torvanel-check to 2 times the read alone,
-# --fix to 2 times the read and the write, and the check of a map of 2,728 wrong loops to
-# 100 ms. The baseline that also decodes and encodes the map is shown beside them: the part of
+# --fix to 2 times the read and the write, and the check of a map of 2,728 wrong loops and the
+# picture of a sector two billion units long to 100 ms each. The baseline that also decodes and encodes the map is shown beside them: the part of
 # each case's time that is the map's tables being built and written back.
 # Needs hyperfine and GNU time (Debian: apt-get install -y hyperfine time).
 set -euo pipefail
@@ -21,7 +21,7 @@ cmake --build "$build" -j2 >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/mkbenchmap" "$work/master.map" "$work/holes.map" >"$work/cases"
+"$build/mkbenchmap" "$work/master.map" "$work/holes.map" "$work/sliver.map" >"$work/cases"
 cp "$work/master.map" "$work/level.map"
 (cd "$work" && "$build/torvanel" level.map 7 >/dev/null || true)
 mv "$work/TORVANEL.WFT" "$work/master.wft"
@@ -40,7 +40,7 @@ while read -r words; do
   esac
 done <"$work/cases"
 commands+=("$build/torvanel-check level.map" "$build/torvanel-check --fix --no-backup level.map"
-  "$build/torvanel-check holes.map")
+  "$build/torvanel-check holes.map" "$build/torvanel-check sliver.map --svg sliver.svg")
 
 cd "$work"  # where torvanel finds TORVANEL.WFT
 # Several rounds, each with the commands in another order, so that a drift of the disk's speed
@@ -85,7 +85,7 @@ for r, median, peak in zip(results, medians, peaks):
         args = words[1:]
         name = "torvanel-check " + " ".join(args)
         base, bound = (0, 2.0) if "--fix" in args else (2, 2.0)
-        if "holes.map" in args:
+        if "holes.map" in args or "sliver.map" in args:
             base, bound = None, None
     else:
         base, bound = (1 if keyed else 0), 1.15

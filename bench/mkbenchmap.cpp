@@ -1,5 +1,6 @@
 // Writes the benchmark map to the path given, and prints the command lines of cases 0 to 9,
-// one a line, for the timing script; with a second path, writes the many-holes map there.
+// one a line, for the timing script; with a second and a third path, writes the many-holes
+// map and the sliver map there.
 #include <cstdio>
 #include <string>
 
@@ -19,13 +20,14 @@ bool writemap(const torvanel::Map& map, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: mkbenchmap out.map [holes.map]\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: mkbenchmap out.map [holes.map sliver.map]\n");
     return 2;
   }
   torvanel::Map map = torvanel::largestmap(1);
   if (!writemap(map, argv[1])) return 1;
-  if (argc == 3 && !writemap(torvanel::manyholesmap(), argv[2])) return 1;
+  if (argc == 4 && !writemap(torvanel::manyholesmap(), argv[2])) return 1;
+  if (argc == 4 && !writemap(torvanel::slivermap(), argv[3])) return 1;
   for (const auto& words : torvanel::benchcases(map)) {
     std::string line;
     for (const auto& w : words) line += (line.empty() ? "" : " ") + w;

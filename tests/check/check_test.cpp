@@ -235,8 +235,8 @@ TEST_F(Checker, APoint2IntoAnotherLoopOfTheSectorIsAnOpenLoop) {
 }
 
 // Thousands of small holes of one sector lying in another: the moves are planned once, not
-// searched again after each one.
-TEST_F(Checker, ManyWrongLoopsAreCheckedQuickly) {
+// searched again after each one (bench/ holds the check of such a map to 100 ms).
+TEST_F(Checker, ManyWrongLoopsAreNumberedInTurn) {
   MapBuilder b;
   b.sector({square(0, 0, 60000)}, testing::tiledroom(), testing::tiledwall());
   std::vector<Loop> loops{square(100000, 0, 1000)};
@@ -244,10 +244,7 @@ TEST_F(Checker, ManyWrongLoopsAreCheckedQuickly) {
     loops.push_back(hole(100 + 1200 * (i % 45), 100 + 1200 * (i / 45), 50));
   b.sector(loops, testing::tiledroom(), testing::tiledwall());
   writemap(b.build());
-  auto start = std::chrono::steady_clock::now();
   auto c = check();
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(2));
   ASSERT_EQ(c.commands.size(), 2000u);
   // Each move takes the next hole to sector 0's end, and sector 1's outline moves up past it.
   EXPECT_EQ(c.commands[0], "1 0 1 8 11");
@@ -499,15 +496,13 @@ TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   expectreadable(readmap(), framed, "case1.map sector 5");
 }
 
-// A sliver of a sector, two units high and two billion long, is drawn at once, its label
-// left out as it cannot hold one.
-TEST_F(Checker, PictureOfASliverIsDrawnAtOnce) {
+// A sliver of a sector, two units high and two billion long, is drawn (at once: bench/ times
+// it), its label left out as it cannot hold one.
+TEST_F(Checker, PictureOfASliverIsDrawn) {
   MapBuilder b;
   b.sector({{{0, 0}, {2000000000, 0}, {2000000000, 2}, {0, 2}}});
   writemap(b.build());
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(check({"--svg", path("sliver.svg")}).status, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   std::string svg = testing::readtext(path("sliver.svg"));
   size_t lines = 0;
   for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; ++at) ++lines;

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Hand mutants of the checker: each one changes one rule of src/check/ the way a slip would,
+the tests are built and run against it, and the mutant is killed when a test fails. Prints
+each mutant with "killed" or "SURVIVED" and the totals; the source is always put back.
+
+usage: tools/mutants.py [BUILD]   (a configured build with -DTORVANEL_TESTS=ON; default build)
+"""
+import pathlib
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+KINDS = "src/check/kinds/"
+
+# name, file, the text as it stands, the text of the mutant
+MUTANTS = [
+    ("planned commands not renumbered", KINDS + "wrongloops.cpp",
+     "    movesectors(sectors, done, move.os, move.ss);\n    renumber(moves, i, done);",
+     "    movesectors(sectors, done, move.os, move.ss);"),
+    ("moves not renumbered", KINDS + "wrongloops.cpp",
+     "    if (moved) moved(done);\n    renumber(moves, i, done);",
+     "    if (moved) moved(done);"),
+    ("a sector drawn as holes taken for misplaced holes", KINDS + "wrongloops.cpp",
+     "if (!loops.empty() && !hasoutline(loops)) {", "if (false) {"),
+    ("an outline drawn as a hole around its holes moved", KINDS + "wrongloops.cpp",
+     "if (boxed && insideloop(map, hole, p)) return true;", "if (boxed && false) return true;"),
+    ("a hole moved into a sector whose outline does not hold it", KINDS + "wrongloops.cpp",
+     "if (!os || !outlineholds(around, map, p)) {", "if (!os) {"),
+    ("links rebuilt for every pair, linked or not", KINDS + "walllinks.cpp",
+     "if (p != -1 && (inscope[w] || inscope[static_cast<size_t>(p)])) {", "if (p != -1) {"),
+    ("overlapping sectors' links dropped", KINDS + "walllinks.cpp",
+     "} else if (inscope[w] && !keepsoverlap(facts, w)) {", "} else if (inscope[w]) {"),
+    ("claimed-twice test off by one", KINDS + "walllinks.cpp",
+     "if (claimers.size() < 2) continue;", "if (claimers.size() < 3) continue;"),
+    ("a point2 into another loop let through", KINDS + "wallloops.cpp",
+     "      strayloopwalls(map, group, s, first, w);\n", ""),
+    ("a sector of 2 walls kept", KINDS + "smallsectors.cpp",
+     "    if (n >= 0 && n < 3) {", "    if (n >= 0 && n < 2) {"),
+    ("a removed sector's sprites not filed anew", KINDS + "smallsectors.cpp",
+     "  refilesprites(fixing, kept.newsector);\n", ""),
+    ("a sprite filed under a sector that holds it refiled", KINDS + "spritesectors.cpp",
+     "if (holder == sprite.sectnum || (!holder && filedinside)) continue;",
+     "if (!holder && filedinside) continue;"),
+    ("a door of too few walls given a sound sprite", KINDS + "doors.cpp",
+     "|| sector.wallnum < 3) continue;", "|| sector.wallnum < 0) continue;"),
+    ("the sound sprite left where case 6 puts it", KINDS + "doors.cpp",
+     "  if (!placeinside(map, map.sprite(p), s, fixing.facts().index())) {", "  if (false) {"),
+    ("a removed start sector told as renumbered", KINDS + "start.cpp",
+     "fixing.removedstart().value_or(map.cursectnum)", "map.cursectnum"),
+    ("zero-length test on x alone", KINDS + "zerowalls.cpp",
+     "if (a.x == b.x && a.y == b.y) {", "if (a.x == b.x) {"),
+    ("links not rebuilt after a moved loop", "src/check/kinds.cpp",
+     "if (movedwalls && relinker != rows.end()", "if (false && relinker != rows.end()"),
+    ("the guard not following the renumbering", "src/check/fixing.cpp",
+     "  return {record.table, id(record.table, record.index)};", "  return record;"),
+    ("the guard off", "src/check/kinds.cpp",
+     "      if (!had.contains(key(group.kind, records))) fresh.findings.push_back(f);", ""),
+    ("sprites in no sector counted as filed", "src/check/facts.cpp",
+     "int16_t filed = map_.hassector(sprite.sectnum) ? sprite.sectnum : int16_t{-1};",
+     "int16_t filed = sprite.sectnum;"),
+]
+
+
+def run(build):
+    built = subprocess.run(["cmake", "--build", build, "-j2", "--target", "torvanel_tests"],
+                           cwd=ROOT, capture_output=True)
+    if built.returncode != 0:
+        return "killed (does not build)"
+    tests = subprocess.run([f"{build}/torvanel_tests", "--gtest_brief=1"], cwd=ROOT,
+                           capture_output=True)
+    return "killed" if tests.returncode != 0 else "SURVIVED"
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    killed = 0
+    for name, path, old, new in MUTANTS:
+        source = ROOT / path
+        text = source.read_text()
+        if text.count(old) != 1:
+            print(f"{name}: the text to mutate is not in {path} once; fix the mutant")
+            return 2
+        try:
+            source.write_text(text.replace(old, new))
+            verdict = run(build)
+        finally:
+            source.write_text(text)
+        killed += verdict.startswith("killed")
+        print(f"{verdict:<24} {name}")
+    run(build)  # the build as it stands again
+    print(f"{killed} of {len(MUTANTS)} mutants killed, {len(MUTANTS) - killed} survived")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
