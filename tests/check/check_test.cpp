@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "check/geometry.h"
@@ -89,48 +90,78 @@ TEST_F(Checker, CleanMapsGiveNoFinding) {
   }
 }
 
-// One spoiled record per case: the kind it is found under and the finding's text.
+// Every finding of a map that a good map has not, by kind and text.
+std::set<std::pair<Kind, std::string>> newfindings(const Map& map, const Map& good) {
+  std::set<std::pair<Kind, std::string>> had, found;
+  for (const auto& g : check::checkmap(good))
+    for (const auto& f : g.findings) had.emplace(g.kind, f.message);
+  for (const auto& g : check::checkmap(map)) {
+    for (const auto& f : g.findings) {
+      if (!had.contains({g.kind, f.message})) found.emplace(g.kind, f.message);
+    }
+  }
+  return found;
+}
+
+// One spoiled record per case: the kind it is found under and the finding's text, and every
+// other finding that the spoiled record gives: nothing else is found.
 TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
   MapBuilder b;
-  b.sector({square(0, 0, 64)});
-  b.sector({square(64, 0, 64)});
-  b.sector({square(500, 0, 64)});
+  for (int32_t x : {0, 64, 500})
+    b.sector({square(x, 0, 64)}, testing::tiledroom(), testing::tiledwall());
   b.sprite(10, 10, 0, 1);
   Map good = b.build();  // wall 1 faces wall 7
   struct Case {
     void (*spoil)(Map&);
     Kind kind;
     const char* text;
+    std::vector<std::pair<Kind, std::string>> also = {};
   } cases[] = {
-      {[](Map& m) { m.sectors[2].wallnum = 9; }, Kind::sectorranges,
-       "sector 2: walls 8 to 16 lie outside the 12 walls of the map"},
-      {[](Map& m) { m.sectors[2].wallnum = 32767; }, Kind::sectorranges,
-       "sector 2: walls 8 to 32774 lie outside the 12 walls of the map (its 16-bit end wraps)"},
+      {[](Map& m) { m.sectors[2].wallnum = 9; },
+       Kind::sectorranges,
+       "sector 2: walls 8 to 16 lie outside the 12 walls of the map",
+       {{Kind::sectorranges, "walls 8 to 11 belong to no sector"}}},
+      {[](Map& m) { m.sectors[2].wallnum = 32767; },
+       Kind::sectorranges,
+       "sector 2: walls 8 to 32774 lie outside the 12 walls of the map (its 16-bit end wraps)",
+       {{Kind::sectorranges, "walls 8 to 11 belong to no sector"}}},
       {[](Map& m) {
          m.sectors[2].wallptr = -32768;
          m.sectors[2].wallnum = -1;
        },
-       Kind::sectorranges, "sector 2 has -1 walls, a negative count"},
-      {[](Map& m) { m.sectors[1].wallnum = 6; }, Kind::sectorranges,
-       "sectors 1 and 2 both claim walls 8 to 9"},
-      {[](Map& m) { m.sectors[2].wallnum = 3; }, Kind::sectorranges,
-       "walls 11 to 11 belong to no sector"},
+       Kind::sectorranges,
+       "sector 2 has -1 walls, a negative count",
+       {{Kind::sectorranges, "walls 8 to 11 belong to no sector"}}},
+      {[](Map& m) { m.sectors[1].wallnum = 6; },
+       Kind::sectorranges,
+       "sectors 1 and 2 both claim walls 8 to 9",
+       {{Kind::wallloops, "wall 9 of sector 1: point2 10 leaves the sector's walls 4 to 9"}}},
+      {[](Map& m) { m.sectors[2].wallnum = 3; },
+       Kind::sectorranges,
+       "walls 11 to 11 belong to no sector",
+       {{Kind::wallloops, "wall 10 of sector 2: point2 11 leaves the sector's walls 8 to 10"}}},
       {[](Map& m) {
          std::swap(m.sectors[1], m.sectors[2]);
          for (walltype& w : m.walls) {
            if (w.nextsector == 1) w.nextsector = 2;
          }
        },
-       Kind::wallorder, "sector 1: its walls start at 8, not at 4 where sector 0's end"},
+       Kind::wallorder,
+       "sector 1: its walls start at 8, not at 4 where sector 0's end",
+       {{Kind::wallorder, "sector 2: its walls start at 4, not at 12 where sector 1's end"}}},
       {[](Map& m) { m.walls[10].point2 = 3; }, Kind::wallloops,
        "wall 10 of sector 2: point2 3 leaves the sector's walls 8 to 11"},
       {[](Map& m) { m.walls[10].point2 = 300; }, Kind::wallloops,
        "wall 10: point2 300 lies outside the 12 walls of the map"},
       {[](Map& m) { m.walls[11].point2 = 9; }, Kind::wallloops,
        "sector 2: the loop of walls 8 to 11 does not close"},
-      {[](Map& m) { m.walls[1].nextwall = 4; }, Kind::walllinks,
+      {[](Map& m) { m.walls[1].nextwall = 4; },
+       Kind::walllinks,
        "wall 1: nextwall 4 does not point back (its nextwall is -1); the reverse edge is wall 7 "
-       "of sector 1: nextwall should be 7, nextsector 1"},
+       "of sector 1: nextwall should be 7, nextsector 1",
+       {{Kind::walllinks,
+         "wall 7: nextwall 1 does not point back (its nextwall is 4); the reverse edge is wall 1 "
+         "of sector 0: nextwall should be 1, nextsector 0"}}},
       {[](Map& m) {
          m.walls[1].nextwall = 4;
          m.walls[4].nextwall = 1;
@@ -138,10 +169,21 @@ TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
        },
        Kind::walllinks,
        "wall 1: nextwall 4 is not the reverse edge; the reverse edge is wall 7 of sector 1: "
-       "nextwall should be 7, nextsector 1"},
-      {[](Map& m) { m.walls[7].nextwall = 2; }, Kind::walllinks,
+       "nextwall should be 7, nextsector 1",
+       {{Kind::walllinks,
+         "wall 4: nextwall 1 is not the reverse edge; no wall of another sector runs the other "
+         "way: nextwall and nextsector should be -1"},
+        {Kind::walllinks,
+         "wall 7: nextwall 1 does not point back (its nextwall is 4); the reverse edge is wall 1 "
+         "of sector 0: nextwall should be 1, nextsector 0"},
+        {Kind::walllinks, "walls 4, 7 all have nextwall 1"}}},
+      {[](Map& m) { m.walls[7].nextwall = 2; },
+       Kind::walllinks,
        "wall 1: nextwall 7 does not point back (its nextwall is 2); the reverse edge is wall 7 "
-       "of sector 1: nextwall should be 7, nextsector 1"},
+       "of sector 1: nextwall should be 7, nextsector 1",
+       {{Kind::walllinks,
+         "wall 7: nextwall 2 does not point back (its nextwall is -1); the reverse edge is wall 1 "
+         "of sector 0: nextwall should be 1, nextsector 0"}}},
       {[](Map& m) { m.walls[1].nextsector = 2; }, Kind::walllinks,
        "wall 1: nextsector 2, but its nextwall 7 belongs to sector 1; the reverse edge is wall 7 "
        "of sector 1: nextwall should be 7, nextsector 1"},
@@ -165,7 +207,11 @@ TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
          m.walls[3].nextwall = 7;
          m.walls[3].nextsector = 1;
        },
-       Kind::walllinks, "walls 1, 3 all have nextwall 7"},
+       Kind::walllinks,
+       "walls 1, 3 all have nextwall 7",
+       {{Kind::walllinks,
+         "wall 3: nextwall 7 does not point back (its nextwall is 1); no wall of another sector "
+         "runs the other way: nextwall and nextsector should be -1"}}},
       {[](Map& m) { m.walls[9].y = m.walls[10].y; }, Kind::zerowalls,
        "wall 9: both its corners are (564,64), a wall of length 0"},
       {[](Map& m) { m.sprites[0].sectnum = 3; }, Kind::spritesectors,
@@ -187,14 +233,54 @@ TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
   for (const Case& c : cases) {
     Map map = good;
     c.spoil(map);
-    auto groups = check::checkmap(map);
-    auto found = testing::messages(groups[static_cast<size_t>(c.kind)]);
-    EXPECT_NE(std::find(found.begin(), found.end(), c.text), found.end())
-        << c.text << "\nfound: " << ::testing::PrintToString(found);
+    std::set<std::pair<Kind, std::string>> expected(c.also.begin(), c.also.end());
+    expected.emplace(c.kind, c.text);
+    EXPECT_EQ(newfindings(map, good), expected) << c.text;
     writemap(map);
-    bool error = check::info(c.kind).severity == check::Severity::error;
+    bool error = false;
+    for (const auto& [kind, text] : expected)
+      error = error || check::info(kind).severity == check::Severity::error;
     EXPECT_EQ(check().status, error ? 1 : 0) << c.text;
   }
+}
+
+// The rows of the table of kinds follow Kind, and no two share an id or a place in --fix.
+TEST(KindTable, RowsFollowTheKindsAndNoTwoShareAnIdOrAPlace) {
+  auto rows = check::kinds();
+  ASSERT_EQ(rows.size(), check::kKinds);
+  std::set<std::string> ids;
+  std::set<int> places;
+  int relinkers = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const check::KindRow& row = *rows[i];
+    EXPECT_EQ(row.kind, static_cast<Kind>(i)) << row.id;
+    EXPECT_TRUE(ids.insert(row.id).second) << row.id;
+    if (row.mend != nullptr) {
+      EXPECT_GT(row.place, 0) << row.id;
+      EXPECT_TRUE(places.insert(row.place).second) << row.id;
+    } else {
+      EXPECT_EQ(row.place, 0) << row.id;
+    }
+    relinkers += row.relinks;
+  }
+  EXPECT_EQ(relinkers, 1);
+}
+
+// A kind that no mend reaches says so.
+TEST_F(Checker, AKindWithoutAMendSaysNone) {
+  MapBuilder b;
+  b.sector({{{0, 0}, {64, 0}, {64, 0}, {64, 64}, {0, 64}}}, testing::tiledroom(),
+           testing::tiledwall());
+  Map map = b.build();
+  map.walls[1].nextwall = map.walls[1].nextsector = -1;  // the builder links it to itself
+  writemap(map);
+  auto c = check();
+  EXPECT_EQ(c.status, 0) << c.out;
+  EXPECT_NE(c.out.find("\nwalls of length 0: 1 warning\n"
+                       "  wall 1: both its corners are (64,0), a wall of length 0\n"
+                       "  mend: none\n"),
+            std::string::npos)
+      << c.out;
 }
 
 TEST_F(Checker, WrongLoopsInAnOrderThatCanBeRun) {
@@ -214,6 +300,20 @@ TEST_F(Checker, WrongLoopsInAnOrderThatCanBeRun) {
   writemap(b.build());
   c = check();
   ASSERT_EQ(c.commands, (std::vector<std::string>{"1 0 1 8 11", "1 0 1 12 15"}));
+  runcommands(c.commands);
+  c = check();
+  EXPECT_EQ(c.status, 0) << c.out;
+  // The holes before the sector that should own them: the first move takes walls 4 to 7 away,
+  // so the second hole is walls 4 to 7 when its turn comes.
+  MapBuilder before;
+  before.sector({square(10000, 0, 1024), hole(512, 512, 256), hole(2048, 2048, 256)},
+                testing::tiledroom(), testing::tiledwall());
+  before.sector({square(0, 0, 4096)}, testing::tiledroom(), testing::tiledwall());
+  before.sector({square(512, 512, 256)}, testing::tiledroom(), testing::tiledwall());
+  before.sector({square(2048, 2048, 256)}, testing::tiledroom(), testing::tiledwall());
+  writemap(before.build());
+  c = check();
+  ASSERT_EQ(c.commands, (std::vector<std::string>{"1 1 0 4 7", "1 1 0 4 7"}));
   runcommands(c.commands);
   c = check();
   EXPECT_EQ(c.status, 0) << c.out;

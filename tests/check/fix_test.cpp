@@ -200,6 +200,13 @@ TEST_F(Fix, LinksAreRebuiltFromTheCorners) {
        0, -1, -1},
       {"one-sided link", [](Map& m) { m.walls[1].nextsector = -1; }, 1, 7, 1},
       {"solid partner", [](Map& m) { m.walls[7].nextwall = m.walls[7].nextsector = -1; }, 7, 1, 0},
+      // Neither linked: a wall the map's maker left solid stays solid.
+      {"both solid",
+       [](Map& m) {
+         m.walls[1].nextwall = m.walls[1].nextsector = -1;
+         m.walls[7].nextwall = m.walls[7].nextsector = -1;
+       },
+       1, -1, -1},
       {"link outside the table", [](Map& m) { m.walls[1].nextwall = 99; }, 1, 7, 1},
       {"wrong reverse edge", [](Map& m) { m.walls[1].nextwall = 5; }, 1, 7, 1},
   };
