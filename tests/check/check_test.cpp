@@ -317,6 +317,29 @@ TEST_F(Checker, WrongLoopsInAnOrderThatCanBeRun) {
   runcommands(c.commands);
   c = check();
   EXPECT_EQ(c.status, 0) << c.out;
+  // --fix makes the same moves in turn.
+  writemap(before.build());
+  c = check({"--fix"});
+  EXPECT_EQ(c.status, 0) << c.out;
+  std::string left = c.out.substr(c.out.find("\nleft after the mends:\n"));
+  EXPECT_NE(left.find("\nwall loops given to the wrong sector: none\n"), std::string::npos)
+      << c.out;
+}
+
+// A sector drawn counter-clockwise has no outline: its loop is not a hole of the room beside
+// it or around it, and is only noted.
+TEST_F(Checker, ASectorDrawnAsAHoleIsNoMisplacedHole) {
+  MapBuilder b;
+  b.sector({square(0, 0, 1024), hole(256, 256, 256)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({hole(256, 256, 256)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({hole(2000, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  auto loops = check::checkkind(b.build(), Kind::wrongloops);
+  EXPECT_TRUE(loops.findings.empty());
+  EXPECT_EQ(
+      loops.notes,
+      (std::vector<std::string>{
+          "sector 1: every loop of it runs counter-clockwise, as a hole does; left as it is",
+          "sector 2: every loop of it runs counter-clockwise, as a hole does; left as it is"}));
 }
 
 // A point2 that jumps into another loop of its sector leaves its own loop open: moving that
