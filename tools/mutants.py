@@ -41,8 +41,8 @@ MUTANTS = [
     ("a sprite filed under a sector that holds it refiled", KINDS + "spritesectors.cpp",
      "if (holder == sprite.sectnum || (!holder && filedinside)) continue;",
      "if (!holder && filedinside) continue;"),
-    ("a door of too few walls given a sound sprite", KINDS + "doors.cpp",
-     "|| sector.wallnum < 3) continue;", "|| sector.wallnum < 0) continue;"),
+    ("a door's sound sprite not counted", KINDS + "doors.cpp",
+     "if (!sounded[static_cast<size_t>(s)]) addsound(fixing, s);", "addsound(fixing, s);"),
     ("the sound sprite left where case 6 puts it", KINDS + "doors.cpp",
      "  if (!placeinside(map, map.sprite(p), s, fixing.facts().index())) {", "  if (false) {"),
     ("a removed start sector told as renumbered", KINDS + "start.cpp",
@@ -55,9 +55,9 @@ MUTANTS = [
      "  return {record.table, id(record.table, record.index)};", "  return record;"),
     ("the guard off", "src/check/kinds.cpp",
      "      if (!had.contains(key(group.kind, records))) fresh.findings.push_back(f);", ""),
-    ("sprites in no sector counted as filed", "src/check/facts.cpp",
-     "int16_t filed = map_.hassector(sprite.sectnum) ? sprite.sectnum : int16_t{-1};",
-     "int16_t filed = sprite.sectnum;"),
+    ("a sprite's home found without the sector it is filed under", "src/check/facts.cpp",
+     "homes_->push_back(index().fileunder(mappoint(sprite.x, sprite.y), filed));",
+     "homes_->push_back(index().fileunder(mappoint(sprite.x, sprite.y), -1));"),
 ]
 
 

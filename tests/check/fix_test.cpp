@@ -556,6 +556,14 @@ std::vector<std::pair<std::string, Map>> hardmaps() {
   std::vector<std::pair<std::string, Map>> maps;
   auto room = testing::tiledroom();
   auto wall = testing::tiledwall();
+  {
+    // A hole of sector 0 that lies in sector 1 and runs along an island of sector 1, edge for
+    // edge: linked to the island before it moves, it would be linked into its own sector after.
+    MapBuilder b;
+    b.sector({square(10000, 0, 64), hole(512, 512, 64)}, room, wall);
+    b.sector({square(0, 0, 4096), square(512, 512, 64)}, room, wall);
+    maps.emplace_back("hole moved onto an island of its new sector", b.build());
+  }
   sectortype door = room;
   door.lotag = 20;
   for (const sectortype& inner : {room, door}) {
@@ -650,6 +658,8 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
     auto before = errorkinds(readmap());
     auto r = fix();
     EXPECT_LE(r.status, 1) << r.out << r.err;
+    // The mends themselves keep these maps sound: the guard has nothing to stop.
+    EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
     if (readbytes(mappath()) == original) continue;
     auto after = errorkinds(readmap());
     for (size_t k = 0; k < after.size(); ++k) {
@@ -698,7 +708,7 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
       for (const auto& line : lines) EXPECT_NE(line.find("door sector"), std::string::npos) << line;
     }
     testing::writebytes(mappath(), original);
-    EXPECT_NO_THROW(nlohmann::json::parse(check({"--json"}).out));
+    EXPECT_FALSE(nlohmann::json::parse(check({"--json"}).out)["maps"].empty());
     std::cout << std::filesystem::path(name).filename().string() << ":";
     for (const auto& g : before) std::cout << " " << g.findings.size();
     std::cout << " -> " << lines.size() << " mends\n";

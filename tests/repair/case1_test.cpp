@@ -50,7 +50,7 @@ TEST_F(WallTransfer, HelpScreenPictureAfterLayout) {
   EXPECT_EQ(r.out, kBanner + prompt(4, 4, 12, 5, 7) + "\n\nWriting new map...");
   EXPECT_EQ(r.status, 0);
   Map after = readmap();
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     EXPECT_TRUE(samerecord(after.walls[8 + i], before.walls[12 + i])) << i;
     EXPECT_TRUE(samerecord(after.walls[12 + i], before.walls[8 + i])) << i;
   }
@@ -63,8 +63,8 @@ TEST_F(WallTransfer, HelpScreenPictureAfterLayout) {
   EXPECT_EQ(links(after.walls[14]), (Links{15, -1, -1}));
   EXPECT_EQ(links(after.walls[15]), (Links{12, -1, -1}));
   EXPECT_EQ(links(after.walls[20]), (Links{16, 13, 5}));
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(after.walls[30 + i].nextwall, 11 - i);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(after.walls[30 + i].nextwall, 11 - static_cast<int>(i));
     EXPECT_EQ(after.walls[30 + i].nextsector, 4);
   }
   auto range = [&](int s) {
@@ -97,8 +97,8 @@ TEST_F(WallTransfer, BeforeLayout) {
   auto r = runtool({"1", "2", "1", "4", "7"}, "y");
   EXPECT_EQ(r.out, kBanner + prompt(2, 4, 4, 1, 7) + "\n\nWriting new map...");
   Map after = readmap();
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(samerecord(after.walls[4 + i], before.walls[8 + i]));
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(samerecord(after.walls[7 + i], before.walls[4 + i]));
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(samerecord(after.walls[4 + i], before.walls[8 + i]));
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(samerecord(after.walls[7 + i], before.walls[4 + i]));
   std::vector<int16_t> point2;
   for (const walltype& w : after.walls) point2.push_back(w.point2);
   EXPECT_EQ(point2, (std::vector<int16_t>{1, 2, 3, 0, 5, 6, 4, 8, 9, 10, 7, 12, 13, 14, 11}));
