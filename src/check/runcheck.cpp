@@ -103,13 +103,14 @@ std::optional<int32_t> wholenumber(std::string_view word) {
   return static_cast<int32_t>(value);
 }
 
-std::optional<Options> parse(std::span<const std::string_view> words, std::ostream& err) {
-  Options o;
-  auto fail = [&err](const std::string& why) {
-    err << "torvanel-check: " << why << "\n" << kUsage;
-    return std::nullopt;
-  };
+// The words as options, their values as given; the word that is no option, or none.
+struct Words {
+  Options options;
   std::optional<std::string> seed, threshold;
+};
+
+std::optional<std::string> readwords(std::span<const std::string_view> words, Words& read) {
+  Options& o = read.options;
   for (size_t i = 1; i < words.size(); ++i) {
     std::string_view word = words[i];
     bool valued = word == "--svg" || word == "--sector" || word == "--tiles" || word == "--seed" ||
@@ -119,8 +120,8 @@ std::optional<Options> parse(std::span<const std::string_view> words, std::ostre
       if (word == "--svg") o.svg = value;
       if (word == "--sector") o.sector = value;
       if (word == "--tiles") o.fixing.tiles = value;
-      if (word == "--seed") seed = value;
-      if (word == "--threshold") threshold = value;
+      if (word == "--seed") read.seed = value;
+      if (word == "--threshold") read.threshold = value;
     } else if (word == "--fix") {
       o.fix = true;
     } else if (word == "--no-backup") {
@@ -128,29 +129,46 @@ std::optional<Options> parse(std::span<const std::string_view> words, std::ostre
     } else if (word == "--json") {
       o.json = true;
     } else if (word.starts_with("-") && word != "-") {
-      return fail("unknown option or missing value: " + std::string(word));
+      return "unknown option or missing value: " + std::string(word);
     } else {
       o.maps.emplace_back(word);
     }
   }
-  if (o.maps.empty()) return fail("no map given");
-  if (o.sector && !o.svg) return fail("--sector goes with --svg");
-  if (o.svg && o.maps.size() > 1) return fail("--svg and --sector take one map");
-  if ((!o.backup || o.fixing.tiles || seed || threshold) && !o.fix)
-    return fail("--no-backup, --tiles, --seed and --threshold go with --fix");
-  if (o.fixing.tiles.has_value() != seed.has_value()) return fail("--tiles and --seed go together");
-  if (threshold && !seed) return fail("--threshold goes with --tiles and --seed");
-  if (seed) {
-    auto n = wholenumber(*seed);
-    if (!n || *n < 1 || *n > 32767) return fail("--seed takes a number from 1 to 32767");
+  return std::nullopt;
+}
+
+// What is wrong with the options together, or none; the numbers are taken in.
+std::optional<std::string> combinationerror(Words& read) {
+  Options& o = read.options;
+  if (o.maps.empty()) return "no map given";
+  if (o.sector && !o.svg) return "--sector goes with --svg";
+  if (o.svg && o.maps.size() > 1) return "--svg and --sector take one map";
+  if ((!o.backup || o.fixing.tiles || read.seed || read.threshold) && !o.fix)
+    return "--no-backup, --tiles, --seed and --threshold go with --fix";
+  if (o.fixing.tiles.has_value() != read.seed.has_value()) return "--tiles and --seed go together";
+  if (read.threshold && !read.seed) return "--threshold goes with --tiles and --seed";
+  if (read.seed) {
+    auto n = wholenumber(*read.seed);
+    if (!n || *n < 1 || *n > 32767) return "--seed takes a number from 1 to 32767";
     o.fixing.seed = static_cast<int16_t>(*n);
   }
-  if (threshold) {
-    auto n = wholenumber(*threshold);
-    if (!n) return fail("--threshold takes a whole number");
+  if (read.threshold) {
+    auto n = wholenumber(*read.threshold);
+    if (!n) return "--threshold takes a whole number";
     o.fixing.threshold = *n;
   }
-  return o;
+  return std::nullopt;
+}
+
+std::optional<Options> parse(std::span<const std::string_view> words, std::ostream& err) {
+  Words read;
+  auto why = readwords(words, read);
+  if (!why) why = combinationerror(read);
+  if (why) {
+    err << "torvanel-check: " << *why << "\n" << kUsage;
+    return std::nullopt;
+  }
+  return read.options;
 }
 
 struct Counts {
@@ -508,7 +526,8 @@ std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
 int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
     if (word == "--help" || word == "-h") {
-      out << kUsage << "\n" << kHelpStart << kindtitles(Severity::error) << "Warnings:\n"
+      out << kUsage << "\n"
+          << kHelpStart << kindtitles(Severity::error) << "Warnings:\n"
           << kindtitles(Severity::warning) << kHelpOptions;
       return 0;
     }

@@ -269,28 +269,39 @@ std::string xmltext(std::string_view text) {
   return escaped;
 }
 
-}  // namespace
+// The walls and sprites that the findings name, drawn red.
+struct Named {
+  std::set<int> walls, sprites;
+};
 
-std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector,
-                       const std::string& name) {
-  std::set<int> redwalls, redsprites;
+Named namedrecords(const std::vector<Group>& groups) {
+  Named named;
   for (const Group& group : groups) {
     for (const Finding& finding : group.findings) {
       for (const Record& r : finding.records) {
-        if (r.table == Table::walls) redwalls.insert(r.index);
-        if (r.table == Table::sprites) redsprites.insert(r.index);
+        if (r.table == Table::walls) named.walls.insert(r.index);
+        if (r.table == Table::sprites) named.sprites.insert(r.index);
       }
     }
   }
+  return named;
+}
+
+// The sector to frame and its neighbours; empty for the whole map.
+std::set<int16_t> framedsectors(const Map& map, int16_t sector) {
   std::set<int16_t> framed;
-  if (sector >= 0 && readable(map, sector)) {
-    framed.insert(sector);
-    const sectortype& s = map.sector(sector);
-    for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
-      int16_t next = map.wall(w).nextsector;
-      if (map.hassector(next) && readable(map, next)) framed.insert(next);
-    }
+  if (sector < 0 || !readable(map, sector)) return framed;
+  framed.insert(sector);
+  const sectortype& s = map.sector(sector);
+  for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+    int16_t next = map.wall(w).nextsector;
+    if (map.hassector(next) && readable(map, next)) framed.insert(next);
   }
+  return framed;
+}
+
+// The canvas around the framed sectors' corners, or every corner of the map.
+Canvas canvasfor(const Map& map, const std::set<int16_t>& framed) {
   double left = std::numeric_limits<double>::max(), top = left;
   double right = std::numeric_limits<double>::lowest(), bottom = right;
   auto take = [&](int w) {
@@ -306,7 +317,11 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
     for (int w = 0; w < map.numwalls(); ++w) take(w);
   }
   if (left > right) left = right = top = bottom = 0;
-  Canvas canvas(left, top, right, bottom);
+  return Canvas(left, top, right, bottom);
+}
+
+std::string heading(const Map& map, const Canvas& canvas, const std::string& name, int16_t sector,
+                    bool framed) {
   std::string svg = format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
@@ -316,48 +331,73 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
       canvas.height());
   std::string title = format("%s: %d sectors, %d walls, %d sprites", name.c_str(), map.numsectors(),
                              map.numwalls(), map.numsprites());
-  if (!framed.empty()) title += format(" (sector %d and its neighbours)", sector);
-  svg += format(
-      "<text x=\"%.1f\" y=\"%.1f\" font-size=\"20\" font-family=\"sans-serif\" "
-      "fill=\"#202020\">%s</text>\n",
-      kMargin, kTitle * 0.7, xmltext(title).c_str());
-  if (!framed.empty()) {
-    std::string path;
-    const sectortype& s = map.sector(sector);
-    for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
-      Spot p = canvas.place(corner(map, w));
-      bool starts = w == s.wallptr || map.walls[static_cast<size_t>(w) - 1].point2 != w;
-      path += format("%s%.2f %.2f ", starts ? "M" : "L", p.x, p.y);
-    }
-    svg += "<path d=\"" + path + "Z\" fill=\"#fff2b0\" fill-rule=\"evenodd\"/>\n";
+  if (framed) title += format(" (sector %d and its neighbours)", sector);
+  return svg + format(
+                   "<text x=\"%.1f\" y=\"%.1f\" font-size=\"20\" font-family=\"sans-serif\" "
+                   "fill=\"#202020\">%s</text>\n",
+                   kMargin, kTitle * 0.7, xmltext(title).c_str());
+}
+
+// The framed sector's area, filled.
+std::string fill(const Map& map, const Canvas& canvas, int16_t sector) {
+  std::string path;
+  const sectortype& s = map.sector(sector);
+  for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+    Spot p = canvas.place(corner(map, w));
+    bool starts = w == s.wallptr || map.walls[static_cast<size_t>(w) - 1].point2 != w;
+    path += format("%s%.2f %.2f ", starts ? "M" : "L", p.x, p.y);
   }
+  return "<path d=\"" + path + "Z\" fill=\"#fff2b0\" fill-rule=\"evenodd\"/>\n";
+}
+
+std::string walls(const Map& map, const Canvas& canvas, const std::set<int>& red) {
+  std::string svg;
   for (int w = 0; w < map.numwalls(); ++w) {
     if (!drawable(map, w)) continue;
     Spot a = canvas.place(corner(map, w));
     Spot b = canvas.place(corner(map, map.wall(w).point2));
-    bool red = redwalls.count(w) != 0;
-    const char* colour = red ? "#d01010" : map.wall(w).nextwall == -1 ? "#202020" : "#b0b0b0";
+    bool named = red.count(w) != 0;
+    const char* colour = named ? "#d01010" : map.wall(w).nextwall == -1 ? "#202020" : "#b0b0b0";
     svg += format(
         "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
         "stroke-width=\"%.1f\"/>\n",
-        a.x, a.y, b.x, b.y, colour, red ? 3.0 : 1.0);
+        a.x, a.y, b.x, b.y, colour, named ? 3.0 : 1.0);
   }
-  std::vector<Label> placed;
-  if (!framed.empty()) svg += wallnumbers(map, canvas, sector, placed);
-  svg += sectorlabels(map, canvas, framed, framed.empty() ? kMinLabel : 4, placed);
+  return svg;
+}
+
+std::string sprites(const Map& map, const Canvas& canvas, const std::set<int>& red) {
+  std::string svg;
   for (int p = 0; p < map.numsprites(); ++p) {
     const spritetype& sprite = map.sprite(p);
     Spot at = canvas.place({double(sprite.x), double(sprite.y)});
-    bool red = redsprites.count(p) != 0;
+    bool named = red.count(p) != 0;
     svg += format("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\" fill=\"%s\"/>\n", at.x, at.y,
-                  red ? 4.0 : 1.5, red ? "#d01010" : "#808080");
-    if (red) {
+                  named ? 4.0 : 1.5, named ? "#d01010" : "#808080");
+    if (named) {
       svg += format(
           "<text x=\"%.2f\" y=\"%.2f\" font-size=\"12\" font-family=\"sans-serif\" "
           "fill=\"#d01010\">%d</text>\n",
           at.x + 5, at.y - 5, p);
     }
   }
+  return svg;
+}
+
+}  // namespace
+
+std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector,
+                       const std::string& name) {
+  Named named = namedrecords(groups);
+  std::set<int16_t> framed = framedsectors(map, sector);
+  Canvas canvas = canvasfor(map, framed);
+  std::string svg = heading(map, canvas, name, sector, !framed.empty());
+  if (!framed.empty()) svg += fill(map, canvas, sector);
+  svg += walls(map, canvas, named.walls);
+  std::vector<Label> placed;
+  if (!framed.empty()) svg += wallnumbers(map, canvas, sector, placed);
+  svg += sectorlabels(map, canvas, framed, framed.empty() ? kMinLabel : 4, placed);
+  svg += sprites(map, canvas, named.sprites);
   return svg + legend(canvas) + "</svg>\n";
 }
 

@@ -25,7 +25,7 @@ Group check(MapFacts& facts) {
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
       const walltype& wall = map.wall(k);
       if (wall.picnum != 0) continue;
-      if (wall.nextsector >= map.numsectors() || wall.nextsector < -1) continue;
+      if (wall.nextsector != -1 && !map.hassector(wall.nextsector)) continue;
       walls += facesordinary(map, wall);
     }
   }
