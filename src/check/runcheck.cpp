@@ -277,18 +277,7 @@ class MapRun {
     }
     std::vector<uint8_t> bytes;
     Map map;
-    try {
-      // --fix keeps the whole file, bytes after the sprites too, in its backup.
-      bytes = readmapfile(systemio(), path_, options_.fix ? kMaxBackedUp + 1 : kMaxMapSize + 1);
-      if (bytes.size() > kMaxBackedUp)
-        stop(format("<%s> is larger than %zu bytes, which --fix backs up at most", path_.c_str(),
-                    kMaxBackedUp));
-      map = decodemap(bytes, path_);
-    } catch (const Stop& refusal) {
-      return unreadable(refusal);
-    }
-    // Only --fix needs the bytes read again; given back now, their memory serves the checks.
-    if (!options_.fix) std::vector<uint8_t>().swap(bytes);
+    if (!load(bytes, map)) return 2;
     json_ = {{"path", validutf8(path_)},
              {"sectors", map.numsectors()},
              {"walls", map.numwalls()},
@@ -302,12 +291,7 @@ class MapRun {
     auto groups = checkmap(map);
     found_ = count(groups);
     left_ = found_;
-    if (!options_.json) {
-      out_ << "torvanel-check: " << path_ << ": " << map.numsectors() << " sectors, "
-           << map.numwalls() << " walls, " << map.numsprites() << " sprites\n";
-      printgroups(out_, groups, word_);
-    }
-    if (options_.json) json_["findings"] = findingsjson(groups, word_);
+    report(map, groups);
     int drawn = options_.svg ? picture(map, groups, *framed) : 0;
     int status = options_.fix ? fix(map, bytes, groups) : found_.errors > 0 ? 1 : 0;
     status = std::max(status, drawn);
@@ -328,6 +312,34 @@ class MapRun {
   }
 
  private:
+  // Reads and decodes the map; false, told, when it cannot be. Only --fix keeps the bytes read
+  // (all of them, those after the sprites too, for the backup); otherwise their memory goes
+  // back before the checks.
+  bool load(std::vector<uint8_t>& bytes, Map& map) {
+    try {
+      bytes = readmapfile(systemio(), path_, options_.fix ? kMaxBackedUp + 1 : kMaxMapSize + 1);
+      if (bytes.size() > kMaxBackedUp)
+        stop(format("<%s> is larger than %zu bytes, which --fix backs up at most", path_.c_str(),
+                    kMaxBackedUp));
+      map = decodemap(bytes, path_);
+    } catch (const Stop& refusal) {
+      unreadable(refusal);
+      return false;
+    }
+    if (!options_.fix) std::vector<uint8_t>().swap(bytes);
+    return true;
+  }
+
+  void report(const Map& map, const std::vector<Group>& groups) {
+    if (options_.json) {
+      json_["findings"] = findingsjson(groups, word_);
+      return;
+    }
+    out_ << "torvanel-check: " << path_ << ": " << map.numsectors() << " sectors, "
+         << map.numwalls() << " walls, " << map.numsprites() << " sprites\n";
+    printgroups(out_, groups, word_);
+  }
+
   int unreadable(const Stop& refusal) {
     std::string message = refusal.line();
     unreadable_ = true;

@@ -15,6 +15,26 @@ void add(Group& group, std::string message, std::vector<Record> records) {
   group.findings.push_back({std::move(message), std::move(records)});
 }
 
+// Sector s claims its walls: the walls that an earlier sector claimed are told, a range for
+// each such sector.
+void claim(Group& group, std::vector<int16_t>& owner, int16_t s, const sectortype& sec) {
+  std::map<int16_t, std::pair<int, int>> shared;  // the other sector: first, last wall
+  for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
+    int16_t& first = owner[static_cast<size_t>(w)];
+    if (first == -1) {
+      first = s;
+    } else {
+      auto [it, fresh] = shared.try_emplace(first, w, w);
+      it->second.second = w;
+    }
+  }
+  for (const auto& [other, range] : shared) {
+    add(group,
+        format("sectors %d and %d both claim walls %d to %d", other, s, range.first, range.second),
+        {{Table::sectors, other}, {Table::sectors, s}});
+  }
+}
+
 Group check(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::sectorranges, {}, {}, {}};
@@ -36,22 +56,7 @@ Group check(MapFacts& facts) {
           {{Table::sectors, s}});
       continue;
     }
-    std::map<int16_t, std::pair<int, int>> shared;  // the other sector: first, last wall
-    for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
-      int16_t& first = owner[static_cast<size_t>(w)];
-      if (first == -1) {
-        first = s;
-      } else {
-        auto [it, fresh] = shared.try_emplace(first, w, w);
-        it->second.second = w;
-      }
-    }
-    for (const auto& [other, range] : shared) {
-      add(group,
-          format("sectors %d and %d both claim walls %d to %d", other, s, range.first,
-                 range.second),
-          {{Table::sectors, other}, {Table::sectors, s}});
-    }
+    claim(group, owner, s, sec);
   }
   for (int w = 0; w < map.numwalls();) {
     if (owner[static_cast<size_t>(w)] != -1) {
