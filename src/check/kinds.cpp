@@ -1,5 +1,7 @@
 // The table of kinds, the check of a map as the table lists them, and --fix's mends in the
 // order of their places, with the guard that never lets a mended map with new errors out.
+#include "check/kinds/kinds.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -15,17 +17,46 @@
 
 namespace torvanel::check {
 
-// Each kind's row, in the kind's own file under kinds/.
-extern const KindRow kSectorRanges, kWallOrder, kSmallSectors, kWallLoops, kWallLinks, kWrongLoops,
-    kSpriteSectors, kDroppedSprites, kZeroWalls, kLostSprites, kStart, kDoors, kTileZero;
-
 namespace {
 
-// The report's order: the errors first, then the warnings.
-constexpr std::array<const KindRow*, kKinds> kTable{
-    &kSectorRanges, &kWallOrder,     &kSmallSectors,   &kWallLoops, &kWallLinks,
-    &kWrongLoops,   &kSpriteSectors, &kDroppedSprites, &kZeroWalls, &kLostSprites,
-    &kStart,        &kDoors,         &kTileZero};
+// The kinds in the report's order, the errors first, then the warnings: the --json id, the
+// title, the severity, the check, the mend and its place in the order of --fix, what the
+// printed --fix adds, and whether the mend is the link rebuild that follows wall moves.
+constexpr KindRow kRows[] = {
+    {Kind::sectorranges, "sector-ranges", "sector wall ranges", Severity::error, sectorranges,
+     nullptr, 0, "", false},
+    {Kind::wallorder, "wall-order", "walls out of sector order", Severity::error, wallorder,
+     mendwallorder, 1, "", false},
+    {Kind::smallsectors, "small-sectors", "sectors of fewer than 3 walls", Severity::error,
+     smallsectors, mendsmallsectors, 2, "", false},
+    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, 0, "",
+     false},
+    {Kind::walllinks, "wall-links", "wall links", Severity::error, walllinks, mendwalllinks, 3, "",
+     true},
+    {Kind::wrongloops, "wrong-loops", "wall loops given to the wrong sector", Severity::error,
+     wrongloops, mendwrongloops, 4, "", false},
+    {Kind::spritesectors, "sprite-sectors", "sprites outside their sector", Severity::error,
+     spritesectors, mendspritesectors, 5, "", false},
+    {Kind::droppedsprites, "dropped-sprites", "sprites the engine drops", Severity::error,
+     droppedsprites, menddroppedsprites, 6, "", false},
+    {Kind::zerowalls, "zero-walls", "walls of length 0", Severity::warning, zerowalls, nullptr, 0,
+     "", false},
+    {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, lostsprites,
+     nullptr, 0, "", false},
+    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, 8, "", false},
+    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, 7, "",
+     false},
+    {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning, tilezero, mendtilezero, 9,
+     " --tiles TORVANEL.WFT --seed 1", false},
+};
+static_assert(std::size(kRows) == kKinds);
+
+constexpr std::array<const KindRow*, kKinds> table() {
+  std::array<const KindRow*, kKinds> rows{};
+  for (size_t i = 0; i < kKinds; ++i) rows[i] = &kRows[i];
+  return rows;
+}
+constexpr std::array<const KindRow*, kKinds> kTable = table();
 
 // The rows with a mend, in the order of their places.
 std::vector<const KindRow*> mendorder() {

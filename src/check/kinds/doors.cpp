@@ -5,6 +5,7 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 #include "map/tags.h"
 #include "repair/repair.h"
 
@@ -27,7 +28,9 @@ const char* what(const sectortype& sector) {
   return isdoor(sector) ? "door" : "elevator";
 }
 
-Group check(MapFacts& facts) {
+}  // namespace
+
+Group doors(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::doors, {}, {}, {}};
   int alreadysounded = 0;
@@ -60,6 +63,8 @@ Group check(MapFacts& facts) {
   }
   return group;
 }
+
+namespace {
 
 void orient(Fixing& fixing, int16_t s) {
   auto tracks = unorientedtracks(fixing.facts(), s);
@@ -120,7 +125,9 @@ void addsound(Fixing& fixing, int16_t s) {
   });
 }
 
-bool mend(Fixing& fixing) {
+}  // namespace
+
+bool menddoors(Fixing& fixing) {
   Map& map = fixing.map();
   std::vector<bool> sounded(map.sectors.size());
   for (int16_t s = 0; s < map.numsectors(); ++s)
@@ -135,10 +142,5 @@ bool mend(Fixing& fixing) {
   }
   return false;
 }
-
-}  // namespace
-
-extern const KindRow kDoors{
-    Kind::doors, "doors", "doors and elevators", Severity::warning, check, mend, 7, "", false};
 
 }  // namespace torvanel::check

@@ -4,6 +4,7 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 #include "map/tags.h"
 
 namespace torvanel::check {
@@ -12,9 +13,7 @@ bool dropped(const spritetype& sprite) {
   return sprite.picnum < 0 || sprite.picnum > kLastTile || sprite.statnum >= kStatusLists;
 }
 
-namespace {
-
-Group check(MapFacts& facts) {
+Group droppedsprites(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::droppedsprites, {}, {}, {}};
   for (int16_t p = 0; p < map.numsprites(); ++p) {
@@ -31,7 +30,7 @@ Group check(MapFacts& facts) {
   return group;
 }
 
-bool mend(Fixing& fixing) {
+bool menddroppedsprites(Fixing& fixing) {
   const std::vector<spritetype>& sprites = fixing.map().sprites;
   std::vector<bool> gone(sprites.size(), false);
   for (size_t p = 0; p < sprites.size(); ++p) {
@@ -48,17 +47,5 @@ bool mend(Fixing& fixing) {
   fixing.removesprites(gone);
   return false;
 }
-
-}  // namespace
-
-extern const KindRow kDroppedSprites{Kind::droppedsprites,
-                                     "dropped-sprites",
-                                     "sprites the engine drops",
-                                     Severity::error,
-                                     check,
-                                     mend,
-                                     6,
-                                     "",
-                                     false};
 
 }  // namespace torvanel::check

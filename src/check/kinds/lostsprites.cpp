@@ -3,12 +3,11 @@
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
+#include "check/kinds/kinds.h"
 
 namespace torvanel::check {
 
-namespace {
-
-Group check(MapFacts& facts) {
+Group lostsprites(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::lostsprites, {}, {}, {}};
   for (int16_t p = 0; p < map.numsprites(); ++p) {
@@ -22,17 +21,5 @@ Group check(MapFacts& facts) {
   }
   return group;
 }
-
-}  // namespace
-
-extern const KindRow kLostSprites{Kind::lostsprites,
-                                  "lost-sprites",
-                                  "sprites in no sector",
-                                  Severity::warning,
-                                  check,
-                                  nullptr,
-                                  0,
-                                  "",
-                                  false};
 
 }  // namespace torvanel::check

@@ -6,6 +6,7 @@
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
+#include "check/kinds/kinds.h"
 #include "map/references.h"
 
 namespace torvanel::check {
@@ -35,7 +36,9 @@ void claim(Group& group, std::vector<int16_t>& owner, int16_t s, const sectortyp
   }
 }
 
-Group check(MapFacts& facts) {
+}  // namespace
+
+Group sectorranges(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::sectorranges, {}, {}, {}};
   std::vector<int16_t> owner(map.walls.size(), -1);
@@ -70,17 +73,5 @@ Group check(MapFacts& facts) {
   }
   return group;
 }
-
-}  // namespace
-
-extern const KindRow kSectorRanges{Kind::sectorranges,
-                                   "sector-ranges",
-                                   "sector wall ranges",
-                                   Severity::error,
-                                   check,
-                                   nullptr,
-                                   0,
-                                   "",
-                                   false};
 
 }  // namespace torvanel::check

@@ -4,11 +4,10 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 
 namespace torvanel::check {
-namespace {
-
-Group check(MapFacts& facts) {
+Group smallsectors(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::smallsectors, {}, {}, {}};
   for (int16_t s = 0; s < map.numsectors(); ++s) {
@@ -21,6 +20,8 @@ Group check(MapFacts& facts) {
   }
   return group;
 }
+
+namespace {
 
 // What stays: each sector's and each wall's new index (-1: removed), the kept walls in their
 // order, the kept sectors with their walls' new start.
@@ -115,7 +116,9 @@ void refilesprites(Fixing& fixing, const std::vector<int16_t>& newsector) {
   fixing.removesprites(gone);
 }
 
-bool mend(Fixing& fixing) {
+}  // namespace
+
+bool mendsmallsectors(Fixing& fixing) {
   Map& map = fixing.map();
   Kept kept = keep(fixing);
   if (kept.sectors.size() == map.sectors.size()) return false;
@@ -132,17 +135,5 @@ bool mend(Fixing& fixing) {
   refilesprites(fixing, kept.newsector);
   return true;
 }
-
-}  // namespace
-
-extern const KindRow kSmallSectors{Kind::smallsectors,
-                                   "small-sectors",
-                                   "sectors of fewer than 3 walls",
-                                   Severity::error,
-                                   check,
-                                   mend,
-                                   2,
-                                   "",
-                                   false};
 
 }  // namespace torvanel::check

@@ -6,12 +6,11 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 
 namespace torvanel::check {
 
-namespace {
-
-Group check(MapFacts& facts) {
+Group spritesectors(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::spritesectors, {}, {}, {}};
   for (int16_t p = 0; p < map.numsprites(); ++p) {
@@ -37,7 +36,7 @@ Group check(MapFacts& facts) {
   return group;
 }
 
-bool mend(Fixing& fixing) {
+bool mendspritesectors(Fixing& fixing) {
   std::vector<spritetype>& sprites = fixing.map().sprites;
   std::vector<bool> gone(sprites.size(), false);
   for (size_t p = 0; p < sprites.size(); ++p) {
@@ -65,17 +64,5 @@ bool mend(Fixing& fixing) {
   fixing.removesprites(gone);
   return false;
 }
-
-}  // namespace
-
-extern const KindRow kSpriteSectors{Kind::spritesectors,
-                                    "sprite-sectors",
-                                    "sprites outside their sector",
-                                    Severity::error,
-                                    check,
-                                    mend,
-                                    5,
-                                    "",
-                                    false};
 
 }  // namespace torvanel::check

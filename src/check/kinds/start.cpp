@@ -4,12 +4,11 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 
 namespace torvanel::check {
 
-namespace {
-
-Group check(MapFacts& facts) {
+Group start(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::start, {}, {}, {}};
   bool inside = map.hassector(map.cursectnum);
@@ -29,7 +28,7 @@ Group check(MapFacts& facts) {
   return group;
 }
 
-bool mend(Fixing& fixing) {
+bool mendstart(Fixing& fixing) {
   Map& map = fixing.map();
   auto holder = fixing.facts().starthome();
   if (!holder || holder == map.cursectnum) return false;
@@ -42,10 +41,5 @@ bool mend(Fixing& fixing) {
   });
   return false;
 }
-
-}  // namespace
-
-extern const KindRow kStart{
-    Kind::start, "start", "the start position", Severity::warning, check, mend, 8, "", false};
 
 }  // namespace torvanel::check

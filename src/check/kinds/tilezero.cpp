@@ -5,15 +5,14 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 #include "io/console.h"
 #include "io/fileio.h"
 #include "map/tags.h"
 #include "textures/textures.h"
 
 namespace torvanel::check {
-namespace {
-
-Group check(MapFacts& facts) {
+Group tilezero(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::tilezero, {}, {}, {}};
   int walls = 0, floors = 0, ceilings = 0;
@@ -41,7 +40,7 @@ Group check(MapFacts& facts) {
   return group;
 }
 
-bool mend(Fixing& fixing) {
+bool mendtilezero(Fixing& fixing) {
   const FixOptions& options = fixing.options();
   if (!options.tiles) return false;
   Map& map = fixing.map();
@@ -64,17 +63,5 @@ bool mend(Fixing& fixing) {
   });
   return false;
 }
-
-}  // namespace
-
-extern const KindRow kTileZero{Kind::tilezero,
-                               "tile-zero",
-                               "tile-0 surfaces",
-                               Severity::warning,
-                               check,
-                               mend,
-                               9,
-                               " --tiles TORVANEL.WFT --seed 1",
-                               false};
 
 }  // namespace torvanel::check

@@ -5,6 +5,7 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 
 namespace torvanel::check {
 namespace {
@@ -63,7 +64,9 @@ std::string linkfault(MapFacts& facts, int16_t w) {
   return {};
 }
 
-Group check(MapFacts& facts) {
+}  // namespace
+
+Group walllinks(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::walllinks, {}, {}, {}};
   std::vector<std::vector<int16_t>> claims(map.walls.size());  // the walls naming each one
@@ -88,6 +91,8 @@ Group check(MapFacts& facts) {
   }
   return group;
 }
+
+namespace {
 
 // Overlapping sectors: a mutual link to one of several reverse edges in other sectors stays.
 bool keepsoverlap(MapFacts& facts, size_t w) {
@@ -157,7 +162,9 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
   return links;
 }
 
-bool mend(Fixing& fixing) {
+}  // namespace
+
+bool mendwalllinks(Fixing& fixing) {
   MapFacts& facts = fixing.facts();
   auto links = rebuiltlinks(facts);
   for (size_t w = 0; w < links.size(); ++w) {
@@ -167,10 +174,5 @@ bool mend(Fixing& fixing) {
   }
   return false;
 }
-
-}  // namespace
-
-extern const KindRow kWallLinks{
-    Kind::walllinks, "wall-links", "wall links", Severity::error, check, mend, 3, "", true};
 
 }  // namespace torvanel::check

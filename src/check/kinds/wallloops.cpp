@@ -3,6 +3,7 @@
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
+#include "check/kinds/kinds.h"
 #include "map/references.h"
 
 namespace torvanel::check {
@@ -56,7 +57,9 @@ void sectorloops(const Map& map, Group& group, int16_t s) {
   }
 }
 
-Group check(MapFacts& facts) {
+}  // namespace
+
+Group wallloops(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::wallloops, {}, {}, {}};
   for (int16_t w = 0; w < map.numwalls(); ++w) {
@@ -72,10 +75,5 @@ Group check(MapFacts& facts) {
   }
   return group;
 }
-
-}  // namespace
-
-extern const KindRow kWallLoops{
-    Kind::wallloops, "wall-loops", "wall loops", Severity::error, check, nullptr, 0, "", false};
 
 }  // namespace torvanel::check

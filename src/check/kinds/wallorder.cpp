@@ -4,11 +4,10 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 
 namespace torvanel::check {
-namespace {
-
-Group check(MapFacts& facts) {
+Group wallorder(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::wallorder, {}, {}, {}};
   if (!facts.soundranges()) return group;
@@ -27,7 +26,7 @@ Group check(MapFacts& facts) {
   return group;
 }
 
-bool mend(Fixing& fixing) {
+bool mendwallorder(Fixing& fixing) {
   Map& map = fixing.map();
   std::vector<int16_t> order;  // the old index of each new position
   std::vector<int16_t> ptr(map.sectors.size());
@@ -54,17 +53,5 @@ bool mend(Fixing& fixing) {
   });
   return true;
 }
-
-}  // namespace
-
-extern const KindRow kWallOrder{Kind::wallorder,
-                                "wall-order",
-                                "walls out of sector order",
-                                Severity::error,
-                                check,
-                                mend,
-                                1,
-                                "",
-                                false};
 
 }  // namespace torvanel::check

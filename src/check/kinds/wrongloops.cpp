@@ -7,6 +7,7 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/kinds/kinds.h"
 #include "repair/repair.h"
 
 namespace torvanel::check {
@@ -164,7 +165,9 @@ std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLo
   return moves;
 }
 
-Group check(MapFacts& facts) {
+}  // namespace
+
+Group wrongloops(MapFacts& facts) {
   auto [found, notes] = misplacedholes(facts.map(), facts.index());
   Group group{Kind::wrongloops, {}, {}, std::move(notes)};
   for (const WrongLoop& wrong : found) {
@@ -188,6 +191,8 @@ Group check(MapFacts& facts) {
   return group;
 }
 
+namespace {
+
 void tell(Fixing& fixing, const LoopMove& move, std::pair<Record, Record> walls) {
   int16_t os = move.os, ss = move.ss;
   if (!move.refusal.empty()) {
@@ -204,7 +209,9 @@ void tell(Fixing& fixing, const LoopMove& move, std::pair<Record, Record> walls)
   });
 }
 
-bool mend(Fixing& fixing) {
+}  // namespace
+
+bool mendwrongloops(Fixing& fixing) {
   std::vector<std::pair<Record, Record>> movedwalls;  // the first and last of each moved loop
   auto follow = [&](const WallMove& move) {
     fixing.followmove(move);
@@ -222,17 +229,5 @@ bool mend(Fixing& fixing) {
   }
   return next > 0;
 }
-
-}  // namespace
-
-extern const KindRow kWrongLoops{Kind::wrongloops,
-                                 "wrong-loops",
-                                 "wall loops given to the wrong sector",
-                                 Severity::error,
-                                 check,
-                                 mend,
-                                 4,
-                                 "",
-                                 false};
 
 }  // namespace torvanel::check

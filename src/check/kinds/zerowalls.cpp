@@ -2,11 +2,10 @@
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
+#include "check/kinds/kinds.h"
 
 namespace torvanel::check {
-namespace {
-
-Group check(MapFacts& facts) {
+Group zerowalls(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::zerowalls, {}, {}, {}};
   for (int16_t w = 0; w < map.numwalls(); ++w) {
@@ -22,17 +21,5 @@ Group check(MapFacts& facts) {
   }
   return group;
 }
-
-}  // namespace
-
-extern const KindRow kZeroWalls{Kind::zerowalls,
-                                "zero-walls",
-                                "walls of length 0",
-                                Severity::warning,
-                                check,
-                                nullptr,
-                                0,
-                                "",
-                                false};
 
 }  // namespace torvanel::check

@@ -1,0 +1,34 @@
+// Each kind's check and, where it has one, its mend: one file of this folder per kind, named
+// after it. The table of kinds (check/kinds.cpp) puts them in their order.
+#pragma once
+
+#include "check/check.h"
+#include "check/facts.h"
+#include "check/fixing.h"
+
+namespace torvanel::check {
+
+Group sectorranges(MapFacts& facts);
+Group wallorder(MapFacts& facts);
+bool mendwallorder(Fixing& fixing);
+Group smallsectors(MapFacts& facts);
+bool mendsmallsectors(Fixing& fixing);
+Group wallloops(MapFacts& facts);
+Group walllinks(MapFacts& facts);
+bool mendwalllinks(Fixing& fixing);
+Group wrongloops(MapFacts& facts);
+bool mendwrongloops(Fixing& fixing);
+Group spritesectors(MapFacts& facts);
+bool mendspritesectors(Fixing& fixing);
+Group droppedsprites(MapFacts& facts);
+bool menddroppedsprites(Fixing& fixing);
+Group zerowalls(MapFacts& facts);
+Group lostsprites(MapFacts& facts);
+Group start(MapFacts& facts);
+bool mendstart(Fixing& fixing);
+Group doors(MapFacts& facts);
+bool menddoors(Fixing& fixing);
+Group tilezero(MapFacts& facts);
+bool mendtilezero(Fixing& fixing);
+
+}  // namespace torvanel::check
