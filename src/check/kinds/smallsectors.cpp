@@ -7,6 +7,7 @@
 #include "check/kinds/kinds.h"
 
 namespace torvanel::check {
+
 Group smallsectors(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::smallsectors, {}, {}, {}};

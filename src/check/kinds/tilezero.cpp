@@ -12,6 +12,7 @@
 #include "textures/textures.h"
 
 namespace torvanel::check {
+
 Group tilezero(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::tilezero, {}, {}, {}};

@@ -5,6 +5,7 @@
 #include "check/kinds/kinds.h"
 
 namespace torvanel::check {
+
 Group zerowalls(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::zerowalls, {}, {}, {}};
