@@ -64,16 +64,36 @@ std::string linkfault(MapFacts& facts, int16_t w) {
   return {};
 }
 
+// The walls that name w as their nextwall, for each w named by two or more: counted first, so
+// that only those are gathered.
+std::vector<std::pair<int16_t, std::vector<int16_t>>> claimedtwice(const Map& map) {
+  std::vector<uint16_t> claims(map.walls.size(), 0);
+  for (const walltype& a : map.walls) {
+    if (map.haswall(a.nextwall)) ++claims[static_cast<size_t>(a.nextwall)];
+  }
+  std::vector<int32_t> slot(map.walls.size(), -1);
+  std::vector<std::pair<int16_t, std::vector<int16_t>>> claimed;
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    if (claims[static_cast<size_t>(w)] < 2) continue;
+    slot[static_cast<size_t>(w)] = static_cast<int32_t>(claimed.size());
+    claimed.push_back({w, {}});
+  }
+  for (int16_t c = 0; c < map.numwalls(); ++c) {
+    int16_t next = map.wall(c).nextwall;
+    if (map.haswall(next) && slot[static_cast<size_t>(next)] != -1)
+      claimed[static_cast<size_t>(slot[static_cast<size_t>(next)])].second.push_back(c);
+  }
+  return claimed;
+}
+
 }  // namespace
 
 Group walllinks(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::walllinks, {}, {}, {}};
-  std::vector<std::vector<int16_t>> claims(map.walls.size());  // the walls naming each one
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
-    if (map.haswall(a.nextwall)) claims[static_cast<size_t>(a.nextwall)].push_back(w);
     std::string fault = linkfault(facts, w);
     if (fault.empty()) continue;
     std::vector<Record> records{{Table::walls, w}};
@@ -81,9 +101,7 @@ Group walllinks(MapFacts& facts) {
     group.findings.push_back(
         {format("wall %d: %s; %s", w, fault.c_str(), rightlink(facts, w).c_str()), records});
   }
-  for (int16_t w = 0; w < map.numwalls(); ++w) {
-    const auto& claimers = claims[static_cast<size_t>(w)];
-    if (claimers.size() < 2) continue;
+  for (const auto& [w, claimers] : claimedtwice(map)) {
     std::vector<Record> records{{Table::walls, w}};
     for (int16_t c : claimers) records.push_back({Table::walls, c});
     group.findings.push_back(

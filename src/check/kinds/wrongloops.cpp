@@ -39,16 +39,18 @@ bool hasoutline(const std::vector<WallLoop>& loops) {
 
 // Whether another loop of the sector lies inside `hole`: then it is an outline drawn the other
 // way round, around the sector's own holes, and moving it would leave those holes behind.
-bool enclosesanother(const std::vector<WallLoop>& loops, const WallLoop& hole, const Map& map) {
+// `probes` holds a point beside each loop's first wall, on its area's side.
+bool enclosesanother(const std::vector<WallLoop>& loops, const std::vector<Point>& probes,
+                     const WallLoop& hole, const Map& map) {
   Point low = startof(map, hole.first), high = low;
   for (int16_t k = hole.first; k <= hole.last; ++k) {
     Point c = startof(map, k);
     low = {std::min(low.x, c.x), std::min(low.y, c.y)};
     high = {std::max(high.x, c.x), std::max(high.y, c.y)};
   }
-  for (const WallLoop& other : loops) {
-    if (other.first == hole.first) continue;
-    Point p = rightof(map, other.first);
+  for (size_t i = 0; i < loops.size(); ++i) {
+    const Point& p = probes[i];
+    if (loops[i].first == hole.first) continue;
     bool boxed = low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
     if (boxed && insideloop(map, hole, p)) return true;
   }
@@ -73,12 +75,15 @@ void sectorholes(const Map& map, const SectorIndex& index, int16_t ss, Misplaced
         "sector %d: every loop of it runs counter-clockwise, as a hole does; left as it is", ss));
     return;
   }
-  for (const WallLoop& hole : loops) {
+  std::vector<Point> probes;  // worked out once a sector, as each hole is tested against all
+  for (const WallLoop& loop : loops) probes.push_back(rightof(map, loop.first));
+  for (size_t i = 0; i < loops.size(); ++i) {
+    const WallLoop& hole = loops[i];
     if (hole.area2 >= 0) continue;  // an outline, or a loop without area
     // The side of the hole's first wall where the sector's area should be.
-    Point p = rightof(map, hole.first);
+    Point p = probes[i];
     if (outlineholds(loops, map, p)) continue;
-    if (enclosesanother(loops, hole, map)) {
+    if (enclosesanother(loops, probes, hole, map)) {
       found.notes.push_back(
           format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
                  "loops of it, as an outline drawn the other way round; left as it is",
