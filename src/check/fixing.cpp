@@ -25,13 +25,12 @@ MapFacts& Fixing::facts() {
   return *facts_;
 }
 
-int Fixing::id(Table table, int index) const {
-  const auto& of = table == Table::sectors ? sectors_ : table == Table::walls ? walls_ : sprites_;
-  return of[static_cast<size_t>(index)];
+const std::vector<int>& Fixing::ids(Table table) const {
+  return table == Table::sectors ? sectors_ : table == Table::walls ? walls_ : sprites_;
 }
 
-std::vector<int>& Fixing::ids(Table table) {
-  return table == Table::sectors ? sectors_ : table == Table::walls ? walls_ : sprites_;
+int Fixing::id(Table table, int index) const {
+  return ids(table)[static_cast<size_t>(index)];
 }
 
 Record Fixing::asread(const Record& record) const {
@@ -109,7 +108,7 @@ std::vector<Mend> Fixing::finish() const {
   // For each table, the final index of each identity, -1 for the removed.
   std::vector<std::vector<int>> numbers(3);
   for (Table table : {Table::sectors, Table::walls, Table::sprites}) {
-    const auto& of = table == Table::sectors ? sectors_ : table == Table::walls ? walls_ : sprites_;
+    const auto& of = ids(table);
     auto& number = numbers[static_cast<size_t>(table)];
     number.assign(static_cast<size_t>(std::max(nextsprite_, int{kMaxWalls})), -1);
     for (size_t i = 0; i < of.size(); ++i) number[static_cast<size_t>(of[i])] = static_cast<int>(i);

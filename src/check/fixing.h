@@ -57,7 +57,7 @@ class Fixing {
 
  private:
   int id(Table table, int index) const;
-  std::vector<int>& ids(Table table);
+  const std::vector<int>& ids(Table table) const;
 
   struct Pending {
     Kind kind;

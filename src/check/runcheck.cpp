@@ -340,12 +340,11 @@ class MapRun {
     printgroups(out_, groups, word_);
   }
 
-  int unreadable(const Stop& refusal) {
+  void unreadable(const Stop& refusal) {
     std::string message = refusal.line();
     unreadable_ = true;
     json_ = {{"path", validutf8(path_)}, {"error", validutf8(message)}, {"status", 2}};
     if (!options_.json) err_ << "torvanel-check: " << message << "\n";
-    return 2;
   }
 
   // The sector that --sector names, -1 without it; std::nullopt (told) when the map has none

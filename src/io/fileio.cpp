@@ -206,6 +206,11 @@ std::optional<OldCopy> parseoldcopy(std::span<const uint8_t> copy) {
                  copy.subspan(header)};
 }
 
+// The temporary file's permission bits and contents, flushed to disk.
+bool filltemp(FileIo& io, const TempFile& temp, mode_t mode, std::span<const uint8_t> image) {
+  return ::fchmod(temp.fd, mode) == 0 && writeall(io, temp.fd, image) && io.fsync(temp.fd) == 0;
+}
+
 // Writes the image to a temporary file and renames it over `target`; `old` is the file being
 // replaced, or null when creating one. std::nullopt when the temporary file could not be
 // made, could not keep the owner, or could not replace the target: nothing has changed then.
@@ -222,7 +227,7 @@ std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
     return std::nullopt;
   }
   mode_t mode = old != nullptr ? old->st_mode & 07777 : newfilemode();
-  bool ok = ::fchmod(temp.fd, mode) == 0 && writeall(io, temp.fd, image) && io.fsync(temp.fd) == 0;
+  bool ok = filltemp(io, temp, mode, image);
   bool named = ok && nametemp(temp, dir, base);
   bool closed = io.close(temp.fd) == 0;
   if (!ok) {
@@ -366,8 +371,7 @@ EntryReplacement::EntryReplacement(FileIo& io, const std::string& path,
   TempFile temp = opentemp(dir, base);
   if (temp.fd < 0) return;
   keepowner(temp.fd, like);  // where it can be kept
-  bool ok = ::fchmod(temp.fd, like.st_mode & 07777) == 0 && writeall(io, temp.fd, image) &&
-            io.fsync(temp.fd) == 0 && nametemp(temp, dir, base);
+  bool ok = filltemp(io, temp, like.st_mode & 07777, image) && nametemp(temp, dir, base);
   io.close(temp.fd);
   if (!ok) {
     forgettemp();

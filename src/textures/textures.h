@@ -38,7 +38,7 @@ struct TileList {
 };
 
 // The largest tile list read: three sections of every tile from 1 to 32766, one a line, take
-// less than 200 KiB.
+// 556,492 bytes, as saved.
 inline constexpr size_t kMaxTileListSize = size_t{1} << 20;
 
 // Loads the tile list at `path` and prints its summary, or "\nno existing list of tiles
