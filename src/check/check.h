@@ -30,13 +30,17 @@ enum class Kind {
   wrongloops,      // wall loops given to the wrong sector
   spritesectors,   // sprites filed outside the sectors, or under one that does not hold them
   droppedsprites,  // sprites the engine drops when it loads the map
-  zerowalls,       // walls of length 0
+  zerowalls,       // walls of length 0, loops of one wall
+  zeropairs,       // two walls of one sector, each the other's reverse
+  loopwinding,     // loops wound the wrong way for their place
+  sectorpieces,    // sectors of several outlines
+  floorceiling,    // floors above their ceilings
   lostsprites,     // sprites inside no sector
   start,           // the start position and its sector
   doors,           // doors and elevators without oriented tracks or a sound sprite
   tilezero,        // tile-0 surfaces
 };
-inline constexpr size_t kKinds = 13;
+inline constexpr size_t kKinds = 17;
 
 enum class Table { sectors, walls, sprites, header };
 struct Record {

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/outcome.h"
+#include "check/walls.h"
+#include "map/references.h"
+
 namespace torvanel::check {
 
 Fixing::Fixing(Map& map, const FixOptions& options)
@@ -13,6 +17,8 @@ Fixing::Fixing(Map& map, const FixOptions& options)
       walls_(map.walls.size()),
       sprites_(map.sprites.size()),
       nextsprite_(map.numsprites()),
+      nextwall_(map.numwalls()),
+      nextsector_(map.numsectors()),
       sectorsasread_(map.sectors.size()),
       startasread_(map.cursectnum) {
   std::iota(sectors_.begin(), sectors_.end(), 0);
@@ -98,6 +104,92 @@ void Fixing::spriteadded() {
   if (facts_) facts_->forgetsprites();
 }
 
+std::optional<Drawing> Fixing::drawing() const {
+  const Map& map = map_;
+  auto owners = wallowners(map);
+  Drawing drawing;
+  drawing.reserve(map.sectors.size());
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sector(s);
+    DrawnSector drawn{sector, id(Table::sectors, s), {}};
+    int end = sector.wallptr + sector.wallnum;
+    if (sector.wallnum > 0 && !wholeinside(map, sector)) return std::nullopt;
+    for (int w = sector.wallptr; w < end; ++w) {
+      const walltype& wall = map.wall(w);
+      if (drawn.loops.empty()) drawn.loops.emplace_back();
+      DrawnLoop& loop = drawn.loops.back();
+      int first = w - static_cast<int>(loop.size());
+      DrawnWall d{wall, id(Table::walls, w)};
+      if (map.haswall(wall.nextwall)) {
+        d.next = id(Table::walls, wall.nextwall);
+        d.follows = wall.nextsector == owners[static_cast<size_t>(wall.nextwall)];
+      }
+      loop.push_back(d);
+      if (wall.point2 == first) {
+        drawn.loops.emplace_back();
+      } else if (wall.point2 != w + 1 || w + 1 == end) {
+        return std::nullopt;
+      }
+    }
+    if (!drawn.loops.empty()) drawn.loops.pop_back();
+    drawing.push_back(std::move(drawn));
+  }
+  return drawing;
+}
+
+void Fixing::redraw(const Drawing& drawing, Kind kind) {
+  std::vector<walltype> walls;
+  std::vector<int> wallids, sectorids;
+  std::vector<sectortype> sectors;
+  std::vector<int16_t> owner;
+  for (const DrawnSector& drawn : drawing) {
+    sectortype sector = drawn.sector;
+    sector.wallptr = static_cast<int16_t>(walls.size());
+    for (const DrawnLoop& loop : drawn.loops) {
+      size_t first = walls.size();
+      for (const DrawnWall& d : loop) {
+        walls.push_back(d.wall);
+        walls.back().point2 = static_cast<int16_t>(walls.size());
+        wallids.push_back(d.id);
+        owner.push_back(static_cast<int16_t>(sectors.size()));
+      }
+      if (!loop.empty()) walls.back().point2 = static_cast<int16_t>(first);
+    }
+    sector.wallnum = static_cast<int16_t>(walls.size() - static_cast<size_t>(sector.wallptr));
+    sectors.push_back(sector);
+    sectorids.push_back(drawn.id);
+  }
+  std::vector<int> index(static_cast<size_t>(nextwall_), -1);
+  for (size_t w = 0; w < wallids.size(); ++w)
+    index[static_cast<size_t>(wallids[w])] = static_cast<int>(w);
+  size_t w = 0;
+  for (const DrawnSector& drawn : drawing) {
+    for (const DrawnLoop& loop : drawn.loops) {
+      for (const DrawnWall& d : loop) {
+        walltype& wall = walls[w++];
+        if (d.next == -1) continue;
+        int to = index[static_cast<size_t>(d.next)];
+        wall.nextwall = static_cast<int16_t>(to);
+        if (to == -1) {
+          wall.nextsector = -1;
+          int gone = d.next;
+          mend(kind, {{Table::walls, d.id}, {Table::walls, gone}}, [](const auto& names) {
+            return format("%s made solid: the wall it faced, %s, is gone", names[0].c_str(),
+                          names[1].c_str());
+          });
+        } else if (d.follows) {
+          wall.nextsector = owner[static_cast<size_t>(to)];
+        }
+      }
+    }
+  }
+  map_.walls = std::move(walls);
+  map_.sectors = std::move(sectors);
+  walls_ = std::move(wallids);
+  sectors_ = std::move(sectorids);
+  changed();
+}
+
 std::optional<int16_t> Fixing::removedstart() const {
   if (startasread_ < 0 || static_cast<size_t>(startasread_) >= sectorsasread_) return std::nullopt;
   bool kept = std::find(sectors_.begin(), sectors_.end(), startasread_) != sectors_.end();
@@ -110,7 +202,10 @@ std::vector<Mend> Fixing::finish() const {
   for (Table table : {Table::sectors, Table::walls, Table::sprites}) {
     const auto& of = ids(table);
     auto& number = numbers[static_cast<size_t>(table)];
-    number.assign(static_cast<size_t>(std::max(nextsprite_, int{kMaxWalls})), -1);
+    int ends = table == Table::sectors ? nextsector_
+               : table == Table::walls ? nextwall_
+                                       : nextsprite_;
+    number.assign(static_cast<size_t>(ends), -1);
     for (size_t i = 0; i < of.size(); ++i) number[static_cast<size_t>(of[i])] = static_cast<int>(i);
   }
   auto name = [](Table table, int index, bool removed) {
@@ -136,6 +231,21 @@ std::vector<Mend> Fixing::finish() const {
     mends.push_back(std::move(m));
   }
   return mends;
+}
+
+std::string showmask(walltype& wall) {
+  if (wall.picnum != 0 || wall.overpicnum == 0) return {};
+  wall.picnum = wall.overpicnum;
+  return format(", showing its overpicnum %d", wall.overpicnum);
+}
+
+void keepheight(spritetype& sprite, const sectortype* from, const sectortype& to) {
+  if (from != nullptr && sprite.z == from->floorz) {
+    sprite.z = to.floorz;
+    return;
+  }
+  sprite.z =
+      std::clamp(sprite.z, std::min(to.ceilingz, to.floorz), std::max(to.ceilingz, to.floorz));
 }
 
 }  // namespace torvanel::check

@@ -16,6 +16,23 @@
 
 namespace torvanel::check {
 
+// A wall as a mend redraws it: its fields, its identity, and its link by identity, so that
+// mends can cut, join, split, reverse and add loops without counting wall numbers. point2 and
+// nextwall are set when the map is redrawn.
+struct DrawnWall {
+  walltype wall;
+  int id;
+  int next = -1;         // the identity of its nextwall; -1 when that lies outside the table
+  bool follows = false;  // its nextsector is the sector of its nextwall, and goes with it
+};
+using DrawnLoop = std::vector<DrawnWall>;  // each wall runs to the next, the last to the first
+struct DrawnSector {
+  sectortype sector;  // wallptr and wallnum are set when the map is redrawn
+  int id;
+  std::vector<DrawnLoop> loops;
+};
+using Drawing = std::vector<DrawnSector>;
+
 class Fixing {
  public:
   // The text of a mend line, from the names of its records as written (or as read, removed).
@@ -49,6 +66,17 @@ class Fixing {
   void removesprites(const std::vector<bool>& gone);
   // The sprite that the caller appended to the table is a new record.
   void spriteadded();
+  // The map as loops, when every sector's walls are closed loops stored in their order (each
+  // wall's point2 the next wall, the last one's the loop's first), and std::nullopt otherwise.
+  std::optional<Drawing> drawing() const;
+  // The map redrawn: walls in sector order, each loop stored in its order, links by identity.
+  // Sectors after the map's own are new ones; no sector's number changes. A wall whose
+  // nextwall is gone becomes solid, told as a mend of `kind`.
+  void redraw(const Drawing& drawing, Kind kind);
+  // Identities for walls and sectors that a mend adds.
+  int newwall() { return nextwall_++; }
+  int newsector() { return nextsector_++; }
+
   // The start sector as read, when a mend removed it.
   std::optional<int16_t> removedstart() const;
 
@@ -70,10 +98,18 @@ class Fixing {
   std::optional<MapFacts> facts_;
   // The identity of each record as it stands: its index in the map as read.
   std::vector<int> sectors_, walls_, sprites_;
-  int nextsprite_;
+  int nextsprite_, nextwall_, nextsector_;
   size_t sectorsasread_;
   int16_t startasread_;
   std::vector<Pending> pending_;
 };
+
+// A wall made solid on tile 0 shows the overpicnum that it showed as a masked wall: returns
+// what the mend line says of it, or an empty text.
+std::string showmask(walltype& wall);
+// A sprite filed anew under `to` keeps its place between floor and ceiling: one on the floor
+// of `from` (null when it was filed outside the map) stands on the floor of `to`, any other
+// keeps its z within `to`'s ceiling and floor.
+void keepheight(spritetype& sprite, const sectortype* from, const sectortype& to);
 
 }  // namespace torvanel::check

@@ -79,6 +79,86 @@ bool insideloop(const Map& map, const WallLoop& loop, Point p) {
   return in;
 }
 
+namespace {
+
+struct Box {
+  Point low, high;
+  bool contains(Point p) const {
+    return low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
+  }
+};
+
+Box boxof(const Map& map, const WallLoop& loop) {
+  Point low = startof(map, loop.first), high = low;
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    Point c = startof(map, k);
+    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
+    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+  }
+  return {low, high};
+}
+
+bool onsegment(Point a, Point b, Point p) {
+  return turn(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+         std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+}
+
+bool onloop(const Map& map, const WallLoop& loop, Point p) {
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    if (onsegment(startof(map, k), endof(map, k), p)) return true;
+  }
+  return false;
+}
+
+// Whether `inner` lies inside `outer`: decided at the middle of the first wall of `inner`
+// that is not on `outer`; a loop that runs wholly along the other is not inside it.
+bool liesinside(const Map& map, const WallLoop& inner, const WallLoop& outer, const Box& box) {
+  for (int16_t k = inner.first; k <= inner.last; ++k) {
+    Point a = startof(map, k), b = endof(map, k);
+    Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (!box.contains(middle)) return false;
+    if (!onloop(map, outer, middle)) return insideloop(map, outer, middle);
+  }
+  return false;
+}
+
+}  // namespace
+
+Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
+  size_t n = loops.size();
+  std::vector<Box> boxes;
+  boxes.reserve(n);
+  for (const WallLoop& loop : loops) boxes.push_back(boxof(map, loop));
+  std::vector<std::vector<int>> holders(n);
+  Nesting nest{std::vector<int>(n, 0), std::vector<int>(n, -1)};
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < n; ++j) {
+      if (i == j || !boxes[j].contains(boxes[i].low) || !boxes[j].contains(boxes[i].high)) continue;
+      if (liesinside(map, loops[i], loops[j], boxes[j])) holders[i].push_back(static_cast<int>(j));
+    }
+    nest.depth[i] = static_cast<int>(holders[i].size());
+  }
+  for (size_t i = 0; i < n; ++i) {
+    for (int h : holders[i]) {
+      if (nest.parent[i] == -1 ||
+          nest.depth[static_cast<size_t>(h)] > nest.depth[static_cast<size_t>(nest.parent[i])])
+        nest.parent[i] = h;
+    }
+  }
+  return nest;
+}
+
+Area turn(Point a, Point b, Point c) {
+  return cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+}
+
+bool segmentsmeet(Point a, Point b, Point c, Point d) {
+  Area d1 = turn(a, b, c), d2 = turn(a, b, d), d3 = turn(c, d, a), d4 = turn(c, d, b);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+    return true;
+  return onsegment(a, b, c) || onsegment(a, b, d) || onsegment(c, d, a) || onsegment(c, d, b);
+}
+
 bool holds(const Map& map, int16_t sector, Point p) {
   const sectortype& s = map.sector(sector);
   // Most walls lie wholly above or below p: they neither hold p nor cross the ray. A corner

@@ -57,6 +57,21 @@ bool holds(const Map& map, int16_t sector, Point p);
 // Inside the given loop alone, by the crossing rule.
 bool insideloop(const Map& map, const WallLoop& loop, Point p);
 
+// How the loops of one sector lie inside each other: a loop inside an even number of the
+// others is an outline, inside an odd number a hole. Loops that touch at corners or run along
+// each other are told apart by the middle of a wall of one that is not on the other.
+struct Nesting {
+  std::vector<int> depth;   // of each loop: how many of the others it lies inside
+  std::vector<int> parent;  // the innermost of those, -1 for none
+};
+Nesting nesting(const Map& map, const std::vector<WallLoop>& loops);
+
+// Twice the signed area of the triangle abc: positive when c lies right of the line from a to
+// b, as the inside of an outline lies right of its walls.
+Area turn(Point a, Point b, Point c);
+// Whether the segments ab and cd have a point in common.
+bool segmentsmeet(Point a, Point b, Point c, Point d);
+
 // The readable sectors filed by their bounding boxes in a grid, to find the sectors that hold
 // a point without testing every one. Built for one state of the map.
 class SectorIndex {

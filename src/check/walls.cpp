@@ -61,4 +61,13 @@ int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& own
   return found == 1 ? only : int16_t{-1};
 }
 
+int16_t pairedwith(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
+                   int16_t w) {
+  int16_t r = map.wall(w).nextwall;
+  if (!map.haswall(r) || map.wall(r).nextwall != w || r == w) return -1;
+  int16_t own = owners[static_cast<size_t>(w)];
+  if (own == -1 || owners[static_cast<size_t>(r)] != own) return -1;
+  return edges.isreverse(w, r) ? r : int16_t{-1};
+}
+
 }  // namespace torvanel::check

@@ -50,6 +50,10 @@ class EdgeIndex {
 // The reverse edges of wall w that belong to sectors other than its own.
 std::vector<int16_t> otherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners,
                                   int16_t w);
+// The wall that w is linked to both ways when that wall runs the other way along w in w's own
+// sector (a zero-width pair, as WAD2MAP writes a line with one sector on both sides), or -1.
+int16_t pairedwith(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
+                   int16_t w);
 // Wall w's reverse edge in another sector when it has exactly one there, otherwise -1.
 int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w);
 

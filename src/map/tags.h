@@ -8,6 +8,9 @@
 
 namespace torvanel {
 
+// Wall cstat bits: the wall blocks the player; a two-sided wall shows its overpicnum.
+inline constexpr int16_t kBlockingWall = 1;
+inline constexpr int16_t kMaskedWall = 16;
 // Wall cstat bit: the wall's texture moves with the floor, as a door track's must.
 inline constexpr int16_t kFloorOriented = 4;
 // The tile of the sound sprite that a door or an elevator is given.

@@ -44,10 +44,10 @@ Map cleanrooms() {
 
 TEST_F(Checker, CleanMapsGiveNoFinding) {
   std::vector<Map> clean{cleanrooms()};
-  {  // an island of sector 0 standing in sector 1, and a sector whose first loop is a hole
+  {  // an island sector standing in sector 1, and a sector whose first loop is a hole
     MapBuilder b;
-    b.sector({square(0, 0, 512), square(3000, 3000, 128)}, testing::tiledroom(),
-             testing::tiledwall());
+    b.sector({square(0, 0, 512)}, testing::tiledroom(), testing::tiledwall());
+    b.sector({square(3000, 3000, 128)}, testing::tiledroom(), testing::tiledwall());
     b.sector({square(2000, 2000, 2048), hole(3000, 3000, 128)}, testing::tiledroom(),
              testing::tiledwall());
     b.sector({hole(6100, 100, 100), square(6000, 0, 512)}, testing::tiledroom(),
@@ -269,15 +269,14 @@ TEST(KindTable, RowsFollowTheKindsAndNoTwoShareAnIdOrAPlace) {
 // A kind that no mend reaches says so.
 TEST_F(Checker, AKindWithoutAMendSaysNone) {
   MapBuilder b;
-  b.sector({{{0, 0}, {64, 0}, {64, 0}, {64, 64}, {0, 64}}}, testing::tiledroom(),
-           testing::tiledwall());
-  Map map = b.build();
-  map.walls[1].nextwall = map.walls[1].nextsector = -1;  // the builder links it to itself
-  writemap(map);
+  sectortype inside_out = testing::tiledroom();
+  inside_out.floorz = -1024;
+  b.sector({square(0, 0, 64)}, inside_out, testing::tiledwall());
+  writemap(b.build());
   auto c = check();
   EXPECT_EQ(c.status, 0) << c.out;
-  EXPECT_NE(c.out.find("\nwalls of length 0: 1 warning\n"
-                       "  wall 1: both its corners are (64,0), a wall of length 0\n"
+  EXPECT_NE(c.out.find("\nfloors above their ceilings: 1 warning\n"
+                       "  sector 0: its floor at z -1024 lies above its ceiling at z 0\n"
                        "  mend: none\n"),
             std::string::npos)
       << c.out;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/check.h"
+#include "check/walls.h"
 #include "examplemaps.h"
 #include "support/checker.h"
 #include "support/harness.h"
@@ -732,8 +733,15 @@ TEST_F(Fix, CorpusRoundTripByHand) {
     auto before = check::checkmap(readmap());
     runcommands(check().commands);
     auto after = check::checkmap(readmap());
-    for (Kind kind : {Kind::wrongloops, Kind::spritesectors, Kind::doors, Kind::tilezero})
+    for (Kind kind : {Kind::wrongloops, Kind::spritesectors, Kind::tilezero})
       EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << check::info(kind).title;
+    // Case 6 orients the tracks of four-walled doors only; --fix those of the others.
+    Map mended = readmap();
+    for (const auto& f : after[static_cast<size_t>(Kind::doors)].findings) {
+      ASSERT_EQ(f.records.size(), 2u) << f.message;
+      int16_t s = check::wallowners(mended)[static_cast<size_t>(f.records[0].index)];
+      EXPECT_NE(mended.sectors[static_cast<size_t>(s)].wallnum, 4) << f.message;
+    }
     for (Kind kind : {Kind::sectorranges, Kind::wallloops, Kind::walllinks})
       EXPECT_LE(after[static_cast<size_t>(kind)].findings.size(),
                 before[static_cast<size_t>(kind)].findings.size())

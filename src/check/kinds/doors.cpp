@@ -12,16 +12,59 @@
 namespace torvanel::check {
 namespace {
 
-// The tracks of a four-walled door whose walls can be read, when one of them is not oriented.
+// A door's tracks: the two shortest walls of a four-walled door, as case 6 takes them, or
+// the only two solid walls of a door of other walls.
+std::optional<std::array<int16_t, 2>> trackwalls(const Map& map, int16_t s) {
+  const sectortype& sector = map.sector(s);
+  if (sector.wallnum == 4) return doortracks(map, s).walls;
+  std::vector<int16_t> solid;
+  for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+    if (map.wall(w).nextwall == -1) solid.push_back(static_cast<int16_t>(w));
+  }
+  if (solid.size() != 2) return std::nullopt;
+  return std::array<int16_t, 2>{solid[0], solid[1]};
+}
+
+// The tracks of a door whose walls can be read, when one of them is not oriented.
 std::optional<std::array<int16_t, 2>> unorientedtracks(MapFacts& facts, int16_t s) {
   const Map& map = facts.map();
-  const sectortype& sector = map.sector(s);
-  if (!isdoor(sector) || sector.wallnum != 4 || !facts.index().readable(s)) return std::nullopt;
-  auto tracks = doortracks(map, s).walls;
-  for (int16_t w : tracks) {
+  if (!isdoor(map.sector(s)) || !facts.index().readable(s)) return std::nullopt;
+  auto tracks = trackwalls(map, s);
+  if (!tracks) return std::nullopt;
+  for (int16_t w : *tracks) {
     if ((map.wall(w).cstat & kFloorOriented) == 0) return tracks;
   }
   return std::nullopt;
+}
+
+// The sound sprites of each door and elevator beyond the first of their kind (the same
+// lotag and hitag), by sector.
+std::vector<std::pair<int16_t, std::vector<int16_t>>> extrasounds(const Map& map) {
+  std::vector<std::vector<int16_t>> filed(map.sectors.size());
+  for (int16_t p = 0; p < map.numsprites(); ++p) {
+    const spritetype& sprite = map.sprite(p);
+    if (sprite.picnum == kSoundSpriteTile && map.hassector(sprite.sectnum))
+      filed[static_cast<size_t>(sprite.sectnum)].push_back(p);
+  }
+  std::vector<std::pair<int16_t, std::vector<int16_t>>> extra;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sector(s);
+    if (!isdoor(sector) && !iselevator(sector)) continue;
+    std::vector<int16_t> more;
+    const auto& sounds = filed[static_cast<size_t>(s)];
+    for (size_t i = 0; i < sounds.size(); ++i) {
+      const spritetype& one = map.sprite(sounds[i]);
+      for (size_t j = 0; j < i; ++j) {
+        const spritetype& before = map.sprite(sounds[j]);
+        if (before.lotag == one.lotag && before.hitag == one.hitag) {
+          more.push_back(sounds[i]);
+          break;
+        }
+      }
+    }
+    if (!more.empty()) extra.emplace_back(s, std::move(more));
+  }
+  return extra;
 }
 
 const char* what(const sectortype& sector) {
@@ -37,7 +80,10 @@ Group doors(MapFacts& facts) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sector(s);
     if (!isdoor(sector) && !iselevator(sector)) continue;
-    if (isdoor(sector) && sector.wallnum != 4) {
+    if (iselevator(sector) && sector.wallnum != 4) {
+      group.notes.push_back(
+          format("elevator sector %d has %d walls; no mend orients its tracks", s, sector.wallnum));
+    } else if (isdoor(sector) && sector.wallnum != 4 && !trackwalls(map, s)) {
       group.notes.push_back(format(
           "door sector %d has %d walls: case 6 orients only four-walled doors", s, sector.wallnum));
     } else if (auto tracks = unorientedtracks(facts, s)) {
@@ -52,6 +98,19 @@ Group doors(MapFacts& facts) {
       group.findings.push_back(
           {format("%s sector %d has no sound sprite", what(sector), s), {{Table::sectors, s}}});
     }
+  }
+  for (const auto& [s, more] : extrasounds(map)) {
+    std::vector<Record> records;
+    std::string list;
+    for (int16_t p : more) {
+      records.push_back({Table::sprites, p});
+      list += (list.empty() ? "" : ", ") + std::to_string(p);
+    }
+    group.findings.push_back(
+        {format("%s sector %d has more than one sound sprite of a kind: "
+                "sprite%s %s, beyond the first",
+                what(map.sector(s)), s, more.size() == 1 ? "" : "s", list.c_str()),
+         records});
   }
   if (group.findings.empty()) return group;
   group.commands.push_back("6");
@@ -125,9 +184,26 @@ void addsound(Fixing& fixing, int16_t s) {
   });
 }
 
+void removeextrasounds(Fixing& fixing) {
+  Map& map = fixing.map();
+  std::vector<bool> gone(map.sprites.size(), false);
+  for (const auto& [s, more] : extrasounds(map)) {
+    for (int16_t p : more) {
+      gone[static_cast<size_t>(p)] = true;
+      const char* kind = what(map.sector(s));
+      fixing.mend(Kind::doors, {fixing.sprite(p)}, [kind, s](const auto& names) {
+        return format("%s removed: one more sound sprite of its kind in %s sector %d",
+                      names[0].c_str(), kind, s);
+      });
+    }
+  }
+  fixing.removesprites(gone);
+}
+
 }  // namespace
 
 bool menddoors(Fixing& fixing) {
+  removeextrasounds(fixing);
   Map& map = fixing.map();
   std::vector<bool> sounded(map.sectors.size());
   for (int16_t s = 0; s < map.numsectors(); ++s)

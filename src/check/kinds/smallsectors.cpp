@@ -82,15 +82,18 @@ void facingremoved(Fixing& fixing, const Kept& kept) {
     if (!gone(kept.newwall, wall.nextwall) && !gone(kept.newsector, wall.nextsector)) continue;
     int16_t was = wall.nextsector;
     wall.nextwall = wall.nextsector = -1;
-    fixing.mend(Kind::smallsectors, {fixing.wall(static_cast<int>(w))}, [was](const auto& names) {
-      return format("%s made solid: it faced a removed sector (its nextsector was %d)",
-                    names[0].c_str(), was);
-    });
+    std::string look = showmask(wall);
+    fixing.mend(
+        Kind::smallsectors, {fixing.wall(static_cast<int>(w))}, [was, look](const auto& names) {
+          return format("%s made solid: it faced a removed sector (its nextsector was %d)%s",
+                        names[0].c_str(), was, look.c_str());
+        });
   }
 }
 
 // The sprites of removed sectors, filed under the sector that holds them or removed.
-void refilesprites(Fixing& fixing, const std::vector<int16_t>& newsector) {
+void refilesprites(Fixing& fixing, const std::vector<int16_t>& newsector,
+                   const std::vector<sectortype>& asbefore) {
   std::vector<spritetype>& sprites = fixing.map().sprites;
   std::vector<bool> gone(sprites.size(), false);
   for (size_t p = 0; p < sprites.size(); ++p) {
@@ -102,6 +105,7 @@ void refilesprites(Fixing& fixing, const std::vector<int16_t>& newsector) {
     auto holder = fixing.facts().index().sectorat(mappoint(sprite.x, sprite.y));
     Record record = fixing.sprite(static_cast<int>(p));
     if (holder) {
+      keepheight(sprite, &asbefore[static_cast<size_t>(was)], fixing.map().sector(*holder));
       sprite.sectnum = *holder;
       fixing.mend(Kind::smallsectors, {record}, [was, h = *holder](const auto& names) {
         return format("%s filed under sector %d, which holds it: its sector %d is removed",
@@ -123,6 +127,7 @@ bool mendsmallsectors(Fixing& fixing) {
   Map& map = fixing.map();
   Kept kept = keep(fixing);
   if (kept.sectors.size() == map.sectors.size()) return false;
+  std::vector<sectortype> asbefore = map.sectors;
   facingremoved(fixing, kept);
   fixing.renumberwalls(kept.order, kept.newwall);
   for (walltype& w : map.walls) {
@@ -133,7 +138,7 @@ bool mendsmallsectors(Fixing& fixing) {
   // A start sector that is removed is named anew from the start position.
   if (map.cursectnum >= 0 && static_cast<size_t>(map.cursectnum) < kept.newsector.size())
     map.cursectnum = kept.newsector[static_cast<size_t>(map.cursectnum)];
-  refilesprites(fixing, kept.newsector);
+  refilesprites(fixing, kept.newsector, asbefore);
   return true;
 }
 

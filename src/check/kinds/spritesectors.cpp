@@ -55,6 +55,8 @@ bool mendspritesectors(Fixing& fixing) {
       });
       continue;
     }
+    const Map& map = fixing.map();
+    keepheight(sprite, filedinside ? &map.sector(was) : nullptr, map.sector(*holder));
     sprite.sectnum = *holder;
     fixing.mend(Kind::spritesectors, {record}, [was, h = *holder](const auto& names) {
       return format("%s filed under sector %d, which holds it (it was filed under %d)",

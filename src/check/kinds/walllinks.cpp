@@ -94,6 +94,7 @@ Group walllinks(MapFacts& facts) {
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
+    if (pairedwith(map, facts.edges(), facts.owners(), w) != -1) continue;  // a zero-width pair
     std::string fault = linkfault(facts, w);
     if (fault.empty()) continue;
     std::vector<Record> records{{Table::walls, w}};
@@ -130,11 +131,12 @@ void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
   wall.nextsector = link.second;
   Record record = fixing.wall(static_cast<int>(w));
   if (link.first == -1) {
-    fixing.mend(Kind::walllinks, {record}, [oldwall, oldsector](const auto& names) {
+    std::string look = showmask(wall);
+    fixing.mend(Kind::walllinks, {record}, [oldwall, oldsector, look](const auto& names) {
       return format(
           "%s made solid: no one wall of another sector runs the other way (it had nextwall "
-          "%d, nextsector %d)",
-          names[0].c_str(), oldwall, oldsector);
+          "%d, nextsector %d)%s",
+          names[0].c_str(), oldwall, oldsector, look.c_str());
     });
     return;
   }
@@ -170,6 +172,7 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
   for (size_t w = 0; w < n; ++w) {
     const walltype& wall = map.walls[w];
     links[w] = {wall.nextwall, wall.nextsector};
+    if (pairedwith(map, facts.edges(), owners, static_cast<int16_t>(w)) != -1) continue;
     int16_t p = partner(w);
     if (p != -1 && (inscope[w] || inscope[static_cast<size_t>(p)])) {
       links[w] = {p, owners[static_cast<size_t>(p)]};

@@ -66,9 +66,23 @@ struct Misplaced {
   std::vector<std::string> notes;
 };
 
+// Whether a wall of the loop runs back along a wall of sector os: then the loop borders os
+// rather than lying inside it, and moved there it would be linked into its own sector.
+bool bordering(MapFacts& facts, const WallLoop& loop, int16_t os) {
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    bool found = false;
+    facts.edges().forreverse(
+        k, [&](int16_t r) { found = found || facts.owners()[static_cast<size_t>(r)] == os; });
+    if (found) return true;
+  }
+  return false;
+}
+
 // The loops of one sector; `loops` and `around` are the caller's, reused from sector to sector.
-void sectorholes(const Map& map, const SectorIndex& index, int16_t ss, Misplaced& found,
-                 std::vector<WallLoop>& loops, std::vector<WallLoop>& around) {
+void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<WallLoop>& loops,
+                 std::vector<WallLoop>& around) {
+  const Map& map = facts.map();
+  const SectorIndex& index = facts.index();
   loopsof(map, ss, loops);
   if (!loops.empty() && !hasoutline(loops)) {
     found.notes.push_back(format(
@@ -97,15 +111,16 @@ void sectorholes(const Map& map, const SectorIndex& index, int16_t ss, Misplaced
                                    ss, hole.first, hole.last));
       continue;
     }
+    if (bordering(facts, hole, *os)) continue;
     found.loops.push_back({ss, *os, hole});
   }
 }
 
-Misplaced misplacedholes(const Map& map, const SectorIndex& index) {
+Misplaced misplacedholes(MapFacts& facts) {
   Misplaced found;
   std::vector<WallLoop> loops, around;
-  for (int16_t ss = 0; ss < map.numsectors(); ++ss) {
-    if (index.readable(ss)) sectorholes(map, index, ss, found, loops, around);
+  for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
+    if (facts.index().readable(ss)) sectorholes(facts, ss, found, loops, around);
   }
   return found;
 }
@@ -172,8 +187,14 @@ std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLo
 
 }  // namespace
 
+std::vector<int16_t> misplacedloops(MapFacts& facts) {
+  std::vector<int16_t> firsts;
+  for (const WrongLoop& wrong : misplacedholes(facts).loops) firsts.push_back(wrong.loop.first);
+  return firsts;
+}
+
 Group wrongloops(MapFacts& facts) {
-  auto [found, notes] = misplacedholes(facts.map(), facts.index());
+  auto [found, notes] = misplacedholes(facts);
   Group group{Kind::wrongloops, {}, {}, std::move(notes)};
   for (const WrongLoop& wrong : found) {
     std::vector<Record> records;
@@ -223,7 +244,7 @@ bool mendwrongloops(Fixing& fixing) {
     movedwalls.emplace_back(fixing.wall(move.remap(move.sswp)),
                             fixing.wall(move.remap(narrow16(move.sswp + move.ssnm - 1))));
   };
-  auto found = misplacedholes(fixing.map(), fixing.facts().index()).loops;
+  auto found = misplacedholes(fixing.facts()).loops;
   size_t next = 0;
   for (const LoopMove& move : plannedmoves(fixing.map(), found, follow)) {
     if (move.refusal.empty()) {

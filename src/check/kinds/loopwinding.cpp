@@ -1,0 +1,98 @@
+// Loops wound the wrong way for their place: a loop inside an even number of its sector's
+// other loops is an outline and runs clockwise, inside an odd number a hole and runs
+// counter-clockwise. The engine draws a wall from the side its loop's winding puts the sector
+// on; --fix reverses such a loop, so that the sector is drawn from inside its own area. The
+// holes that belong to another sector are the wrong-loop kind's, which moves them.
+#include <algorithm>
+
+#include "base/outcome.h"
+#include "check/check.h"
+#include "check/facts.h"
+#include "check/fixing.h"
+#include "check/kinds/kinds.h"
+
+namespace torvanel::check {
+namespace {
+
+struct Misround {
+  int16_t sector;
+  size_t loop;  // its place among the sector's loops
+  WallLoop walls;
+  int depth;
+};
+
+std::vector<Misround> misround(MapFacts& facts) {
+  const Map& map = facts.map();
+  std::vector<int16_t> misplaced = misplacedloops(facts);
+  std::vector<Misround> found;
+  std::vector<WallLoop> loops;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    if (!facts.index().readable(s)) continue;
+    loopsof(map, s, loops);
+    if (loops.size() == 1 && loops[0].area2 >= 0) continue;
+    Nesting nest = nesting(map, loops);
+    for (size_t i = 0; i < loops.size(); ++i) {
+      bool outline = nest.depth[i] % 2 == 0;
+      if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;
+      if (std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first)) continue;
+      found.push_back({s, i, loops[i], nest.depth[i]});
+    }
+  }
+  return found;
+}
+
+std::string why(const Misround& m) {
+  bool outline = m.depth % 2 == 0;
+  return format("is %s (inside %d other loop%s of its sector) but runs %s",
+                outline ? "an outline" : "a hole", m.depth, m.depth == 1 ? "" : "s",
+                outline ? "counter-clockwise, as a hole" : "clockwise, as an outline");
+}
+
+// The loop the other way round: each wall keeps its fields and runs from its end to its start.
+DrawnLoop reversed(const DrawnLoop& loop) {
+  DrawnLoop r;
+  r.reserve(loop.size());
+  for (size_t k = loop.size(); k-- > 0;) {
+    DrawnWall d = loop[k];
+    const walltype& end = loop[(k + 1) % loop.size()].wall;
+    d.wall.x = end.x;
+    d.wall.y = end.y;
+    r.push_back(d);
+  }
+  return r;
+}
+
+}  // namespace
+
+Group loopwinding(MapFacts& facts) {
+  Group group{Kind::loopwinding, {}, {}, {}};
+  for (const Misround& m : misround(facts)) {
+    std::vector<Record> records;
+    for (int w = m.walls.first; w <= m.walls.last; ++w) records.push_back({Table::walls, w});
+    group.findings.push_back({format("sector %d: the loop of walls %d to %d %s", m.sector,
+                                     m.walls.first, m.walls.last, why(m).c_str()),
+                              records});
+  }
+  return group;
+}
+
+bool mendloopwinding(Fixing& fixing) {
+  auto found = misround(fixing.facts());
+  auto drawing = fixing.drawing();
+  if (found.empty() || !drawing) return false;
+  for (const Misround& m : found) {
+    DrawnLoop& loop = (*drawing)[static_cast<size_t>(m.sector)].loops[m.loop];
+    std::string because = why(m);
+    int16_t s = m.sector;
+    fixing.mend(Kind::loopwinding, {fixing.wall(m.walls.first), fixing.wall(m.walls.last)},
+                [s, because](const auto& names) {
+                  return format("the loop of %s to %s of sector %d reversed: it %s",
+                                names[0].c_str(), names[1].c_str(), s, because.c_str());
+                });
+    loop = reversed(loop);
+  }
+  fixing.redraw(*drawing, Kind::loopwinding);
+  return true;
+}
+
+}  // namespace torvanel::check

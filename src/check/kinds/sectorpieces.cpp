@@ -1,0 +1,147 @@
+// Sectors in pieces: one sector of several outlines, as WAD2MAP keeps a Doom sector of
+// separate areas. The engine copes, but the editor's loop checks, its split and its join
+// assume one outline. --fix makes each outline of an untagged sector a sector of its own, a
+// copy of the sector's fields, with the holes it is the innermost outline around; the first
+// outline keeps the sector's number, the others come after the last sector. A tagged sector's
+// pieces move together, so it stays whole.
+#include <algorithm>
+
+#include "base/outcome.h"
+#include "check/check.h"
+#include "check/facts.h"
+#include "check/fixing.h"
+#include "check/kinds/kinds.h"
+#include "map/tags.h"
+
+namespace torvanel::check {
+namespace {
+
+struct Pieces {
+  int16_t sector;
+  std::vector<WallLoop> loops;
+  std::vector<size_t> piece;     // of each loop: the loop of its outline
+  std::vector<size_t> outlines;  // in wall order
+};
+
+// The outline that each loop goes with: itself, or the innermost outline around it, or the
+// first outline of the sector. A hole that belongs to another sector is no outline here: the
+// wrong-loop kind moves it.
+std::optional<Pieces> piecesof(const Map& map, int16_t s, const std::vector<int16_t>& misplaced) {
+  std::vector<WallLoop> loops;
+  loopsof(map, s, loops);
+  if (loops.size() < 2) return std::nullopt;
+  Nesting nest = nesting(map, loops);
+  auto isoutline = [&](size_t i) {
+    return nest.depth[i] % 2 == 0 && loops[i].area2 != 0 &&
+           !std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first);
+  };
+  Pieces p{s, loops, std::vector<size_t>(loops.size()), {}};
+  for (size_t i = 0; i < loops.size(); ++i) {
+    if (isoutline(i)) p.outlines.push_back(i);
+  }
+  if (p.outlines.size() < 2) return std::nullopt;
+  for (size_t i = 0; i < loops.size(); ++i) {
+    int up = static_cast<int>(i);
+    while (up != -1 && !isoutline(static_cast<size_t>(up)))
+      up = nest.parent[static_cast<size_t>(up)];
+    p.piece[i] = up == -1 ? p.outlines[0] : static_cast<size_t>(up);
+  }
+  return p;
+}
+
+std::vector<Pieces> sectorsinpieces(MapFacts& facts) {
+  std::vector<int16_t> misplaced = misplacedloops(facts);
+  std::vector<Pieces> found;
+  for (int16_t s = 0; s < facts.map().numsectors(); ++s) {
+    if (!facts.index().readable(s)) continue;
+    if (auto p = piecesof(facts.map(), s, misplaced)) found.push_back(std::move(*p));
+  }
+  return found;
+}
+
+// How many sectors the map would have with every untagged sector in pieces split.
+size_t aftersplitting(const Map& map, const std::vector<Pieces>& found) {
+  size_t n = map.sectors.size();
+  for (const Pieces& p : found) {
+    if (ordinary(map.sector(p.sector))) n += p.outlines.size() - 1;
+  }
+  return n;
+}
+
+std::string limitnote(size_t needed) {
+  return format(
+      "splitting every untagged sector in pieces would take %zu sectors, more than %d: "
+      "none is split",
+      needed, kMaxSectors);
+}
+
+}  // namespace
+
+Group sectorpieces(MapFacts& facts) {
+  const Map& map = facts.map();
+  Group group{Kind::sectorpieces, {}, {}, {}};
+  auto found = sectorsinpieces(facts);
+  for (const Pieces& p : found) {
+    std::string firsts;
+    for (size_t i = 0; i < p.outlines.size() && i < 4; ++i)
+      firsts += (i == 0 ? "" : ", ") + std::to_string(p.loops[p.outlines[i]].first);
+    if (p.outlines.size() > 4) firsts += format(" and %zu more", p.outlines.size() - 4);
+    const sectortype& sector = map.sector(p.sector);
+    std::string tagged =
+        ordinary(sector)
+            ? std::string()
+            : format("; tagged (lotag %d), it stays whole, as its pieces move together",
+                     sector.lotag);
+    group.findings.push_back({format("sector %d is drawn in %zu pieces, outlines from walls %s%s",
+                                     p.sector, p.outlines.size(), firsts.c_str(), tagged.c_str()),
+                              {{Table::sectors, p.sector}}});
+  }
+  size_t needed = aftersplitting(map, found);
+  if (needed > size_t{kMaxSectors}) group.notes.push_back(limitnote(needed));
+  return group;
+}
+
+bool mendsectorpieces(Fixing& fixing) {
+  const Map& map = fixing.map();
+  auto found = sectorsinpieces(fixing.facts());
+  auto drawing = fixing.drawing();
+  if (found.empty() || !drawing) return false;
+  size_t needed = aftersplitting(map, found);
+  if (needed > size_t{kMaxSectors}) {
+    std::string note = limitnote(needed);
+    fixing.mend(Kind::sectorpieces, {}, [note](const auto&) { return "not mended: " + note; });
+    return false;
+  }
+  drawing->reserve(needed);  // the pieces are added while a sector of it is at hand
+  bool split = false;
+  for (const Pieces& p : found) {
+    if (!ordinary(map.sector(p.sector))) continue;
+    DrawnSector& whole = (*drawing)[static_cast<size_t>(p.sector)];
+    std::vector<DrawnLoop> loops = std::move(whole.loops);
+    std::vector<Record> records{fixing.sector(p.sector)};
+    for (size_t k = 0; k < p.outlines.size(); ++k) {
+      size_t outline = p.outlines[k];
+      DrawnSector piece{whole.sector, k == 0 ? whole.id : fixing.newsector(), {loops[outline]}};
+      for (size_t i = 0; i < loops.size(); ++i) {
+        if (i != outline && p.piece[i] == outline) piece.loops.push_back(loops[i]);
+      }
+      if (k == 0) {
+        whole.loops = std::move(piece.loops);
+      } else {
+        records.push_back({Table::sectors, piece.id});
+        drawing->push_back(std::move(piece));
+      }
+    }
+    fixing.mend(Kind::sectorpieces, records, [](const std::vector<std::string>& names) {
+      std::string rest;
+      for (size_t i = 1; i < names.size(); ++i) rest += (i > 1 ? ", " : "") + names[i];
+      return format("%s split into one sector for each of its %zu pieces: %s added",
+                    names[0].c_str(), names.size(), rest.c_str());
+    });
+    split = true;
+  }
+  if (split) fixing.redraw(*drawing, Kind::sectorpieces);
+  return split;
+}
+
+}  // namespace torvanel::check

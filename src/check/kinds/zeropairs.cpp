@@ -1,0 +1,306 @@
+// Zero-width pairs: two walls of one sector, each the other's reverse. WAD2MAP writes a Doom
+// line with one sector on both sides so, the two walls linked to each other: the engine draws
+// nothing there but the overpicnum of a masked wall, and lets the player through unless a wall
+// blocks. --fix removes an open pair, joining or splitting its loops as the pair did; a pair
+// that blocks or shows a fence becomes the two sides of a sector one unit wide, so that it
+// still does, and no wall is linked into its own sector.
+#include <algorithm>
+#include <array>
+
+#include "base/outcome.h"
+#include "check/check.h"
+#include "check/facts.h"
+#include "check/fixing.h"
+#include "check/kinds/kinds.h"
+#include "map/tags.h"
+
+namespace torvanel::check {
+namespace {
+
+struct ZeroPair {
+  int16_t sector, a, b;  // a < b
+  bool linked;           // to each other, both ways
+};
+
+bool blocks(const walltype& a, const walltype& b) {
+  return ((a.cstat | b.cstat) & kBlockingWall) != 0;
+}
+bool masks(const walltype& w) {
+  return (w.cstat & kMaskedWall) != 0 && w.overpicnum != 0;
+}
+
+std::string what(const walltype& a, const walltype& b) {
+  bool blocking = blocks(a, b), masked = masks(a) || masks(b);
+  if (blocking && masked) return "blocking, masked";
+  return blocking ? "blocking" : masked ? "masked" : "open";
+}
+
+// Each wall in at most one pair, with the first reverse edge after it in its own sector.
+std::vector<ZeroPair> findpairs(MapFacts& facts) {
+  const Map& map = facts.map();
+  const auto& owners = facts.owners();
+  std::vector<bool> paired(map.walls.size(), false);
+  std::vector<ZeroPair> pairs;
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    int16_t own = owners[static_cast<size_t>(w)];
+    if (own == -1 || paired[static_cast<size_t>(w)] || !facts.index().readable(own)) continue;
+    int16_t partner = -1;
+    facts.edges().forreverse(w, [&](int16_t r) {
+      if (partner == -1 && r > w && owners[static_cast<size_t>(r)] == own &&
+          !paired[static_cast<size_t>(r)])
+        partner = r;
+    });
+    if (partner == -1) continue;
+    paired[static_cast<size_t>(w)] = paired[static_cast<size_t>(partner)] = true;
+    bool linked = pairedwith(map, facts.edges(), owners, w) == partner;
+    pairs.push_back({own, w, partner, linked});
+  }
+  return pairs;
+}
+
+}  // namespace
+
+Group zeropairs(MapFacts& facts) {
+  const Map& map = facts.map();
+  Group group{Kind::zeropairs, {}, {}, {}};
+  for (const ZeroPair& pair : findpairs(facts)) {
+    const walltype& a = map.wall(pair.a);
+    const walltype& b = map.wall(pair.b);
+    std::string how = pair.linked ? what(a, b) + ", linked to each other"
+                                  : std::string("solid, drawn from both sides");
+    group.findings.push_back(
+        {format("sector %d: walls %d and %d run both ways along one line, a zero-width pair (%s)",
+                pair.sector, pair.a, pair.b, how.c_str()),
+         {{Table::walls, pair.a}, {Table::walls, pair.b}}});
+  }
+  return group;
+}
+
+namespace {
+
+struct Place {
+  size_t loop, at;
+};
+
+Place find(const DrawnSector& sector, int id) {
+  for (size_t l = 0; l < sector.loops.size(); ++l) {
+    const DrawnLoop& loop = sector.loops[l];
+    for (size_t i = 0; i < loop.size(); ++i) {
+      if (loop[i].id == id) return {l, i};
+    }
+  }
+  return {SIZE_MAX, SIZE_MAX};
+}
+
+DrawnLoop rotated(const DrawnLoop& loop, size_t first) {
+  DrawnLoop r(loop.begin() + static_cast<ptrdiff_t>(first), loop.end());
+  r.insert(r.end(), loop.begin(), loop.begin() + static_cast<ptrdiff_t>(first));
+  return r;
+}
+
+// Takes the pair's walls out: a loop of the two goes, a spike is cut out of its loop, a slit
+// splits its loop in two, a pair between two loops joins them. Returns the shape.
+std::string cutout(DrawnSector& sector, int a, int b) {
+  Place pa = find(sector, a), pb = find(sector, b);
+  auto& loops = sector.loops;
+  if (pa.loop != pb.loop) {
+    DrawnLoop joined = rotated(loops[pa.loop], pa.at);
+    DrawnLoop other = rotated(loops[pb.loop], pb.at);
+    joined.erase(joined.begin());
+    joined.insert(joined.end(), other.begin() + 1, other.end());
+    loops[pa.loop] = std::move(joined);
+    loops.erase(loops.begin() + static_cast<ptrdiff_t>(pb.loop));
+    return "that joined two loops";
+  }
+  DrawnLoop loop = rotated(loops[pa.loop], pa.at);
+  size_t j = (pb.at + loop.size() - pa.at) % loop.size();
+  auto at = loops.begin() + static_cast<ptrdiff_t>(pa.loop);
+  if (loop.size() == 2) {
+    loops.erase(at);
+    return "a loop of two walls";
+  }
+  if (j == 1 || j == loop.size() - 1) {
+    loop.erase(loop.begin() + static_cast<ptrdiff_t>(j));
+    loop.erase(loop.begin());
+    *at = std::move(loop);
+    return "a spike";
+  }
+  DrawnLoop second(loop.begin() + static_cast<ptrdiff_t>(j) + 1, loop.end());
+  loop.erase(loop.begin() + static_cast<ptrdiff_t>(j), loop.end());
+  loop.erase(loop.begin());
+  *at = std::move(loop);
+  loops.insert(at + 1, std::move(second));
+  return "a slit";
+}
+
+// The segments that a sector one unit wide must keep clear of: the map's walls and the sides
+// of those already added.
+struct Clearance {
+  const Map& map;
+  std::vector<std::array<Point, 2>> added;
+
+  // Whether the segment from `from` to `to` meets no wall but at `from`, where walls may end.
+  bool clear(Point from, Point to) const {
+    auto free = [&](Point c, Point d) {
+      if (!segmentsmeet(from, to, c, d)) return true;
+      if (c != from && d != from) return false;
+      Point other = c == from ? d : c;
+      return turn(from, to, other) != 0 ||
+             (!segmentsmeet(from, to, other, other) && !segmentsmeet(c, d, to, to));
+    };
+    for (int16_t w = 0; w < map.numwalls(); ++w) {
+      if (!free(startof(map, w), endof(map, w))) return false;
+    }
+    return std::all_of(added.begin(), added.end(),
+                       [&](const auto& side) { return free(side[0], side[1]); });
+  }
+  // Whether no corner of the map lies inside the triangle pqr.
+  bool empty(Point p, Point q, Point r) const {
+    for (int16_t w = 0; w < map.numwalls(); ++w) {
+      Point c = startof(map, w);
+      Area t1 = turn(p, q, c), t2 = turn(q, r, c), t3 = turn(r, p, c);
+      if ((t1 > 0 && t2 > 0 && t3 > 0) || (t1 < 0 && t2 < 0 && t3 < 0)) return false;
+    }
+    return true;
+  }
+};
+
+// The corner one unit from q, left of the line from p to q, where a sector between the pair's
+// walls fits: inside sector s and no other, clear of every wall; the farthest from the line
+// first.
+std::optional<std::array<int32_t, 2>> thincorner(MapFacts& facts, const Clearance& clearance,
+                                                 int16_t s, const walltype& a, const walltype& b) {
+  Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y);
+  std::vector<std::pair<Area, std::array<int32_t, 2>>> tried;
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      int64_t x = int64_t{b.x} + dx, y = int64_t{b.y} + dy;
+      if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+      std::array<int32_t, 2> corner{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+      Area side = turn(p, q, mappoint(corner[0], corner[1]));
+      if (side < 0) tried.emplace_back(side, corner);
+    }
+  }
+  std::sort(tried.begin(), tried.end(),
+            [](const auto& l, const auto& r) { return l.first < r.first; });
+  for (const auto& [side, corner] : tried) {
+    Point c = mappoint(corner[0], corner[1]);
+    if (!holds(facts.map(), s, c) || facts.index().sectorat(c, s)) continue;
+    if (clearance.clear(q, c) && clearance.clear(p, c) && clearance.empty(p, q, c)) return corner;
+  }
+  return std::nullopt;
+}
+
+// The pair as two sides of a new sector one unit wide: a wall from q to the new corner goes
+// in before b, b starts at that corner, and the new sector's three walls face a, the new wall
+// and b.
+int thinsector(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b,
+               std::array<int32_t, 2> corner) {
+  DrawnSector& sector = drawing[static_cast<size_t>(s)];
+  Place pb = find(sector, b);
+  DrawnLoop& loop = sector.loops[pb.loop];
+  DrawnWall& wb = loop[pb.at];
+  DrawnWall shortside = wb;
+  shortside.id = fixing.newwall();
+  shortside.wall.cstat = static_cast<int16_t>(wb.wall.cstat & ~kMaskedWall);
+  wb.wall.x = corner[0];
+  wb.wall.y = corner[1];
+  Place pa = find(sector, a);
+  const DrawnWall wa = sector.loops[pa.loop][pa.at];
+  DrawnSector thin{sector.sector, fixing.newsector(), {{}}};
+  auto facing = [&](const DrawnWall& other, int32_t x, int32_t y) {
+    DrawnWall d = other;
+    d.id = fixing.newwall();
+    d.wall.x = x;
+    d.wall.y = y;
+    d.next = other.id;
+    d.follows = true;
+    return d;
+  };
+  DrawnWall t1 = facing(wb, wa.wall.x, wa.wall.y);
+  DrawnWall t2 = facing(shortside, corner[0], corner[1]);
+  DrawnWall t3 = facing(wa, shortside.wall.x, shortside.wall.y);
+  thin.loops[0] = {t1, t2, t3};
+  auto link = [](DrawnWall& d, const DrawnWall& to) {
+    d.next = to.id;
+    d.follows = true;
+  };
+  link(wb, t1);
+  link(shortside, t2);
+  link(sector.loops[pa.loop][pa.at], t3);
+  loop.insert(loop.begin() + static_cast<ptrdiff_t>(pb.at), shortside);
+  int thinid = thin.id;
+  drawing.push_back(std::move(thin));
+  return thinid;
+}
+
+size_t wallsof(const Drawing& drawing) {
+  size_t n = 0;
+  for (const DrawnSector& s : drawing) {
+    for (const DrawnLoop& l : s.loops) n += l.size();
+  }
+  return n;
+}
+
+}  // namespace
+
+bool mendzeropairs(Fixing& fixing) {
+  MapFacts& facts = fixing.facts();
+  const Map& map = fixing.map();
+  auto pairs = findpairs(facts);
+  auto drawing = fixing.drawing();
+  if (!drawing || pairs.empty()) return false;
+  Clearance clearance{map, {}};
+  bool changed = false;
+  for (const ZeroPair& pair : pairs) {
+    // A sector of fewer than three walls goes whole, with the small sectors.
+    if (!pair.linked || map.sector(pair.sector).wallnum < 3) continue;
+    const walltype& a = map.wall(pair.a);
+    const walltype& b = map.wall(pair.b);
+    Record ra = fixing.wall(pair.a), rb = fixing.wall(pair.b);
+    int16_t s = pair.sector;
+    std::string how = what(a, b);
+    if (how == "open") {
+      std::string shape = cutout((*drawing)[static_cast<size_t>(s)], ra.index, rb.index);
+      fixing.mend(Kind::zeropairs, {ra, rb}, [s, shape](const auto& names) {
+        return format("%s and %s removed: an open zero-width pair of sector %d, %s",
+                      names[0].c_str(), names[1].c_str(), s, shape.c_str());
+      });
+      changed = true;
+      continue;
+    }
+    std::string refusal;
+    std::optional<std::array<int32_t, 2>> corner;
+    if (!ordinary(map.sector(s))) {
+      refusal = format("sector %d is tagged", s);
+    } else if (drawing->size() + 1 > size_t{kMaxSectors} ||
+               wallsof(*drawing) + 4 > size_t{kMaxWalls}) {
+      refusal = format("a sector one unit wide would pass %d sectors or %d walls", kMaxSectors,
+                       kMaxWalls);
+    } else if (corner = thincorner(facts, clearance, s, a, b); !corner) {
+      refusal = "no corner one unit beside it is clear of the map's walls";
+    }
+    if (!refusal.empty()) {
+      fixing.mend(Kind::zeropairs, {ra, rb}, [s, how, refusal](const auto& names) {
+        return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",
+                      names[0].c_str(), names[1].c_str(), how.c_str(), s, refusal.c_str());
+      });
+      continue;
+    }
+    Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y), c = mappoint((*corner)[0], (*corner)[1]);
+    clearance.added.push_back({q, c});
+    clearance.added.push_back({c, p});
+    int thin = thinsector(fixing, *drawing, s, ra.index, rb.index, *corner);
+    fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, thin}}, [s, how](const auto& names) {
+      return format(
+          "%s and %s, a %s zero-width pair of sector %d, now face %s, a new sector "
+          "one unit wide between them",
+          names[0].c_str(), names[1].c_str(), how.c_str(), s, names[2].c_str());
+    });
+    changed = true;
+  }
+  if (changed) fixing.redraw(*drawing, Kind::zeropairs);
+  return changed;
+}
+
+}  // namespace torvanel::check
