@@ -11,9 +11,11 @@
 #include "check/check.h"
 #include "check/walls.h"
 #include "examplemaps.h"
+#include "map/tags.h"
 #include "support/checker.h"
 #include "support/harness.h"
 #include "support/maps.h"
+#include "support/places.h"
 
 namespace torvanel {
 namespace {
@@ -289,6 +291,47 @@ TEST_F(Fix, DoorsAndElevatorsAreMendedOnce) {
   auto again = fix();
   EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos);
   EXPECT_EQ(readmap().sprites.size(), sprites);
+}
+
+// A door of six walls whose two solid walls are its tracks, run through case 6 twice (two
+// sound sprites of one kind); a loop of one wall; a sprite filed under a room it is not in,
+// on that room's floor.
+TEST_F(Fix, DoorsOfOtherWallsOneWallLoopsAndSpriteHeights) {
+  MapBuilder b;
+  sectortype door = testing::tiledroom();
+  door.lotag = 20;
+  sectortype low = testing::tiledroom();
+  low.floorz = 4096;
+  b.sector({{{0, 0}, {256, 0}, {256, 128}, {256, 256}, {0, 256}}, {{64, 64}}}, testing::tiledroom(),
+           testing::tiledwall());
+  b.sector({{{256, 0}, {288, 0}, {288, 128}, {288, 256}, {256, 256}, {256, 128}}}, door,
+           testing::tiledwall());
+  b.sector({{{288, 0}, {544, 0}, {544, 256}, {288, 256}, {288, 128}}}, low, testing::tiledwall());
+  b.sprite(400, 100, 0, 1).z = 0;
+  b.header().posx = b.header().posy = 10;
+  Map map = b.build();
+  writemap(map);
+  for (int i = 0; i < 2; ++i) runtool({"6"}, std::string(20, 'y'));
+  ASSERT_EQ(readmap().numsprites(), 3);
+  auto c = check();
+  EXPECT_NE(c.out.find("  door sector 1: its tracks, walls 6 and 9, are not oriented with the "
+                       "floor\n  door sector 1 has more than one sound sprite of a kind: sprite "
+                       "2, beyond the first\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("  wall 5: both its corners are (64,64), a wall of length 0\n"),
+            std::string::npos);
+  auto r = fix();
+  EXPECT_EQ(r.status, 0) << r.out;
+  Map fixed = readmap();
+  EXPECT_EQ(fixed.numwalls(), map.numwalls() - 1);
+  EXPECT_EQ(fixed.sector(0).wallnum, 5);
+  ASSERT_EQ(fixed.numsprites(), 2);
+  EXPECT_EQ(fixed.sprite(0).sectnum, 2);
+  EXPECT_EQ(fixed.sprite(0).z, 4096);  // on the floor it was filed on, now the room's
+  for (int16_t w : {int16_t{5}, int16_t{8}})
+    EXPECT_NE(fixed.wall(w).cstat & kFloorOriented, 0) << w;
+  EXPECT_TRUE(check::checkkind(fixed, Kind::doors).findings.empty());
 }
 
 TEST_F(Fix, TileZeroSurfacesWithATileListAndASeed) {
@@ -663,6 +706,9 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
     EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
     if (readbytes(mappath()) == original) continue;
     auto after = errorkinds(readmap());
+    if (before[static_cast<size_t>(Kind::wrongloops)] == 0) {
+      EXPECT_EQ(testing::placeschanged(map, readmap(), 32), std::vector<std::string>{});
+    }
     for (size_t k = 0; k < after.size(); ++k) {
       if (before[k] == 0) {
         EXPECT_EQ(after[k], 0u) << check::info(static_cast<Kind>(k)).title << "\n" << r.out;
@@ -696,6 +742,15 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
     auto r = fix();
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(errorsleft(), 0u) << r.out;
+    // The level the game played: the same floors and ceilings everywhere, no zero-width pair
+    // and no untagged sector in pieces left.
+    Map fixed = readmap();
+    EXPECT_EQ(testing::placeschanged(decodemap(original, name), fixed, 48),
+              std::vector<std::string>{});
+    auto after = check::checkmap(fixed);
+    EXPECT_EQ(after[static_cast<size_t>(Kind::zeropairs)].findings.size(), 0u) << r.out;
+    for (const auto& f : after[static_cast<size_t>(Kind::sectorpieces)].findings)
+      EXPECT_NE(f.message.find("tagged"), std::string::npos) << f.message;
     auto again = fix();
     EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos)
         << again.out;

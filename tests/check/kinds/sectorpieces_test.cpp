@@ -1,0 +1,131 @@
+// Sectors in pieces and loops wound the wrong way: --fix gives each outline of an untagged
+// sector a sector of its own with its holes, keeps tagged ones whole, splits none past the
+// sector limit, and reverses a loop wound against its place; the player sees the same floors.
+#include <gtest/gtest.h>
+
+#include "check/check.h"
+#include "check/geometry.h"
+#include "support/checker.h"
+#include "support/harness.h"
+#include "support/maps.h"
+#include "support/places.h"
+
+namespace torvanel {
+namespace {
+
+using check::Kind;
+using testing::square;
+
+class SectorPieces : public testing::CheckerTest {
+ protected:
+  size_t loopcount(const Map& map, int16_t s) {
+    std::vector<check::WallLoop> loops;
+    check::loopsof(map, s, loops);
+    return loops.size();
+  }
+};
+
+// Two pieces with a hole each (the second's hole stored before its outline), an island in the
+// first piece's hole, a sprite on the second piece's floor and the start in it; then `rooms`
+// rooms of one outline.
+Map piecesmap(int16_t lotag, int rooms = 1) {
+  MapBuilder b;
+  sectortype room = testing::tiledroom();
+  room.lotag = lotag;
+  room.floorz = 8192;
+  b.sector({square(0, 0, 1024), hole(256, 256, 512), hole(2128, 128, 64), square(2000, 0, 512),
+            square(384, 384, 256)},
+           room, testing::tiledwall());
+  for (int i = 0; i < rooms; ++i)
+    b.sector({square(5000 + 100 * (i % 100), 100 * (i / 100), 64)}, testing::tiledroom(),
+             testing::tiledwall());
+  b.sprite(2300, 400, 0, 1).z = 8192;
+  b.header().posx = 2300;
+  b.header().posy = 300;
+  return b.build();
+}
+
+TEST_F(SectorPieces, EachOutlineBecomesASectorWithItsHoles) {
+  Map map = piecesmap(0);
+  writemap(map);
+  auto c = check();
+  EXPECT_NE(c.out.find("\nsectors in pieces: 1 warning\n  sector 0 is drawn in 3 pieces, "
+                       "outlines from walls 0, 12, 16\n"),
+            std::string::npos)
+      << c.out;
+  auto r = check({"--fix"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("  sector 0 split into one sector for each of its 3 pieces: sector 2, "
+                       "sector 3 added\n"),
+            std::string::npos)
+      << r.out;
+  Map fixed = readmap();
+  ASSERT_EQ(fixed.numsectors(), 4);
+  EXPECT_EQ(loopcount(fixed, 0), 2u);     // the first outline and its hole
+  EXPECT_EQ(loopcount(fixed, 2), 2u);     // the second piece, its hole after it
+  EXPECT_EQ(loopcount(fixed, 3), 1u);     // the island
+  EXPECT_EQ(fixed.sector(1).wallptr, 8);  // sector 1 keeps its number and walls
+  for (int16_t s = 2; s < 4; ++s) EXPECT_EQ(fixed.sector(s).floorz, 8192);
+  EXPECT_EQ(fixed.sprite(0).sectnum, 2);
+  EXPECT_EQ(fixed.sprite(0).z, 8192);
+  EXPECT_EQ(fixed.cursectnum, 2);
+  EXPECT_EQ(testing::placeschanged(map, fixed, 50), std::vector<std::string>{});
+  auto after = check::checkmap(fixed);
+  for (const auto& g : after) EXPECT_EQ(g.findings.size(), 0u) << check::info(g.kind).title;
+  auto again = check({"--fix"});
+  EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << again.out;
+}
+
+TEST_F(SectorPieces, ATaggedSectorStaysWhole) {
+  writemap(piecesmap(20));
+  auto r = check({"--fix"});
+  EXPECT_LE(r.status, 1) << r.out;
+  EXPECT_EQ(readmap().numsectors(), 2);
+  EXPECT_NE(check().out.find("  sector 0 is drawn in 3 pieces, outlines from walls 0, 12, 16; "
+                             "tagged (lotag 20), it stays whole, as its pieces move together\n"),
+            std::string::npos);
+}
+
+TEST_F(SectorPieces, NoneIsSplitPastTheSectorLimit) {
+  Map map = piecesmap(0, kMaxSectors - 2);
+  writemap(map);
+  auto c = check();
+  EXPECT_NE(c.out.find("  note: splitting every untagged sector in pieces would take 1025 "
+                       "sectors, more than 1024: none is split\n"),
+            std::string::npos)
+      << c.out;
+  auto r = check({"--fix"});
+  EXPECT_NE(r.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << r.out;
+  EXPECT_EQ(readmap().numsectors(), kMaxSectors - 1);
+}
+
+// An outline drawn counter-clockwise and a hole drawn clockwise are reversed; the engine's
+// inside test does not care, so the floors stay where they were.
+TEST_F(SectorPieces, LoopsWoundAgainstTheirPlaceAreReversed) {
+  MapBuilder b;
+  b.sector({hole(0, 0, 1024), square(256, 256, 256)}, testing::tiledroom(), testing::tiledwall());
+  b.header().posx = b.header().posy = 100;
+  Map map = b.build();
+  writemap(map);
+  auto c = check();
+  EXPECT_NE(c.out.find("\nloops wound the wrong way: 2 warnings\n"
+                       "  sector 0: the loop of walls 0 to 3 is an outline (inside 0 other loops "
+                       "of its sector) but runs counter-clockwise, as a hole\n"
+                       "  sector 0: the loop of walls 4 to 7 is a hole (inside 1 other loop of "
+                       "its sector) but runs clockwise, as an outline\n"),
+            std::string::npos)
+      << c.out;
+  auto r = check({"--fix"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  Map fixed = readmap();
+  std::vector<check::WallLoop> loops;
+  check::loopsof(fixed, 0, loops);
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_GT(loops[0].area2, 0);
+  EXPECT_LT(loops[1].area2, 0);
+  EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
+  EXPECT_NE(check({"--fix"}).out.find("\nnothing to mend; nothing written\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvanel

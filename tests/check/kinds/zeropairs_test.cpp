@@ -1,0 +1,174 @@
+// Zero-width pairs of every shape, open, blocking and masked: --fix keeps what the engine did
+// with them, and no wall is left linked into its own sector or solid on the pair's line.
+#include <gtest/gtest.h>
+
+#include "check/check.h"
+#include "check/geometry.h"
+#include "support/checker.h"
+#include "support/harness.h"
+#include "support/maps.h"
+#include "support/places.h"
+
+namespace torvanel {
+namespace {
+
+using check::Kind;
+using testing::square;
+
+struct Shape {
+  const char* name;
+  std::vector<Loop> loops;  // of sector 0
+  Corner p, q;              // the pair's line
+  int loopsafter;           // sector 0's loops once an open pair is gone
+  int piecesbeside;         // the sectors of sector 0's area beside a blocking pair
+};
+
+std::vector<Shape> shapes() {
+  return {
+      {"a loop of two walls",
+       {square(0, 0, 1024), {{256, 512}, {768, 512}}},
+       {256, 512},
+       {768, 512},
+       1,
+       1},
+      {"a spike",
+       {{{0, 0}, {1024, 0}, {1024, 1024}, {512, 1024}, {512, 600}, {512, 1024}, {0, 1024}}},
+       {512, 1024},
+       {512, 600},
+       1,
+       1},
+      {"a slit to a hole",
+       {{{0, 0},
+         {512, 0},
+         {512, 300},
+         {400, 300},
+         {400, 524},
+         {624, 524},
+         {624, 300},
+         {512, 300},
+         {512, 0},
+         {1024, 0},
+         {1024, 1024},
+         {0, 1024}}},
+       {512, 0},
+       {512, 300},
+       2,
+       1},
+      {"a pair joining two loops",
+       {square(0, 0, 512), square(512, 0, 512)},
+       {512, 0},
+       {512, 512},
+       1,
+       2},
+  };
+}
+
+struct Look {
+  const char* name;
+  int16_t cstat;
+  int16_t overpicnum;
+};
+constexpr Look kLooks[] = {{"open", 0, 0}, {"blocking", 1, 0}, {"masked", 16, 20}};
+
+// The walls of the map that lie along the segment pq.
+std::vector<int16_t> alongline(const Map& map, Corner p, Corner q) {
+  std::vector<int16_t> found;
+  check::Point a = check::mappoint(p.x, p.y), b = check::mappoint(q.x, q.y);
+  auto on = [&](check::Point c) {
+    return check::turn(a, b, c) == 0 && std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= c.y && c.y <= std::max(a.y, b.y);
+  };
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    check::Point c = check::startof(map, w), d = check::endof(map, w);
+    if (c != d && on(c) && on(d)) found.push_back(w);
+  }
+  return found;
+}
+
+class ZeroPairs : public testing::CheckerTest {};
+
+TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
+  for (const Shape& shape : shapes()) {
+    for (const Look& look : kLooks) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + look.name);
+      MapBuilder b;
+      b.sector(shape.loops, testing::tiledroom(), testing::tiledwall());
+      b.header().posx = 100;
+      b.header().posy = 100;
+      Map map = b.build();
+      auto pair = alongline(map, shape.p, shape.q);
+      ASSERT_EQ(pair.size(), 2u);
+      for (int16_t w : pair) {
+        ASSERT_EQ(map.wall(w).nextwall, pair[0] + pair[1] - w);  // linked to each other
+        map.wall(w).cstat = look.cstat;
+        map.wall(w).overpicnum = look.overpicnum;
+      }
+      writemap(map);
+      auto c = check();
+      EXPECT_NE(c.out.find(std::string("\nzero-width wall pairs: 1 warning\n  sector 0: walls ") +
+                           std::to_string(pair[0]) + " and " + std::to_string(pair[1]) +
+                           " run both ways along one line, a zero-width pair (" + look.name +
+                           ", linked to each other)\n"),
+                std::string::npos)
+          << c.out;
+      EXPECT_NE(c.out.find("\nwall links: none\n"), std::string::npos) << c.out;
+      auto r = check({"--fix"});
+      EXPECT_EQ(r.status, 0) << r.out;
+      Map fixed = readmap();
+      auto after = check::checkmap(fixed);
+      for (Kind kind : {Kind::zeropairs, Kind::walllinks, Kind::loopwinding, Kind::sectorpieces})
+        EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
+      EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
+      auto line = alongline(fixed, shape.p, shape.q);
+      if (look.cstat == 0) {
+        EXPECT_EQ(line.size(), 0u) << r.out;
+        EXPECT_EQ(fixed.numwalls(), map.numwalls() - 2);
+        EXPECT_EQ(fixed.numsectors(), 1);
+        std::vector<check::WallLoop> loops;
+        check::loopsof(fixed, 0, loops);
+        EXPECT_EQ(loops.size(), static_cast<size_t>(shape.loopsafter));
+      } else {
+        // The pair's walls face a new sector one unit wide, and keep their look; the loops it
+        // kept apart are pieces of their own.
+        ASSERT_EQ(fixed.numsectors(), shape.piecesbeside + 1) << r.out;
+        EXPECT_EQ(fixed.sector(1).wallnum, 3);
+        EXPECT_EQ(fixed.sector(1).floorz, fixed.sector(0).floorz);
+        EXPECT_EQ(fixed.numwalls(), map.numwalls() + 4);
+        ASSERT_EQ(line.size(), 2u) << r.out;
+        for (int16_t w : line) {
+          EXPECT_NE(fixed.wall(w).nextwall, -1);
+          EXPECT_EQ(fixed.wall(w).cstat, look.cstat);
+          EXPECT_EQ(fixed.wall(w).overpicnum, look.overpicnum);
+        }
+        for (int w = fixed.sector(1).wallptr; w < fixed.sector(1).wallptr + 3; ++w)
+          EXPECT_NE(fixed.walls[static_cast<size_t>(w)].nextsector, -1);
+      }
+      auto again = check({"--fix"});
+      EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos)
+          << again.out;
+    }
+  }
+}
+
+// A blocking pair with no room for a sector beside it stays linked as it was, a warning.
+TEST_F(ZeroPairs, ABlockingPairWithoutRoomStaysLinked) {
+  MapBuilder b;
+  b.sector({square(0, 0, 1024), {{256, 512}, {768, 512}}}, testing::tiledroom(),
+           testing::tiledwall());
+  for (int i = 1; i < kMaxSectors; ++i)
+    b.sector({square(2000 + 100 * i, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+  Map map = b.build();
+  map.walls[4].cstat = 1;
+  writemap(map);
+  auto r = check({"--fix"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << r.out;
+  EXPECT_EQ(readmap().walls[4].nextwall, 5);
+  EXPECT_NE(check().out.find("\nzero-width wall pairs: 1 warning\n  sector 0: walls 4 and 5 run "
+                             "both ways along one line, a zero-width pair (blocking, linked to "
+                             "each other)\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace torvanel
