@@ -122,6 +122,19 @@ bool liesinside(const Map& map, const WallLoop& inner, const WallLoop& outer, co
   return false;
 }
 
+// Whether a wall of one loop crosses a wall of the other, each through the other's inside.
+bool loopscross(const Map& map, const WallLoop& one, const WallLoop& other) {
+  auto sides = [](Area a, Area b) { return (a > 0 && b < 0) || (a < 0 && b > 0); };
+  for (int16_t k = one.first; k <= one.last; ++k) {
+    Point a = startof(map, k), b = endof(map, k);
+    for (int16_t m = other.first; m <= other.last; ++m) {
+      Point c = startof(map, m), d = endof(map, m);
+      if (sides(turn(a, b, c), turn(a, b, d)) && sides(turn(c, d, a), turn(c, d, b))) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
@@ -137,6 +150,20 @@ Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
       if (liesinside(map, loops[i], loops[j], boxes[j])) holders[i].push_back(static_cast<int>(j));
     }
     nest.depth[i] = static_cast<int>(holders[i].size());
+  }
+  auto overlap = [](const Box& a, const Box& b) {
+    return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
+  };
+  auto around = [&](size_t outer, size_t inner) {
+    const auto& h = holders[inner];
+    return std::find(h.begin(), h.end(), static_cast<int>(outer)) != h.end();
+  };
+  for (size_t i = 0; i < n && !nest.tangled; ++i) {
+    for (size_t j = i + 1; j < n; ++j) {
+      if (overlap(boxes[i], boxes[j]) && !around(i, j) && !around(j, i) &&
+          loopscross(map, loops[i], loops[j]))
+        nest.tangled = true;
+    }
   }
   for (size_t i = 0; i < n; ++i) {
     for (int h : holders[i]) {

@@ -334,22 +334,21 @@ TEST_F(Checker, ASectorDrawnAsAHoleIsNoMisplacedHole) {
   b.sector({hole(2000, 0, 64)}, testing::tiledroom(), testing::tiledwall());
   auto loops = check::checkkind(b.build(), Kind::wrongloops);
   EXPECT_TRUE(loops.findings.empty());
-  EXPECT_EQ(
-      loops.notes,
-      (std::vector<std::string>{
-          "sector 1: every loop of it runs counter-clockwise, as a hole does; left as it is",
-          "sector 2: every loop of it runs counter-clockwise, as a hole does; left as it is"}));
+  EXPECT_EQ(loops.notes,
+            (std::vector<std::string>{"sector 1: every loop of it runs counter-clockwise, as a "
+                                      "hole does; no hole of another sector",
+                                      "sector 2: every loop of it runs counter-clockwise, as a "
+                                      "hole does; no hole of another sector"}));
   // Nor is a hole that lies in such a sector given to it: that sector has no outline to hold it.
   MapBuilder in;
   in.sector({square(0, 0, 64), hole(1000, 1000, 64)}, testing::tiledroom(), testing::tiledwall());
   in.sector({hole(900, 900, 300)}, testing::tiledroom(), testing::tiledwall());
   loops = check::checkkind(in.build(), Kind::wrongloops);
   EXPECT_TRUE(loops.findings.empty());
-  EXPECT_EQ(
-      loops.notes,
-      (std::vector<std::string>{
-          "sector 0: the hole of walls 4 to 7 lies inside no sector",
-          "sector 1: every loop of it runs counter-clockwise, as a hole does; left as it is"}));
+  EXPECT_EQ(loops.notes,
+            (std::vector<std::string>{"sector 0: the hole of walls 4 to 7 lies inside no sector",
+                                      "sector 1: every loop of it runs counter-clockwise, as a "
+                                      "hole does; no hole of another sector"}));
 }
 
 // A point2 that jumps into another loop of its sector leaves its own loop open: moving that

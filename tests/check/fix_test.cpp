@@ -660,18 +660,25 @@ constexpr const char* kFound =
     TORVANEL_SOURCE_DIR "/tests/check/fixtures/e1m1-outline-drawn-as-a-hole.map";
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
-// is noted and left, and the rest of the map is mended without the guard having to step in.
-TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesStays) {
+// is noted so, and --fix turns it round, its holes staying inside it.
+TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
   testing::writebytes(mappath(), readbytes(kFound));
   auto c = check();
   EXPECT_NE(c.out.find("  note: sector 120: the loop of walls 1163 to 1181 runs counter-clockwise "
-                       "around other loops of it, as an outline drawn the other way round; left "
-                       "as it is\n"),
+                       "around other loops of it, as an outline drawn the other way round; no "
+                       "hole of another sector\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("  sector 120: the loop of walls 1163 to 1181 is an outline (inside 0 "
+                       "other loops of its sector) but runs counter-clockwise, as a hole\n"),
             std::string::npos)
       << c.out;
   auto r = fix();
   EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nwritten: "), std::string::npos) << r.out;
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::loopwinding).findings.empty());
+  EXPECT_EQ(testing::placeschanged(decodemap(readbytes(kFound), kFound), readmap(), 48),
+            std::vector<std::string>{});
 }
 
 // --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place) and on

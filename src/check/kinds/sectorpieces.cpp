@@ -21,6 +21,7 @@ struct Pieces {
   std::vector<WallLoop> loops;
   std::vector<size_t> piece;     // of each loop: the loop of its outline
   std::vector<size_t> outlines;  // in wall order
+  bool tangled;                  // loops that cross: split, it would hold other points
 };
 
 // The outline that each loop goes with: itself, or the innermost outline around it, or the
@@ -35,7 +36,7 @@ std::optional<Pieces> piecesof(const Map& map, int16_t s, const std::vector<int1
     return nest.depth[i] % 2 == 0 && loops[i].area2 != 0 &&
            !std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first);
   };
-  Pieces p{s, loops, std::vector<size_t>(loops.size()), {}};
+  Pieces p{s, loops, std::vector<size_t>(loops.size()), {}, nest.tangled};
   for (size_t i = 0; i < loops.size(); ++i) {
     if (isoutline(i)) p.outlines.push_back(i);
   }
@@ -63,7 +64,7 @@ std::vector<Pieces> sectorsinpieces(MapFacts& facts) {
 size_t aftersplitting(const Map& map, const std::vector<Pieces>& found) {
   size_t n = map.sectors.size();
   for (const Pieces& p : found) {
-    if (ordinary(map.sector(p.sector))) n += p.outlines.size() - 1;
+    if (ordinary(map.sector(p.sector)) && !p.tangled) n += p.outlines.size() - 1;
   }
   return n;
 }
@@ -88,10 +89,11 @@ Group sectorpieces(MapFacts& facts) {
     if (p.outlines.size() > 4) firsts += format(" and %zu more", p.outlines.size() - 4);
     const sectortype& sector = map.sector(p.sector);
     std::string tagged =
-        ordinary(sector)
-            ? std::string()
-            : format("; tagged (lotag %d), it stays whole, as its pieces move together",
-                     sector.lotag);
+        !ordinary(sector)
+            ? format("; tagged (lotag %d), it stays whole, as its pieces move together",
+                     sector.lotag)
+        : p.tangled ? std::string("; its loops cross, so it stays whole")
+                    : std::string();
     group.findings.push_back({format("sector %d is drawn in %zu pieces, outlines from walls %s%s",
                                      p.sector, p.outlines.size(), firsts.c_str(), tagged.c_str()),
                               {{Table::sectors, p.sector}}});
@@ -115,7 +117,7 @@ bool mendsectorpieces(Fixing& fixing) {
   drawing->reserve(needed);  // the pieces are added while a sector of it is at hand
   bool split = false;
   for (const Pieces& p : found) {
-    if (!ordinary(map.sector(p.sector))) continue;
+    if (!ordinary(map.sector(p.sector)) || p.tangled) continue;
     DrawnSector& whole = (*drawing)[static_cast<size_t>(p.sector)];
     std::vector<DrawnLoop> loops = std::move(whole.loops);
     std::vector<Record> records{fixing.sector(p.sector)};

@@ -85,8 +85,10 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<Wall
   const SectorIndex& index = facts.index();
   loopsof(map, ss, loops);
   if (!loops.empty() && !hasoutline(loops)) {
-    found.notes.push_back(format(
-        "sector %d: every loop of it runs counter-clockwise, as a hole does; left as it is", ss));
+    found.notes.push_back(
+        format("sector %d: every loop of it runs counter-clockwise, as a hole does; no hole of "
+               "another sector",
+               ss));
     return;
   }
   std::vector<Point> probes;  // worked out once a sector, as each hole is tested against all
@@ -100,7 +102,7 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<Wall
     if (enclosesanother(loops, probes, hole, map)) {
       found.notes.push_back(
           format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
-                 "loops of it, as an outline drawn the other way round; left as it is",
+                 "loops of it, as an outline drawn the other way round; no hole of another sector",
                  ss, hole.first, hole.last));
       continue;
     }
