@@ -62,6 +62,7 @@ struct Group {
   std::vector<Finding> findings;
   std::vector<std::string> commands;  // the words after "torvanel MAP"
   std::vector<std::string> notes;
+  bool leftbyfix = false;  // --fix leaves every finding of the group as it is
 };
 
 class MapFacts;

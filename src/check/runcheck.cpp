@@ -191,7 +191,7 @@ std::string plural(int n, const char* word) {
 
 std::string mendline(const Group& group, const std::string& map) {
   const KindRow& kind = info(group.kind);
-  if (kind.mend == nullptr) return "none";
+  if (kind.mend == nullptr || group.leftbyfix) return "none";
   return "torvanel-check --fix " + map + kind.fixoptions;
 }
 

@@ -187,7 +187,8 @@ void addsound(Fixing& fixing, int16_t s) {
 void removeextrasounds(Fixing& fixing) {
   Map& map = fixing.map();
   std::vector<bool> gone(map.sprites.size(), false);
-  for (const auto& [s, more] : extrasounds(map)) {
+  for (const auto& [sector, more] : extrasounds(map)) {
+    int16_t s = sector;
     for (int16_t p : more) {
       gone[static_cast<size_t>(p)] = true;
       const char* kind = what(map.sector(s));

@@ -100,6 +100,7 @@ Group sectorpieces(MapFacts& facts) {
   }
   size_t needed = aftersplitting(map, found);
   if (needed > size_t{kMaxSectors}) group.notes.push_back(limitnote(needed));
+  group.leftbyfix = needed > size_t{kMaxSectors} || needed == map.sectors.size();
   return group;
 }
 

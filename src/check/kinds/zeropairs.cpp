@@ -63,7 +63,9 @@ std::vector<ZeroPair> findpairs(MapFacts& facts) {
 Group zeropairs(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::zeropairs, {}, {}, {}};
+  group.leftbyfix = true;
   for (const ZeroPair& pair : findpairs(facts)) {
+    group.leftbyfix = group.leftbyfix && !pair.linked;
     const walltype& a = map.wall(pair.a);
     const walltype& b = map.wall(pair.b);
     std::string how = pair.linked ? what(a, b) + ", linked to each other"
