@@ -658,6 +658,8 @@ std::vector<std::pair<std::string, Map>> hardmaps() {
 
 constexpr const char* kFound =
     TORVANEL_SOURCE_DIR "/tests/check/fixtures/e1m1-outline-drawn-as-a-hole.map";
+constexpr const char* kDoorOutside =
+    TORVANEL_SOURCE_DIR "/tests/check/fixtures/door-walls-outside-the-table.map";
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
 // is noted so, and --fix turns it round, its holes staying inside it.
@@ -690,6 +692,10 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
   // Found by fuzzing: freedoom1-E1M1 with an outline drawn the other way round around its
   // sector's holes, which --fix took for a misplaced hole and moved, leaving the holes behind.
   maps.emplace_back("e1m1-outline-drawn-as-a-hole.map", decodemap(readbytes(kFound), kFound));
+  // Found by fuzzing: a door of other than four walls whose walls lie outside the table, whose
+  // tracks the check read from there.
+  maps.emplace_back("door-walls-outside-the-table.map",
+                    decodemap(readbytes(kDoorOutside), kDoorOutside));
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
   for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;

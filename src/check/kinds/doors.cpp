@@ -83,7 +83,8 @@ Group doors(MapFacts& facts) {
     if (iselevator(sector) && sector.wallnum != 4) {
       group.notes.push_back(
           format("elevator sector %d has %d walls; no mend orients its tracks", s, sector.wallnum));
-    } else if (isdoor(sector) && sector.wallnum != 4 && !trackwalls(map, s)) {
+    } else if (isdoor(sector) && sector.wallnum != 4 &&
+               (!facts.index().readable(s) || !trackwalls(map, s))) {
       group.notes.push_back(format(
           "door sector %d has %d walls: case 6 orients only four-walled doors", s, sector.wallnum));
     } else if (auto tracks = unorientedtracks(facts, s)) {
