@@ -62,7 +62,8 @@ struct Group {
   std::vector<Finding> findings;
   std::vector<std::string> commands;  // the words after "torvanel MAP"
   std::vector<std::string> notes;
-  bool leftbyfix = false;  // --fix leaves every finding of the group as it is
+  bool leftbyfix = false;    // --fix leaves every finding of the group as it is
+  std::string fixoptions{};  // what the printed --fix line adds after the map
 };
 
 class MapFacts;
@@ -79,8 +80,7 @@ struct KindRow {
   Group (*check)(MapFacts& facts);
   // Null when no mend reaches the kind; returns true when it moved or removed walls.
   bool (*mend)(Fixing& fixing);
-  int place;               // the mend's place in the order of --fix, from 1; 0 without a mend
-  const char* fixoptions;  // what the printed --fix line adds after the map
+  int place;  // the mend's place in the order of --fix, from 1; 0 without a mend
   // The link rebuild: run again after every later mend that moves or removes walls.
   bool relinks;
 };
@@ -105,7 +105,8 @@ struct Mend {
   std::vector<Record> records;
 };
 
-// What --fix needs beyond the map: the tile list and the seed for the tile-0 surfaces.
+// What --fix needs beyond the map: the seed for the tile-0 surfaces (0: they stay) and the
+// tile list to draw from (none: the map's own tiles).
 struct FixOptions {
   std::optional<std::string> tiles;
   int16_t seed = 0;

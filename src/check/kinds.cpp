@@ -20,43 +20,40 @@ namespace torvanel::check {
 namespace {
 
 // The kinds in the report's order, the errors first, then the warnings: the --json id, the
-// title, the severity, the check, the mend and its place in the order of --fix, what the
-// printed --fix adds, and whether the mend is the link rebuild that follows wall moves.
+// title, the severity, the check, the mend and its place in the order of --fix, and whether
+// the mend is the link rebuild that follows wall moves.
 constexpr KindRow kRows[] = {
     {Kind::sectorranges, "sector-ranges", "sector wall ranges", Severity::error, sectorranges,
-     nullptr, 0, "", false},
+     nullptr, 0, false},
     {Kind::wallorder, "wall-order", "walls out of sector order", Severity::error, wallorder,
-     mendwallorder, 1, "", false},
+     mendwallorder, 1, false},
     {Kind::smallsectors, "small-sectors", "sectors of fewer than 3 walls", Severity::error,
-     smallsectors, mendsmallsectors, 4, "", false},
-    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, 0, "",
-     false},
-    {Kind::walllinks, "wall-links", "wall links", Severity::error, walllinks, mendwalllinks, 8, "",
+     smallsectors, mendsmallsectors, 4, false},
+    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, 0, false},
+    {Kind::walllinks, "wall-links", "wall links", Severity::error, walllinks, mendwalllinks, 8,
      true},
     {Kind::wrongloops, "wrong-loops", "wall loops given to the wrong sector", Severity::error,
-     wrongloops, mendwrongloops, 5, "", false},
+     wrongloops, mendwrongloops, 5, false},
     {Kind::spritesectors, "sprite-sectors", "sprites outside their sector", Severity::error,
-     spritesectors, mendspritesectors, 9, "", false},
+     spritesectors, mendspritesectors, 9, false},
     {Kind::droppedsprites, "dropped-sprites", "sprites the engine drops", Severity::error,
-     droppedsprites, menddroppedsprites, 10, "", false},
+     droppedsprites, menddroppedsprites, 10, false},
     {Kind::zerowalls, "zero-walls", "walls of length 0", Severity::warning, zerowalls,
-     mendzerowalls, 2, "", false},
+     mendzerowalls, 2, false},
     {Kind::zeropairs, "zero-pairs", "zero-width wall pairs", Severity::warning, zeropairs,
-     mendzeropairs, 3, "", false},
+     mendzeropairs, 3, false},
     {Kind::loopwinding, "loop-winding", "loops wound the wrong way", Severity::warning, loopwinding,
-     mendloopwinding, 6, "", false},
+     mendloopwinding, 6, false},
     {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning, sectorpieces,
-     mendsectorpieces, 7, "", false},
+     mendsectorpieces, 7, false},
     {Kind::floorceiling, "floor-ceiling", "floors above their ceilings", Severity::warning,
-     floorceiling, nullptr, 0, "", false},
+     floorceiling, nullptr, 0, false},
     {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, lostsprites,
-     nullptr, 0, "", false},
-    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, 12, "",
-     false},
-    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, 11, "",
-     false},
+     nullptr, 0, false},
+    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, 12, false},
+    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, 11, false},
     {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning, tilezero, mendtilezero, 13,
-     " --tiles TORVANEL.WFT --seed 1", false},
+     false},
 };
 static_assert(std::size(kRows) == kKinds);
 

@@ -18,9 +18,10 @@ namespace torvanel::check {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: torvanel-check [--fix [--no-backup] [--tiles FILE --seed N [--threshold N]]] "
+    "usage: torvanel-check [--fix [--no-backup] [--seed N [--tiles FILE] [--threshold N]]] "
     "[--json] MAP...\n"
-    "       torvanel-check MAP --svg FILE [--sector N]\n";
+    "       torvanel-check MAP --svg FILE [--sector N]\n"
+    "       torvanel-check --version\n";
 
 constexpr const char* kHelpStart =
     "torvanel-check reads BUILD maps made by WAD2MAP, finds what makes the engine refuse or\n"
@@ -28,14 +29,18 @@ constexpr const char* kHelpStart =
 
 constexpr const char* kHelpOptions =
     "\n"
-    "  --fix          mend the map: walls into sector order, small sectors removed, links\n"
-    "                 rebuilt from the corners, wrong loops moved, doors and elevators\n"
-    "                 mended, sprites and the start filed under the sector that holds them;\n"
+    "  --fix          mend the map, keeping what the engine did with it: walls into sector\n"
+    "                 order, walls of length 0 and open zero-width pairs taken out, blocking\n"
+    "                 or masked pairs given a sector one unit wide, small sectors removed,\n"
+    "                 wrong loops moved, loops turned the right way round, untagged sectors\n"
+    "                 in pieces split, links rebuilt from the corners, sprites and the start\n"
+    "                 filed under the sector that holds them, doors and elevators mended;\n"
     "                 the map as it was goes to MAP.bak first\n"
     "  --no-backup    with --fix: no MAP.bak\n"
-    "  --tiles FILE   with --fix and --seed: retexture the tile-0 surfaces from this tile\n"
-    "  --seed N       list, seeded with N (1 to 32767), as torvanel case 8 does\n"
-    "  --threshold N  with --tiles: the small-sector threshold (9000)\n"
+    "  --seed N       with --fix: retexture the tile-0 surfaces as torvanel case 8 does,\n"
+    "                 seeded with N (1 to 32767), from the tiles the map itself uses\n"
+    "  --tiles FILE   with --seed: draw the tiles from this tile list instead\n"
+    "  --threshold N  with --seed: the small-sector threshold (9000)\n"
     "  --json         print one JSON document instead of the report\n"
     "  --svg FILE     also draw the map into FILE, the findings highlighted (one map)\n"
     "  --sector N     with --svg: frame sector N and its neighbours and number every wall\n"
@@ -43,6 +48,8 @@ constexpr const char* kHelpOptions =
     "Exit status: 0 when no error is found (or left after --fix), 1 when one is, 2 when a map\n"
     "cannot be read or the options are wrong, 3 when --fix could not write; with several\n"
     "maps, the highest.\n";
+
+constexpr const char* kVersion = TORVANEL_VERSION;
 
 // The largest map file that --fix reads, to keep all of it in the backup.
 constexpr size_t kMaxBackedUp = size_t{64} << 20;
@@ -144,9 +151,9 @@ std::optional<std::string> combinationerror(Words& read) {
   if (o.sector && !o.svg) return "--sector goes with --svg";
   if (o.svg && o.maps.size() > 1) return "--svg and --sector take one map";
   if ((!o.backup || o.fixing.tiles || read.seed || read.threshold) && !o.fix)
-    return "--no-backup, --tiles, --seed and --threshold go with --fix";
-  if (o.fixing.tiles.has_value() != read.seed.has_value()) return "--tiles and --seed go together";
-  if (read.threshold && !read.seed) return "--threshold goes with --tiles and --seed";
+    return "--no-backup, --seed, --tiles and --threshold go with --fix";
+  if (o.fixing.tiles && !read.seed) return "--tiles goes with --seed";
+  if (read.threshold && !read.seed) return "--threshold goes with --seed";
   if (read.seed) {
     auto n = wholenumber(*read.seed);
     if (!n || *n < 1 || *n > 32767) return "--seed takes a number from 1 to 32767";
@@ -189,10 +196,18 @@ std::string plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// The --fix command that mends the group, or none.
+std::optional<std::string> fixcommand(const Group& group, const std::string& map) {
+  if (info(group.kind).mend == nullptr || group.leftbyfix) return std::nullopt;
+  return "torvanel-check --fix " + map + group.fixoptions;
+}
+
 std::string mendline(const Group& group, const std::string& map) {
-  const KindRow& kind = info(group.kind);
-  if (kind.mend == nullptr || group.leftbyfix) return "none";
-  return "torvanel-check --fix " + map + kind.fixoptions;
+  return fixcommand(group, map).value_or("none");
+}
+
+nlohmann::json textjson(const std::optional<std::string>& text) {
+  return text ? nlohmann::json(validutf8(*text)) : nlohmann::json(nullptr);
 }
 
 void printgroups(std::ostream& out, const std::vector<Group>& groups, const std::string& map) {
@@ -238,14 +253,33 @@ nlohmann::json findingsjson(const std::vector<Group>& groups, const std::string&
   for (const Group& group : groups) {
     const KindRow& kind = info(group.kind);
     for (const Finding& f : group.findings) {
-      list.push_back(
-          {{"kind", kind.id},
-           {"severity", kind.severity == Severity::error ? "error" : "warning"},
-           {"records", recordsjson(f.records)},
-           {"message", validutf8(f.message)},
-           {"mend",
-            kind.mend != nullptr ? nlohmann::json(validutf8(mendline(group, map))) : nullptr}});
+      list.push_back({{"kind", kind.id},
+                      {"severity", kind.severity == Severity::error ? "error" : "warning"},
+                      {"records", recordsjson(f.records)},
+                      {"message", validutf8(f.message)},
+                      {"mend", textjson(fixcommand(group, map))}});
     }
+  }
+  return list;
+}
+
+// Every kind as the report prints it: its count, its mend, the torvanel commands to run and
+// the notes.
+nlohmann::json kindsjson(const std::vector<Group>& groups, const std::string& map) {
+  auto list = nlohmann::json::array();
+  for (const Group& group : groups) {
+    const KindRow& kind = info(group.kind);
+    auto run = nlohmann::json::array(), notes = nlohmann::json::array();
+    for (const std::string& command : group.commands)
+      run.push_back(validutf8("torvanel " + map + " " + command));
+    for (const std::string& note : group.notes) notes.push_back(validutf8(note));
+    list.push_back({{"kind", kind.id},
+                    {"title", kind.title},
+                    {"severity", kind.severity == Severity::error ? "error" : "warning"},
+                    {"findings", group.findings.size()},
+                    {"mend", group.findings.empty() ? nullptr : textjson(fixcommand(group, map))},
+                    {"run", run},
+                    {"notes", notes}});
   }
   return list;
 }
@@ -333,6 +367,7 @@ class MapRun {
   void report(const Map& map, const std::vector<Group>& groups) {
     if (options_.json) {
       json_["findings"] = findingsjson(groups, word_);
+      json_["kinds"] = kindsjson(groups, word_);
       return;
     }
     out_ << "torvanel-check: " << path_ << ": " << map.numsectors() << " sectors, "
@@ -536,6 +571,10 @@ std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
 
 int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
+    if (word == "--version") {
+      out << "torvanel-check " << kVersion << "\n";
+      return 0;
+    }
     if (word == "--help" || word == "-h") {
       out << kUsage << "\n"
           << kHelpStart << kindtitles(Severity::error) << "Warnings:\n"
@@ -562,8 +601,8 @@ int runcheck(std::span<const std::string_view> words, std::ostream& out, std::os
   }
   if (options->json) {
     // Every text is valid UTF-8 by now; the replacing dump is a second guard, never an abort.
-    out << nlohmann::json{{"maps", maps}}.dump(2, ' ', false,
-                                               nlohmann::json::error_handler_t::replace)
+    out << nlohmann::json{{"version", kVersion}, {"maps", maps}}.dump(
+               2, ' ', false, nlohmann::json::error_handler_t::replace)
         << "\n";
   } else if (summaries.size() > 1) {
     out << "\nsummary:\n";

@@ -25,7 +25,28 @@ void addsector(const Map& map, const sectortype& s, TileList& tiles) {
   }
 }
 
+TileList gathered(const Map& map, TileList tiles) {
+  for (const sectortype& s : map.sectors) {
+    if (ordinary(s)) addsector(map, s, tiles);
+  }
+  return tiles;
+}
+
 }  // namespace
+
+TileList maptiles(const Map& map) {
+  TileList all = gathered(map, {});
+  TileList saved;
+  auto keep = [](const TileSet& from, TileSet& to) {
+    for (int16_t tile : from.members()) {
+      if (tile >= 1 && tile <= 32766) to.add(tile);
+    }
+  };
+  keep(all.wtiles, saved.wtiles);
+  keep(all.ftiles, saved.ftiles);
+  keep(all.ctiles, saved.ctiles);
+  return saved;
+}
 
 Outcome case7(const Map& map, Console& console, const std::string& tilelist, FileIo& io) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {
@@ -35,11 +56,7 @@ Outcome case7(const Map& map, Console& console, const std::string& tilelist, Fil
   }
   PathLock lock(tilelist, console);
   tidyafterkilledruns(io, tilelist, console);
-  TileList tiles = readtiles(tilelist, console, io);
-  for (const sectortype& s : map.sectors) {
-    if (ordinary(s)) addsector(map, s, tiles);
-  }
-  writetiles(tiles, tilelist, console, io);
+  writetiles(gathered(map, readtiles(tilelist, console, io)), tilelist, console, io);
   return Outcome::report;
 }
 

@@ -195,13 +195,19 @@ Outcome case8(Map& map, Console& console, const std::string& tilelist, FileIo& i
     }
   }
   TileList tiles = readtiles(tilelist, console, io);
+  int32_t tex = retexture(map, console, tiles, r, len, clockseed);
+  console.printf("\nchanged %ld tiles", static_cast<long>(tex));
+  return Outcome::writeback;
+}
+
+int32_t retexture(Map& map, Console& console, const TileList& tiles, int16_t r, int32_t len,
+                  uint16_t clockseed) {
   Generator generator;
   generator.srand(r != 0 ? static_cast<uint16_t>(r) : clockseed);
   int32_t tex = 0;
   floorpass(map, console, len, tiles, generator, tex);
   ceilingpass(map, console, len, tiles, generator, tex);
-  console.printf("\nchanged %ld tiles", static_cast<long>(tex));
-  return Outcome::writeback;
+  return tex;
 }
 
 }  // namespace torvanel

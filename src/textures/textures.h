@@ -14,6 +14,9 @@
 
 namespace torvanel {
 
+// The tile list's name, in the working directory of torvanel.
+inline constexpr const char* kTileListName = "TORVANEL.WFT";
+
 // The sum of side lengths at or below which case 8 calls a sector small.
 inline constexpr int32_t kDefaultThreshold = 9000;
 
@@ -76,6 +79,15 @@ class Generator {
 // Adds the tiles of the map's ordinary surfaces to the list at `tilelist` and saves it, holding
 // the list's lock from the read to the save so that runs on other maps take turns with it.
 Outcome case7(const Map& map, Console& console, const std::string& tilelist, FileIo& io);
+
+// The tiles that case 7 adds from the map's ordinary surfaces, as a list saves them: tile 0
+// is no tile to draw.
+TileList maptiles(const Map& map);
+
+// Retextures the tile-0 surfaces of ordinary sectors from `tiles`, seeded by r, or by
+// `clockseed` when r is 0; len is the small-sector threshold. Returns the surfaces changed.
+int32_t retexture(Map& map, Console& console, const TileList& tiles, int16_t r, int32_t len,
+                  uint16_t clockseed);
 
 // Retextures the tile-0 surfaces of ordinary sectors from the list at `tilelist`, seeded by
 // r, or by `clockseed` (the low 16 bits of the time) when r is 0; len is the small-sector

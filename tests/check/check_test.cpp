@@ -446,7 +446,18 @@ TEST_F(Checker, TileZeroSurfacesCountedAsCase8WouldChangeThem) {
   EXPECT_EQ(testing::messages(tiles),
             std::vector<std::string>{
                 "15 walls, 2 floors and 3 ceilings of ordinary sectors are on tile 0"});
-  EXPECT_EQ(tiles.commands, std::vector<std::string>{"8 1"});
+  // No tile list in the working directory: case 7 gathers one from the map first.
+  auto c = check();
+  EXPECT_NE(c.out.find("  mend: torvanel-check --fix " + mappath() + " --seed 1\n  run: torvanel " +
+                       mappath() + " 7\n  run: torvanel " + mappath() + " 8 1\n"),
+            std::string::npos)
+      << c.out;
+  testing::writetext(tilelistpath(), "walls\n5\nfloors\n6\nceilings\n7\n");
+  c = check();
+  EXPECT_NE(c.out.find("  mend: torvanel-check --fix " + mappath() +
+                       " --tiles TORVANEL.WFT --seed 1\n  run: torvanel " + mappath() + " 8 1\n"),
+            std::string::npos)
+      << c.out;
 }
 
 TEST_F(Checker, TheReportCountsFindingsAndNamesEachMend) {
@@ -474,8 +485,9 @@ TEST_F(Checker, ExitStatusesAndOptions) {
       {{"--sector", "1"}, "torvanel-check: --sector goes with --svg\n"},
       {{"--svg", "p.svg", "second.map"}, "torvanel-check: --svg and --sector take one map\n"},
       {{"--no-backup"},
-       "torvanel-check: --no-backup, --tiles, --seed and --threshold go with --fix\n"},
-      {{"--fix", "--tiles", "T"}, "torvanel-check: --tiles and --seed go together\n"},
+       "torvanel-check: --no-backup, --seed, --tiles and --threshold go with --fix\n"},
+      {{"--fix", "--tiles", "T"}, "torvanel-check: --tiles goes with --seed\n"},
+      {{"--fix", "--threshold", "5"}, "torvanel-check: --threshold goes with --seed\n"},
       {{"--fix", "--tiles", "T", "--seed", "0"},
        "torvanel-check: --seed takes a number from 1 to 32767\n"},
       {{"--fix", "--tiles", "T", "--seed", "1x"},

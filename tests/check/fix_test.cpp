@@ -334,6 +334,37 @@ TEST_F(Fix, DoorsOfOtherWallsOneWallLoopsAndSpriteHeights) {
   EXPECT_TRUE(check::checkkind(fixed, Kind::doors).findings.empty());
 }
 
+// From a folder with nothing but the map: the printed mend, exactly as printed, retextures
+// from the map's own tiles, and a kind the map has no tile of stays and is told.
+TEST_F(Fix, ThePrintedTileMendWorksFromAFreshFolder) {
+  Map map = demomap();
+  for (sectortype& s : map.sectors) s.ceilingpicnum = 0;
+  map.walls[0].picnum = 9;  // the one wall tile to draw from
+  writemap(map);
+  auto c = check();
+  std::string mend = "  mend: torvanel-check --fix " + mappath() + " --seed 1\n";
+  ASSERT_NE(c.out.find(mend), std::string::npos) << c.out;
+  auto r = check({"--fix", "--seed", "1"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("  no tile other than 0 on the map's ceilings to draw from: they stay on "
+                       "tile 0\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" retextured from the map's own tiles with seed 1\n"), std::string::npos)
+      << r.out;
+  Map fixed = readmap();
+  for (size_t w = 0; w < fixed.walls.size(); ++w) {
+    if (fixed.walls[w].picnum != map.walls[w].picnum) {
+      EXPECT_EQ(fixed.walls[w].picnum, 9) << w;
+    }
+  }
+  auto after = check();
+  EXPECT_NE(after.out.find("\ntile-0 surfaces: 1 warning\n  0 walls, 0 floors and "),
+            std::string::npos)
+      << after.out;
+  EXPECT_EQ(check({"--fix", "--seed", "1"}).out.find("\nwritten: "), std::string::npos);
+}
+
 TEST_F(Fix, TileZeroSurfacesWithATileListAndASeed) {
   writemap(demomap());
   auto old = readbytes(mappath());

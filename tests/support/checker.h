@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,13 +40,18 @@ inline std::vector<std::string> messages(const check::Group& group) {
 
 class CheckerTest : public ToolTest {
  protected:
-  // torvanel-check with the map first, then `options`.
+  // torvanel-check with the map first, then `options`, run in the test's folder as a user
+  // runs it where the tile list is.
   Checked check(std::vector<std::string> options = {}) {
     std::vector<std::string> words{"torvanel-check", mappath()};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<std::string_view> views(words.begin(), words.end());
     std::ostringstream out, err;
-    Checked c{check::runcheck(views, out, err), out.str(), err.str(), {}};
+    auto was = std::filesystem::current_path();
+    std::filesystem::current_path(path("."));
+    int status = check::runcheck(views, out, err);
+    std::filesystem::current_path(was);
+    Checked c{status, out.str(), err.str(), {}};
     std::istringstream lines(c.out);
     std::string prefix = "  run: torvanel " + mappath() + " ";
     for (std::string line; std::getline(lines, line);) {
@@ -68,14 +74,15 @@ class CheckerTest : public ToolTest {
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // Runs the printed commands in order, answering y.
+  // Runs the printed commands in order, answering y: each edits the map (status 0), but case
+  // 7, which gathers the tile list, is a report (status 1).
   void runcommands(const std::vector<std::string>& commands) {
     for (const std::string& command : commands) {
       std::vector<std::string> args;
       std::istringstream words(command);
       for (std::string w; words >> w;) args.push_back(w);
       auto r = runtool(args, std::string(400, 'y'));
-      ASSERT_EQ(r.status, 0) << command << r.out;
+      ASSERT_EQ(r.status, args[0] == "7" ? 1 : 0) << command << r.out;
     }
   }
 };

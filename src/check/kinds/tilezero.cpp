@@ -1,6 +1,8 @@
 // The tile-0 surfaces that case 8 retextures: floors, ceilings and walls of ordinary sectors,
-// walls facing tagged sectors excepted. With --tiles FILE --seed N, --fix runs case 8's
-// retexturing.
+// walls facing tagged sectors excepted. With --seed N, --fix runs case 8's retexturing from
+// the tile list that --tiles names, or else from the tiles the map itself uses.
+#include <filesystem>
+
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -34,20 +36,55 @@ Group tilezero(MapFacts& facts) {
       {format("%d walls, %d floors and %d ceilings of ordinary sectors are on tile 0", walls,
               floors, ceilings),
        {}});
-  group.commands.push_back("8 1");
-  group.notes.push_back(
-      "case 8 draws its tiles from TORVANEL.WFT in the working directory, which torvanel case 7 "
-      "builds from finished maps");
+  // Case 8 and --tiles need the tile list in the working directory; without one, case 7
+  // gathers the map's own tiles into it, and --fix draws from them by itself.
+  std::error_code error;
+  if (std::filesystem::exists(kTileListName, error)) {
+    group.fixoptions = format(" --tiles %s --seed 1", kTileListName);
+    group.commands.push_back("8 1");
+    group.notes.push_back(
+        format("case 8 draws its tiles from %s in the working directory, which torvanel case 7 "
+               "builds from finished maps",
+               kTileListName));
+  } else {
+    group.fixoptions = " --seed 1";
+    group.commands = {"7", "8 1"};
+    group.notes.push_back(
+        format("--fix --seed draws from the tiles the map itself uses; case 8 draws from %s in "
+               "the working directory, which case 7 gathers first, from this map or finished ones",
+               kTileListName));
+  }
   return group;
 }
 
+namespace {
+
+// The map's own tiles; a kind without any stays on tile 0, drawn as 0, and is told.
+TileList owntiles(Fixing& fixing) {
+  TileList tiles = maptiles(fixing.map());
+  for (auto [set, what] : {std::pair{&tiles.wtiles, "walls"}, std::pair{&tiles.ftiles, "floors"},
+                           std::pair{&tiles.ctiles, "ceilings"}}) {
+    if (!set->members().empty()) continue;
+    set->add(0);
+    std::string kind = what;
+    fixing.mend(Kind::tilezero, {}, [kind](const auto&) {
+      return format("no tile other than 0 on the map's %s to draw from: they stay on tile 0",
+                    kind.c_str());
+    });
+  }
+  return tiles;
+}
+
+}  // namespace
+
 bool mendtilezero(Fixing& fixing) {
   const FixOptions& options = fixing.options();
-  if (!options.tiles) return false;
+  if (options.seed == 0) return false;
   Map& map = fixing.map();
   Map before = map;
   SilentConsole quiet;
-  case8(map, quiet, *options.tiles, systemio(), options.seed, options.threshold, 0);
+  TileList tiles = options.tiles ? readtiles(*options.tiles, quiet, systemio()) : owntiles(fixing);
+  retexture(map, quiet, tiles, options.seed, options.threshold, 0);
   int walls = 0, floors = 0, ceilings = 0;
   for (size_t w = 0; w < map.walls.size(); ++w)
     walls += map.walls[w].picnum != before.walls[w].picnum;
@@ -56,11 +93,11 @@ bool mendtilezero(Fixing& fixing) {
     ceilings += map.sectors[s].ceilingpicnum != before.sectors[s].ceilingpicnum;
   }
   if (walls + floors + ceilings == 0) return false;
-  std::string list = *options.tiles;
+  std::string from = options.tiles ? *options.tiles : std::string("the map's own tiles");
   int16_t seed = options.seed;
   fixing.mend(Kind::tilezero, {}, [=](const auto&) {
     return format("%d walls, %d floors and %d ceilings retextured from %s with seed %d", walls,
-                  floors, ceilings, list.c_str(), seed);
+                  floors, ceilings, from.c_str(), seed);
   });
   return false;
 }
