@@ -110,14 +110,23 @@ bool onloop(const Map& map, const WallLoop& loop, Point p) {
   return false;
 }
 
-// Whether `inner` lies inside `outer`: decided at the middle of the first wall of `inner`
-// that is not on `outer`; a loop that runs wholly along the other is not inside it.
+// The middle of wall k.
+Point middle(const Map& map, int16_t k) {
+  Point a = startof(map, k), b = endof(map, k);
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+// Whether `inner` lies inside `outer`: decided at the lowest middle of a wall of `inner` (in
+// y, then x) that is not on `outer`, so that the answer does not hang on which wall the loop
+// starts with or which way it runs; a loop that runs wholly along the other is not inside
+// it.
 bool liesinside(const Map& map, const WallLoop& inner, const WallLoop& outer, const Box& box) {
-  for (int16_t k = inner.first; k <= inner.last; ++k) {
-    Point a = startof(map, k), b = endof(map, k);
-    Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    if (!box.contains(middle)) return false;
-    if (!onloop(map, outer, middle)) return insideloop(map, outer, middle);
+  std::vector<Point> middles;
+  for (int16_t k = inner.first; k <= inner.last; ++k) middles.push_back(middle(map, k));
+  std::sort(middles.begin(), middles.end(),
+            [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  for (Point m : middles) {
+    if (!onloop(map, outer, m)) return box.contains(m) && insideloop(map, outer, m);
   }
   return false;
 }
@@ -137,6 +146,21 @@ bool loopscross(const Map& map, const WallLoop& one, const WallLoop& other) {
 
 }  // namespace
 
+bool anycross(const Map& map, const std::vector<WallLoop>& loops) {
+  std::vector<Box> boxes;
+  boxes.reserve(loops.size());
+  for (const WallLoop& loop : loops) boxes.push_back(boxof(map, loop));
+  auto overlap = [](const Box& a, const Box& b) {
+    return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
+  };
+  for (size_t i = 0; i < loops.size(); ++i) {
+    for (size_t j = i + 1; j < loops.size(); ++j) {
+      if (overlap(boxes[i], boxes[j]) && loopscross(map, loops[i], loops[j])) return true;
+    }
+  }
+  return false;
+}
+
 Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
   size_t n = loops.size();
   std::vector<Box> boxes;
@@ -150,20 +174,6 @@ Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
       if (liesinside(map, loops[i], loops[j], boxes[j])) holders[i].push_back(static_cast<int>(j));
     }
     nest.depth[i] = static_cast<int>(holders[i].size());
-  }
-  auto overlap = [](const Box& a, const Box& b) {
-    return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
-  };
-  auto around = [&](size_t outer, size_t inner) {
-    const auto& h = holders[inner];
-    return std::find(h.begin(), h.end(), static_cast<int>(outer)) != h.end();
-  };
-  for (size_t i = 0; i < n && !nest.tangled; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
-      if (overlap(boxes[i], boxes[j]) && !around(i, j) && !around(j, i) &&
-          loopscross(map, loops[i], loops[j]))
-        nest.tangled = true;
-    }
   }
   for (size_t i = 0; i < n; ++i) {
     for (int h : holders[i]) {

@@ -63,11 +63,10 @@ bool insideloop(const Map& map, const WallLoop& loop, Point p);
 struct Nesting {
   std::vector<int> depth;   // of each loop: how many of the others it lies inside
   std::vector<int> parent;  // the innermost of those, -1 for none
-  // Two loops that cross, neither inside the other: splitting such a sector would change
-  // which points it holds.
-  bool tangled = false;
 };
 Nesting nesting(const Map& map, const std::vector<WallLoop>& loops);
+// Whether a wall of one of the loops crosses a wall of another.
+bool anycross(const Map& map, const std::vector<WallLoop>& loops);
 
 // Twice the signed area of the triangle abc: positive when c lies right of the line from a to
 // b, as the inside of an outline lies right of its walls.

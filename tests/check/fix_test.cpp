@@ -691,6 +691,8 @@ constexpr const char* kFound =
     TORVANEL_SOURCE_DIR "/tests/check/fixtures/e1m1-outline-drawn-as-a-hole.map";
 constexpr const char* kDoorOutside =
     TORVANEL_SOURCE_DIR "/tests/check/fixtures/door-walls-outside-the-table.map";
+constexpr const char* kAcross =
+    TORVANEL_SOURCE_DIR "/tests/check/fixtures/map04-mirrored-a-loop-across-its-outline.map";
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
 // is noted so, and --fix turns it round, its holes staying inside it.
@@ -727,6 +729,11 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
   // tracks the check read from there.
   maps.emplace_back("door-walls-outside-the-table.map",
                     decodemap(readbytes(kDoorOutside), kDoorOutside));
+  // Found by fuzzing: freedoom2-MAP04 mirrored, one corner moved so that a loop's wall runs
+  // across a small loop of its sector: the outline tests at a wall's middle then depended on
+  // which way the loop ran, and a second --fix turned it round again.
+  maps.emplace_back("map04-mirrored-a-loop-across-its-outline.map",
+                    decodemap(readbytes(kAcross), kAcross));
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
   for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;

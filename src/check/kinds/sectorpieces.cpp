@@ -36,11 +36,12 @@ std::optional<Pieces> piecesof(const Map& map, int16_t s, const std::vector<int1
     return nest.depth[i] % 2 == 0 && loops[i].area2 != 0 &&
            !std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first);
   };
-  Pieces p{s, loops, std::vector<size_t>(loops.size()), {}, nest.tangled};
+  Pieces p{s, loops, std::vector<size_t>(loops.size()), {}, false};
   for (size_t i = 0; i < loops.size(); ++i) {
     if (isoutline(i)) p.outlines.push_back(i);
   }
   if (p.outlines.size() < 2) return std::nullopt;
+  p.tangled = anycross(map, loops);
   for (size_t i = 0; i < loops.size(); ++i) {
     int up = static_cast<int>(i);
     while (up != -1 && !isoutline(static_cast<size_t>(up)))
