@@ -411,6 +411,8 @@ class MapRun {
       err_ << "torvanel-check: cannot write " << *options_.svg << "\n";
       return 2;
     }
+    err_ << "picture written: " << *options_.svg << "\n";
+    json_["picture"] = validutf8(*options_.svg);
     return 0;
   }
 

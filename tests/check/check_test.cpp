@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "check/geometry.h"
+#include "check/walls.h"
 #include "examplemaps.h"
 #include "support/checker.h"
 #include "support/harness.h"
@@ -604,7 +605,7 @@ void expectreadable(const Map& map, const std::string& svg, const std::string& w
                     std::llround(l.mapy * double(check::kScale))};
     EXPECT_TRUE(check::holds(map, static_cast<int16_t>(l.sector), at))
         << what << ": the label of sector " << l.sector << " lies outside it";
-    EXPECT_GE(l.size, 4.0) << what;
+    EXPECT_GE(l.size, 10.0) << what;
     EXPECT_GE(l.x - 0.3 * l.size * double(l.text.size()), 0.0) << what << " " << l.text;
   }
   for (size_t i = 0; i < labels.size(); ++i) {
@@ -650,22 +651,73 @@ TEST_F(Checker, PictureOfASliverIsDrawn) {
   std::string svg = testing::readtext(path("sliver.svg"));
   size_t lines = 0;
   for (size_t at = 0; (at = svg.find("<line ", at)) != std::string::npos; ++at) ++lines;
-  EXPECT_EQ(lines, 4u + 3);  // and the legend's three
+  EXPECT_EQ(lines, 4u + 1);  // and the legend's solid wall
   EXPECT_EQ(svg.find("data-sector=\"0\""), std::string::npos);
 }
 
-// On real maps, where sectors crowd: every label inside its sector, none overlapping.
+// The sectors that a picture numbers.
+std::set<int> numbered(const std::string& svg) {
+  std::set<int> sectors;
+  for (const PictureLabel& l : labelsof(svg)) {
+    if (l.sector >= 0) sectors.insert(l.sector);
+  }
+  return sectors;
+}
+
+// The legend's words, in order.
+std::vector<std::string> legendof(const std::string& svg) {
+  std::vector<std::string> words;
+  for (const PictureLabel& l : labelsof(svg)) {
+    if (l.cls == "legend") words.push_back(l.text);
+  }
+  return words;
+}
+
+// On real maps, where sectors crowd: every label inside its sector and at least 10 units
+// high, none overlapping another or the legend; every sector that a finding names numbered,
+// and in a framed view the sector and each neighbour.
 TEST_F(Checker, PictureLabelsReadOnTheCorpus) {
   std::vector<std::string> maps = testing::corpusmaps();
   maps.push_back(std::string(TORVANEL_SOURCE_DIR) + "/examples/demo.map");
+  maps.push_back(std::string(TORVANEL_SOURCE_DIR) + "/examples/case1.map");
   for (const auto& name : maps) {
     if (name.find("overlimit") != std::string::npos) continue;
     Map map = decodemap(testing::readbytes(name), name);
     auto groups = check::checkmap(map);
-    expectreadable(map, check::svgpicture(map, groups, -1, "map"), name);
+    auto owners = check::wallowners(map);
+    std::string whole = check::svgpicture(map, groups, -1, "map");
+    expectreadable(map, whole, name);
+    auto labelled = numbered(whole);
+    for (const auto& group : groups) {
+      for (const auto& finding : group.findings) {
+        for (const auto& r : finding.records) {
+          int s = r.table == check::Table::sectors ? r.index
+                  : r.table == check::Table::walls ? owners[static_cast<size_t>(r.index)]
+                                                   : -1;
+          if (s >= 0) {
+            EXPECT_TRUE(labelled.count(s)) << name << ": " << finding.message;
+          }
+        }
+      }
+    }
+    auto words = legendof(whole);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "wall number"), 0) << name;
     for (int16_t s : {int16_t{1}, int16_t(map.numsectors() / 2)}) {
-      expectreadable(map, check::svgpicture(map, groups, s, "map"),
-                     name + " sector " + std::to_string(s));
+      std::string framed = check::svgpicture(map, groups, s, "map");
+      std::string what = name + " sector " + std::to_string(s);
+      expectreadable(map, framed, what);
+      auto shown = numbered(framed);
+      EXPECT_TRUE(shown.count(s)) << what;
+      const sectortype& sector = map.sector(s);
+      for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+        int next = map.walls[static_cast<size_t>(w)].nextsector;
+        if (next >= 0) {
+          EXPECT_TRUE(shown.count(next)) << what << ": neighbour " << next;
+        }
+      }
+      words = legendof(framed);
+      EXPECT_EQ(std::count(words.begin(), words.end(), "the framed sector"), 1) << what;
+      EXPECT_EQ(std::count(words.begin(), words.end(), "wall number"), 1) << what;
     }
   }
 }

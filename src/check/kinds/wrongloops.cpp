@@ -201,6 +201,7 @@ Group wrongloops(MapFacts& facts) {
   for (const WrongLoop& wrong : found) {
     std::vector<Record> records;
     for (int w = wrong.loop.first; w <= wrong.loop.last; ++w) records.push_back({Table::walls, w});
+    records.push_back({Table::sectors, wrong.os});
     group.findings.push_back(
         {format("sector %d: the hole of walls %d to %d lies inside sector %d, which should own it",
                 wrong.ss, wrong.loop.first, wrong.loop.last, wrong.os),
