@@ -550,6 +550,36 @@ TEST_F(Checker, JsonNamesEveryFindingWithItsRecords) {
   EXPECT_FALSE(demo.contains("mends"));
   EXPECT_EQ(doc["maps"][1]["status"], 2);
   EXPECT_EQ(doc["maps"][1]["error"], "error reading <" + path("short.map") + ">");
+  // Every kind, as the report prints it, with its commands and notes.
+  EXPECT_EQ(doc["version"], "1.04");
+  ASSERT_EQ(demo["kinds"].size(), check::kKinds);
+  for (const auto& kind : demo["kinds"]) {
+    if (kind["kind"] == "wall-order") {
+      EXPECT_EQ(kind, nlohmann::json::parse(R"({"kind": "wall-order", "title":
+          "walls out of sector order", "severity": "error", "findings": 0, "mend": null,
+          "run": [], "notes": []})"));
+    }
+    if (kind["kind"] == "doors") {
+      EXPECT_EQ(kind["run"], nlohmann::json::array({"torvanel " + mappath() + " 6"}));
+      EXPECT_EQ(kind["findings"], 3);
+    }
+    if (kind["kind"] == "tile-zero") {
+      EXPECT_EQ(kind["mend"], "torvanel-check --fix " + mappath() + " --seed 1");
+      EXPECT_EQ(kind["run"].size(), 2u);
+      EXPECT_EQ(kind["notes"].size(), 1u);
+    }
+  }
+}
+
+TEST_F(Checker, VersionAndPictureAreTold) {
+  auto v = check({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "torvanel-check 1.04\n");
+  writemap(demomap());
+  auto r = check({"--svg", path("p.svg")});
+  EXPECT_EQ(r.err, "picture written: " + path("p.svg") + "\n");
+  auto j = check({"--json", "--svg", path("p.svg")});
+  EXPECT_EQ(nlohmann::json::parse(j.out)["maps"][0]["picture"], path("p.svg"));
 }
 
 // The labels of a picture: their boxes (0.6 of the size per character wide, one size high)
