@@ -37,6 +37,9 @@ class MapFacts {
   std::optional<int16_t> starthome();
   // The sprites changed, the walls and sectors did not: the facts about sprites go.
   void forgetsprites();
+  // The first walls of the holes that the wrong-loop kind moves, which the winding and the
+  // pieces leave to it: kept here by that kind, as three kinds ask for them.
+  std::optional<std::vector<int16_t>>& misplaced() { return misplaced_; }
 
  private:
   const Map& map_;
@@ -46,6 +49,7 @@ class MapFacts {
   std::optional<bool> soundranges_;
   std::optional<std::vector<int>> soundsprites_;
   std::optional<std::vector<std::optional<int16_t>>> homes_;
+  std::optional<std::vector<int16_t>> misplaced_;
 };
 
 // Where a sprite or the start stands, in the words of the findings.

@@ -18,7 +18,7 @@ Group walllinks(MapFacts& facts);
 bool mendwalllinks(Fixing& fixing);
 Group wrongloops(MapFacts& facts);
 // The first walls of the holes that the wrong-loop kind moves to another sector, ascending.
-std::vector<int16_t> misplacedloops(MapFacts& facts);
+const std::vector<int16_t>& misplacedloops(MapFacts& facts);
 bool mendwrongloops(Fixing& fixing);
 Group spritesectors(MapFacts& facts);
 bool mendspritesectors(Fixing& fixing);

@@ -23,7 +23,7 @@ struct Misround {
 
 std::vector<Misround> misround(MapFacts& facts) {
   const Map& map = facts.map();
-  std::vector<int16_t> misplaced = misplacedloops(facts);
+  const std::vector<int16_t>& misplaced = misplacedloops(facts);
   std::vector<Misround> found;
   std::vector<WallLoop> loops;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
@@ -78,8 +78,9 @@ Group loopwinding(MapFacts& facts) {
 
 bool mendloopwinding(Fixing& fixing) {
   auto found = misround(fixing.facts());
+  if (found.empty()) return false;
   auto drawing = fixing.drawing();
-  if (found.empty() || !drawing) return false;
+  if (!drawing) return false;
   for (const Misround& m : found) {
     DrawnLoop& loop = (*drawing)[static_cast<size_t>(m.sector)].loops[m.loop];
     std::string because = why(m);

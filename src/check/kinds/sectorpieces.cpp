@@ -52,7 +52,7 @@ std::optional<Pieces> piecesof(const Map& map, int16_t s, const std::vector<int1
 }
 
 std::vector<Pieces> sectorsinpieces(MapFacts& facts) {
-  std::vector<int16_t> misplaced = misplacedloops(facts);
+  const std::vector<int16_t>& misplaced = misplacedloops(facts);
   std::vector<Pieces> found;
   for (int16_t s = 0; s < facts.map().numsectors(); ++s) {
     if (!facts.index().readable(s)) continue;
@@ -108,8 +108,9 @@ Group sectorpieces(MapFacts& facts) {
 bool mendsectorpieces(Fixing& fixing) {
   const Map& map = fixing.map();
   auto found = sectorsinpieces(fixing.facts());
+  if (found.empty()) return false;
   auto drawing = fixing.drawing();
-  if (found.empty() || !drawing) return false;
+  if (!drawing) return false;
   size_t needed = aftersplitting(map, found);
   if (needed > size_t{kMaxSectors}) {
     std::string note = limitnote(needed);

@@ -189,14 +189,21 @@ std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLo
 
 }  // namespace
 
-std::vector<int16_t> misplacedloops(MapFacts& facts) {
-  std::vector<int16_t> firsts;
-  for (const WrongLoop& wrong : misplacedholes(facts).loops) firsts.push_back(wrong.loop.first);
-  return firsts;
+const std::vector<int16_t>& misplacedloops(MapFacts& facts) {
+  auto& firsts = facts.misplaced();
+  if (!firsts) {
+    firsts.emplace();
+    for (const WrongLoop& wrong : misplacedholes(facts).loops) firsts->push_back(wrong.loop.first);
+  }
+  return *firsts;
 }
 
 Group wrongloops(MapFacts& facts) {
   auto [found, notes] = misplacedholes(facts);
+  if (!facts.misplaced()) {
+    auto& firsts = facts.misplaced().emplace();
+    for (const WrongLoop& wrong : found) firsts.push_back(wrong.loop.first);
+  }
   Group group{Kind::wrongloops, {}, {}, std::move(notes)};
   for (const WrongLoop& wrong : found) {
     std::vector<Record> records;

@@ -137,34 +137,51 @@ std::string cutout(DrawnSector& sector, int a, int b) {
 
 // The segments that a sector one unit wide must keep clear of: the map's walls and the sides
 // of those already added.
-struct Clearance {
-  const Map& map;
-  std::vector<std::array<Point, 2>> added;
-
-  // Whether the segment from `from` to `to` meets no wall but at `from`, where walls may end.
+class Clearance {
+ public:
+  explicit Clearance(const Map& map) {
+    for (int16_t w = 0; w < map.numwalls(); ++w)
+      segments_.push_back({startof(map, w), endof(map, w)});
+  }
+  void add(Point a, Point b) { segments_.push_back({a, b}); }
+  // The segments within a unit of the box of p and q, which is all that a sector beside the
+  // line from p to q can meet.
+  Clearance near(Point p, Point q) const {
+    Point low{std::min(p.x, q.x) - kScale, std::min(p.y, q.y) - kScale};
+    Point high{std::max(p.x, q.x) + kScale, std::max(p.y, q.y) + kScale};
+    Clearance found;
+    for (const auto& s : segments_) {
+      if (std::max(s[0].x, s[1].x) < low.x || std::min(s[0].x, s[1].x) > high.x ||
+          std::max(s[0].y, s[1].y) < low.y || std::min(s[0].y, s[1].y) > high.y)
+        continue;
+      found.segments_.push_back(s);
+    }
+    return found;
+  }
+  // Whether the segment from `from` to `to` meets no segment but at `from`, where walls may
+  // end.
   bool clear(Point from, Point to) const {
-    auto free = [&](Point c, Point d) {
-      if (!segmentsmeet(from, to, c, d)) return true;
-      if (c != from && d != from) return false;
-      Point other = c == from ? d : c;
+    return std::all_of(segments_.begin(), segments_.end(), [&](const auto& s) {
+      if (!segmentsmeet(from, to, s[0], s[1])) return true;
+      if (s[0] != from && s[1] != from) return false;
+      Point other = s[0] == from ? s[1] : s[0];
       return turn(from, to, other) != 0 ||
-             (!segmentsmeet(from, to, other, other) && !segmentsmeet(c, d, to, to));
-    };
-    for (int16_t w = 0; w < map.numwalls(); ++w) {
-      if (!free(startof(map, w), endof(map, w))) return false;
-    }
-    return std::all_of(added.begin(), added.end(),
-                       [&](const auto& side) { return free(side[0], side[1]); });
+             (!segmentsmeet(from, to, other, other) && !segmentsmeet(s[0], s[1], to, to));
+    });
   }
-  // Whether no corner of the map lies inside the triangle pqr.
+  // Whether no corner lies inside the triangle pqr.
   bool empty(Point p, Point q, Point r) const {
-    for (int16_t w = 0; w < map.numwalls(); ++w) {
-      Point c = startof(map, w);
-      Area t1 = turn(p, q, c), t2 = turn(q, r, c), t3 = turn(r, p, c);
-      if ((t1 > 0 && t2 > 0 && t3 > 0) || (t1 < 0 && t2 < 0 && t3 < 0)) return false;
-    }
-    return true;
+    return std::none_of(segments_.begin(), segments_.end(), [&](const auto& s) {
+      return std::any_of(s.begin(), s.end(), [&](Point c) {
+        Area t1 = turn(p, q, c), t2 = turn(q, r, c), t3 = turn(r, p, c);
+        return (t1 > 0 && t2 > 0 && t3 > 0) || (t1 < 0 && t2 < 0 && t3 < 0);
+      });
+    });
   }
+
+ private:
+  Clearance() = default;
+  std::vector<std::array<Point, 2>> segments_;
 };
 
 // The corner one unit from q, left of the line from p to q, where a sector between the pair's
@@ -183,12 +200,13 @@ std::optional<std::array<int32_t, 2>> thincorner(MapFacts& facts, const Clearanc
       if (side < 0) tried.emplace_back(side, corner);
     }
   }
+  Clearance around = clearance.near(p, q);
   std::sort(tried.begin(), tried.end(),
             [](const auto& l, const auto& r) { return l.first < r.first; });
   for (const auto& [side, corner] : tried) {
     Point c = mappoint(corner[0], corner[1]);
     if (!holds(facts.map(), s, c) || facts.index().sectorat(c, s)) continue;
-    if (clearance.clear(q, c) && clearance.clear(p, c) && clearance.empty(p, q, c)) return corner;
+    if (around.clear(q, c) && around.clear(p, c) && around.empty(p, q, c)) return corner;
   }
   return std::nullopt;
 }
@@ -250,9 +268,11 @@ bool mendzeropairs(Fixing& fixing) {
   MapFacts& facts = fixing.facts();
   const Map& map = fixing.map();
   auto pairs = findpairs(facts);
+  if (std::none_of(pairs.begin(), pairs.end(), [](const ZeroPair& p) { return p.linked; }))
+    return false;
   auto drawing = fixing.drawing();
-  if (!drawing || pairs.empty()) return false;
-  Clearance clearance{map, {}};
+  if (!drawing) return false;
+  Clearance clearance(map);
   bool changed = false;
   for (const ZeroPair& pair : pairs) {
     // A sector of fewer than three walls goes whole, with the small sectors.
@@ -290,8 +310,8 @@ bool mendzeropairs(Fixing& fixing) {
       continue;
     }
     Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y), c = mappoint((*corner)[0], (*corner)[1]);
-    clearance.added.push_back({q, c});
-    clearance.added.push_back({c, p});
+    clearance.add(q, c);
+    clearance.add(c, p);
     int thin = thinsector(fixing, *drawing, s, ra.index, rb.index, *corner);
     fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, thin}}, [s, how](const auto& names) {
       return format(

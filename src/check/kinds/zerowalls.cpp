@@ -39,6 +39,7 @@ bool zerolength(const DrawnLoop& loop, size_t i) {
 }  // namespace
 
 bool mendzerowalls(Fixing& fixing) {
+  if (zerowalls(fixing.facts()).findings.empty()) return false;
   auto drawing = fixing.drawing();
   if (!drawing) return false;
   bool removed = false;
