@@ -162,8 +162,10 @@ TEST_F(Fix, ASectorOfTwoWallsIsRemoved) {
   b.header().posy = 10;
   b.header().cursectnum = 1;
   Map map = b.build();
-  map.walls[3].nextwall = 4;  // a wall facing the sliver
+  map.walls[3].nextwall = 4;  // a wall facing the sliver, a masked wall on tile 0
   map.walls[3].nextsector = 1;
+  map.walls[3].picnum = 0;
+  map.walls[3].overpicnum = 30;
   writemap(map);
   ASSERT_EQ(testing::messages(check::checkkind(map, Kind::smallsectors)),
             std::vector<std::string>{"sector 1 has 2 walls, fewer than a room needs"});
@@ -171,7 +173,8 @@ TEST_F(Fix, ASectorOfTwoWallsIsRemoved) {
   EXPECT_EQ(mendlines(r.out),
             (std::vector<std::string>{
                 "sector 1 (removed), which had 2 walls: wall 4 (removed), wall 5 (removed)",
-                "wall 3 made solid: it faced a removed sector (its nextsector was 1)",
+                "wall 3 made solid: it faced a removed sector (its nextsector was 1), showing "
+                "its overpicnum 30",
                 "sprite 0 filed under sector 0, which holds it: its sector 1 is removed",
                 "sprite 1 (removed): its sector 1 is removed and no sector holds it",
                 "cursectnum set to 0, the sector that holds the start position (it was 1)"}))
@@ -184,6 +187,7 @@ TEST_F(Fix, ASectorOfTwoWallsIsRemoved) {
   EXPECT_EQ(after.walls[1].nextsector, 1);  // room 1 is sector 1 now, its walls 4 to 7
   EXPECT_EQ(after.walls[1].nextwall, 7);
   EXPECT_EQ(after.cursectnum, 0);
+  EXPECT_EQ(after.walls[3].picnum, 30);
   EXPECT_EQ(errorsleft(), 0u);
 }
 

@@ -3,6 +3,8 @@
 // sector limit, and reverses a loop wound against its place; the player sees the same floors.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "check/check.h"
 #include "check/geometry.h"
 #include "support/checker.h"
@@ -100,12 +102,23 @@ TEST_F(SectorPieces, NoneIsSplitPastTheSectorLimit) {
 }
 
 // An outline drawn counter-clockwise and a hole drawn clockwise are reversed; the engine's
-// inside test does not care, so the floors stay where they were.
+// inside test does not care, so the floors stay where they were, and each wall keeps its
+// tile on the line it ran along.
 TEST_F(SectorPieces, LoopsWoundAgainstTheirPlaceAreReversed) {
   MapBuilder b;
   b.sector({hole(0, 0, 1024), square(256, 256, 256)}, testing::tiledroom(), testing::tiledwall());
   b.header().posx = b.header().posy = 100;
   Map map = b.build();
+  using Line = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
+  auto lineof = [](const Map& m, const walltype& w) {
+    std::pair from{w.x, w.y}, to{m.wall(w.point2).x, m.wall(w.point2).y};
+    return from < to ? Line{from, to} : Line{to, from};
+  };
+  std::map<Line, int16_t> tiles;
+  for (size_t w = 0; w < map.walls.size(); ++w) {
+    map.walls[w].picnum = static_cast<int16_t>(20 + w);
+    tiles[lineof(map, map.walls[w])] = map.walls[w].picnum;
+  }
   writemap(map);
   auto c = check();
   EXPECT_NE(c.out.find("\nloops wound the wrong way: 2 warnings\n"
@@ -124,7 +137,28 @@ TEST_F(SectorPieces, LoopsWoundAgainstTheirPlaceAreReversed) {
   EXPECT_GT(loops[0].area2, 0);
   EXPECT_LT(loops[1].area2, 0);
   EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
+  for (const walltype& w : fixed.walls) EXPECT_EQ(w.picnum, tiles[lineof(fixed, w)]);
   EXPECT_NE(check({"--fix"}).out.find("\nnothing to mend; nothing written\n"), std::string::npos);
+}
+
+// A hole of one sector that runs along an island of another, edge for edge, borders that
+// island rather than lying inside the sector: it is not moved there, where its walls would
+// face walls of their own sector; it is turned round as the piece it is.
+TEST_F(SectorPieces, ALoopAlongItsNeighboursWallsStays) {
+  MapBuilder b;
+  b.sector({square(10000, 0, 64), hole(512, 512, 64)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(0, 0, 4096), square(512, 512, 64)}, testing::tiledroom(), testing::tiledwall());
+  b.header().posx = b.header().posy = 100;
+  Map map = b.build();
+  writemap(map);
+  EXPECT_NE(check().out.find("\nwall loops given to the wrong sector: none\n"), std::string::npos);
+  auto r = check({"--fix"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("moved from sector"), std::string::npos) << r.out;
+  Map fixed = readmap();
+  for (const auto& g : check::checkmap(fixed))
+    EXPECT_EQ(g.findings.size(), 0u) << check::info(g.kind).title;
+  EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
 }
 
 }  // namespace
