@@ -79,23 +79,23 @@ bool insideloop(const Map& map, const WallLoop& loop, Point p) {
   return in;
 }
 
-namespace {
-
-struct Box {
-  Point low, high;
-  bool contains(Point p) const {
-    return low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
-  }
-};
-
 Box boxof(const Map& map, const WallLoop& loop) {
-  Point low = startof(map, loop.first), high = low;
+  Box box;
   for (int16_t k = loop.first; k <= loop.last; ++k) {
     Point c = startof(map, k);
-    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
-    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
+    box.low = {std::min(box.low.x, c.x), std::min(box.low.y, c.y)};
+    box.high = {std::max(box.high.x, c.x), std::max(box.high.y, c.y)};
   }
-  return {low, high};
+  return box;
+}
+
+namespace {
+
+std::vector<Box> boxesof(const Map& map, const std::vector<WallLoop>& loops) {
+  std::vector<Box> boxes;
+  boxes.reserve(loops.size());
+  for (const WallLoop& loop : loops) boxes.push_back(boxof(map, loop));
+  return boxes;
 }
 
 bool onsegment(Point a, Point b, Point p) {
@@ -147,9 +147,7 @@ bool loopscross(const Map& map, const WallLoop& one, const WallLoop& other) {
 }  // namespace
 
 bool anycross(const Map& map, const std::vector<WallLoop>& loops) {
-  std::vector<Box> boxes;
-  boxes.reserve(loops.size());
-  for (const WallLoop& loop : loops) boxes.push_back(boxof(map, loop));
+  std::vector<Box> boxes = boxesof(map, loops);
   auto overlap = [](const Box& a, const Box& b) {
     return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
   };
@@ -163,9 +161,7 @@ bool anycross(const Map& map, const std::vector<WallLoop>& loops) {
 
 Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
   size_t n = loops.size();
-  std::vector<Box> boxes;
-  boxes.reserve(n);
-  for (const WallLoop& loop : loops) boxes.push_back(boxof(map, loop));
+  std::vector<Box> boxes = boxesof(map, loops);
   std::vector<std::vector<int>> holders(n);
   Nesting nest{std::vector<int>(n, 0), std::vector<int>(n, -1)};
   for (size_t i = 0; i < n; ++i) {

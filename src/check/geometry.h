@@ -27,6 +27,15 @@ inline Point mappoint(int32_t x, int32_t y) {
   return {int64_t{x} * kScale, int64_t{y} * kScale};
 }
 
+// A box of points, edges included; empty as made.
+struct Box {
+  Point low{INT64_MAX, INT64_MAX};
+  Point high{INT64_MIN, INT64_MIN};
+  bool contains(Point p) const {
+    return low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
+  }
+};
+
 struct WallLoop {
   int16_t first;  // the loop's walls, first .. last
   int16_t last;
@@ -56,6 +65,8 @@ Point rightof(const Map& map, int16_t w);
 bool holds(const Map& map, int16_t sector, Point p);
 // Inside the given loop alone, by the crossing rule.
 bool insideloop(const Map& map, const WallLoop& loop, Point p);
+// The box of the loop's corners.
+Box boxof(const Map& map, const WallLoop& loop);
 
 // How the loops of one sector lie inside each other: a loop inside an even number of the
 // others is an outline, inside an odd number a hole. Loops that touch at corners or run along
@@ -88,13 +99,6 @@ class SectorIndex {
   bool readable(int16_t sector) const { return readable_[static_cast<size_t>(sector)]; }
 
  private:
-  struct Box {
-    Point low{INT64_MAX, INT64_MAX};
-    Point high{INT64_MIN, INT64_MIN};
-    bool contains(Point p) const {
-      return low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
-    }
-  };
   size_t cell(int64_t v, int64_t low, int64_t extent) const;
 
   const Map& map_;

@@ -245,6 +245,7 @@ struct Layout {
   const Lines& lines;
   std::vector<Label> placed;
   int crossing = 0;  // labels that cross a line, as no position tried was free
+  int leaders = 0;   // labels placed beside the map, with a leader to their point
 
   bool free(const Label& label) const {
     return label.within(canvas) &&
@@ -271,6 +272,17 @@ struct Layout {
     if (best) ++crossing;
     return best;
   }
+  // A thin line from a label placed beside the map to the point it names.
+  std::string leader(const Label& label, Spot to, const char* colour) {
+    ++leaders;
+    double x =
+        std::clamp(to.x, label.centre.x - label.halfwidth(), label.centre.x + label.halfwidth());
+    double y = std::clamp(to.y, label.centre.y - label.size / 2, label.centre.y + label.size / 2);
+    return format(
+        "<line class=\"leader\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
+        "stroke=\"%s\" stroke-width=\"0.6\"/>\n",
+        x, y, to.x, to.y, colour);
+  }
 };
 
 std::string textelement(const Label& label, const char* cls, const char* colour,
@@ -279,17 +291,6 @@ std::string textelement(const Label& label, const char* cls, const char* colour,
       "<text class=\"%s\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\" font-size=\"%.2f\" "
       "font-family=\"sans-serif\" fill=\"%s\" text-anchor=\"middle\"%s>%s</text>\n",
       cls, label.centre.x, label.centre.y, label.size, colour, data.c_str(), label.text.c_str());
-}
-
-// A thin line from a label placed beside the map to the point it names.
-std::string leader(const Label& label, Spot to, const char* colour) {
-  double x =
-      std::clamp(to.x, label.centre.x - label.halfwidth(), label.centre.x + label.halfwidth());
-  double y = std::clamp(to.y, label.centre.y - label.size / 2, label.centre.y + label.size / 2);
-  return format(
-      "<line class=\"leader\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" "
-      "stroke-width=\"0.6\"/>\n",
-      x, y, to.x, to.y, colour);
 }
 
 // A point of a sector to label: the point farthest from its walls, with its clearance, or
@@ -356,7 +357,7 @@ std::string sectorlabels(const Map& map, const std::set<int16_t>& consider,
     c.label.size = kMinLabel;
     auto label = layout.beside(c.label.centre, c.label.text, kMinLabel);
     if (!label) continue;
-    svg += leader(*label, c.label.centre, "#1040a0");
+    svg += layout.leader(*label, c.label.centre, "#1040a0");
     put(c, *label);
   }
   return svg;
@@ -394,7 +395,8 @@ std::string wallnumbers(const Map& map, int16_t sector, Layout& layout) {
     Spot middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
     if (auto label = layout.beside(middle, text, kMinLabel)) {
       layout.placed.push_back(*label);
-      svg += leader(*label, middle, "#207020") + textelement(*label, "wall", "#207020", data);
+      svg +=
+          layout.leader(*label, middle, "#207020") + textelement(*label, "wall", "#207020", data);
     }
   }
   return svg;
@@ -666,7 +668,7 @@ std::string spritenumbers(const Map& map, const std::set<int>& red, Layout& layo
     auto label = layout.beside(at, std::to_string(p), kMinLabel);
     if (!label) continue;
     layout.placed.push_back(*label);
-    svg += leader(*label, at, "#d01010") +
+    svg += layout.leader(*label, at, "#d01010") +
            textelement(*label, "sprite", "#d01010", format(" data-sprite=\"%d\"", p));
   }
   return svg;
@@ -694,9 +696,8 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   labels += sectorlabels(map, framed, framed.empty() ? named.sectors : framed, layout);
   labels += spritenumbers(map, named.sprites, layout);
   labels += format("<!-- labels crossing a line: %d -->\n", layout.crossing);
-  bool leaders = labels.find("class=\"leader\"") != std::string::npos;
-  auto legendlines =
-      rows(entries(map, canvas, named, !framed.empty(), leaders), canvas.width() - 2 * kMargin);
+  auto legendlines = rows(entries(map, canvas, named, !framed.empty(), layout.leaders > 0),
+                          canvas.width() - 2 * kMargin);
   canvas.legendrows(static_cast<int>(legendlines.size()));
   return heading(canvas, title) + drawing + labels + legend(canvas, legendlines) + "</svg>\n";
 }

@@ -42,17 +42,11 @@ bool hasoutline(const std::vector<WallLoop>& loops) {
 // `probes` holds a point beside each loop's first wall, on its area's side.
 bool enclosesanother(const std::vector<WallLoop>& loops, const std::vector<Point>& probes,
                      const WallLoop& hole, const Map& map) {
-  Point low = startof(map, hole.first), high = low;
-  for (int16_t k = hole.first; k <= hole.last; ++k) {
-    Point c = startof(map, k);
-    low = {std::min(low.x, c.x), std::min(low.y, c.y)};
-    high = {std::max(high.x, c.x), std::max(high.y, c.y)};
-  }
+  Box box = boxof(map, hole);
   for (size_t i = 0; i < loops.size(); ++i) {
     const Point& p = probes[i];
     if (loops[i].first == hole.first) continue;
-    bool boxed = low.x <= p.x && p.x <= high.x && low.y <= p.y && p.y <= high.y;
-    if (boxed && insideloop(map, hole, p)) return true;
+    if (box.contains(p) && insideloop(map, hole, p)) return true;
   }
   return false;
 }
@@ -189,21 +183,25 @@ std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLo
 
 }  // namespace
 
+namespace {
+
+// The first walls of the misplaced holes kept with the facts, for the kinds that ask after.
+void keepmisplaced(MapFacts& facts, const std::vector<WrongLoop>& found) {
+  if (facts.misplaced()) return;
+  auto& firsts = facts.misplaced().emplace();
+  for (const WrongLoop& wrong : found) firsts.push_back(wrong.loop.first);
+}
+
+}  // namespace
+
 const std::vector<int16_t>& misplacedloops(MapFacts& facts) {
-  auto& firsts = facts.misplaced();
-  if (!firsts) {
-    firsts.emplace();
-    for (const WrongLoop& wrong : misplacedholes(facts).loops) firsts->push_back(wrong.loop.first);
-  }
-  return *firsts;
+  if (!facts.misplaced()) keepmisplaced(facts, misplacedholes(facts).loops);
+  return *facts.misplaced();
 }
 
 Group wrongloops(MapFacts& facts) {
   auto [found, notes] = misplacedholes(facts);
-  if (!facts.misplaced()) {
-    auto& firsts = facts.misplaced().emplace();
-    for (const WrongLoop& wrong : found) firsts.push_back(wrong.loop.first);
-  }
+  keepmisplaced(facts, found);
   Group group{Kind::wrongloops, {}, {}, std::move(notes)};
   for (const WrongLoop& wrong : found) {
     std::vector<Record> records;

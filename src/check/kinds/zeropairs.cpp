@@ -29,6 +29,10 @@ bool masks(const walltype& w) {
   return (w.cstat & kMaskedWall) != 0 && w.overpicnum != 0;
 }
 
+bool isopen(const walltype& a, const walltype& b) {
+  return !blocks(a, b) && !masks(a) && !masks(b);
+}
+
 std::string what(const walltype& a, const walltype& b) {
   bool blocking = blocks(a, b), masked = masks(a) || masks(b);
   if (blocking && masked) return "blocking, masked";
@@ -282,7 +286,7 @@ bool mendzeropairs(Fixing& fixing) {
     Record ra = fixing.wall(pair.a), rb = fixing.wall(pair.b);
     int16_t s = pair.sector;
     std::string how = what(a, b);
-    if (how == "open") {
+    if (isopen(a, b)) {
       std::string shape = cutout((*drawing)[static_cast<size_t>(s)], ra.index, rb.index);
       fixing.mend(Kind::zeropairs, {ra, rb}, [s, shape](const auto& names) {
         return format("%s and %s removed: an open zero-width pair of sector %d, %s",
