@@ -65,8 +65,7 @@ const Scratch& scratch() {
 void BM_Load(benchmark::State& state) {
   scratch().freshmap();
   for (auto _ : state) {
-    auto bytes = readmapfile(systemio(), scratch().mappath());
-    benchmark::DoNotOptimize(decodemap(bytes, scratch().mappath()));
+    benchmark::DoNotOptimize(loadmap(systemio(), scratch().mappath()));
   }
 }
 BENCHMARK(BM_Load);
@@ -74,8 +73,7 @@ BENCHMARK(BM_Load);
 void BM_WriteBack(benchmark::State& state) {
   scratch().freshmap();
   for (auto _ : state) {
-    auto image = encodemap(scratch().map());
-    writeback(systemio(), scratch().mappath(), image);
+    writeback(systemio(), scratch().mappath(), scratch().map());
   }
 }
 BENCHMARK(BM_WriteBack);

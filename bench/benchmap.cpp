@@ -1,6 +1,10 @@
 // The benchmark map.
 #include "benchmap.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+
 #include "map/references.h"
 #include "mapbuilder.h"
 #include "textures/textures.h"
@@ -102,21 +106,99 @@ Map manyholesmap() {
   return map;
 }
 
+Map bigsectormap() {
+  constexpr int32_t kSide = kMaxWalls - 8;  // 8,184 walls round one sector
+  MapBuilder b;
+  Loop outline;
+  for (int32_t k = 0; k < kSide / 4; ++k) outline.push_back({k * 64, 0});
+  for (int32_t k = 0; k < kSide / 4; ++k) outline.push_back({kSide / 4 * 64, k * 64});
+  for (int32_t k = 0; k < kSide / 4; ++k) outline.push_back({(kSide / 4 - k) * 64, kSide / 4 * 64});
+  for (int32_t k = 0; k < kSide / 4; ++k) outline.push_back({0, (kSide / 4 - k) * 64});
+  int16_t only = b.sector({outline});
+  Draw draw(1);
+  for (int i = 0; i < kMaxSprites; ++i)
+    b.sprite(1 + draw.below(kSide / 4 * 64 - 2), 1 + draw.below(kSide / 4 * 64 - 2), only, 1598);
+  Map map = b.build();
+  map.mapversion = 7;
+  return map;
+}
+
+Map twiceclaimedmap() {
+  constexpr int32_t kHalf = kMaxWalls / 2;
+  MapBuilder b;
+  Loop outline;
+  for (int32_t k = 0; k < kHalf; ++k) outline.push_back({k * 64, (k % 2) * 64});
+  b.sector({outline});
+  b.sector({outline});
+  Map map = b.build();
+  // Wall w names wall (w mod 4096) xor 1 of the first sector: 4,096 walls named twice each.
+  for (int16_t w = 0; w < map.numwalls(); ++w) {
+    map.wall(w).nextwall = static_cast<int16_t>((w % kHalf) ^ 1);
+    map.wall(w).nextsector = 0;
+  }
+  map.mapversion = 7;
+  return map;
+}
+
+Map holedroomsmap() {
+  MapBuilder b;
+  for (int32_t g = 0; g < 256; ++g) {
+    int32_t x = (g % 16) * 20000, y = (g / 16) * 20000;
+    std::vector<Loop> loops{square(x, y, 16384)};
+    for (int32_t h = 0; h < 7; ++h) loops.push_back(hole(x + 1000 + h * 2048, y + 1000, 1024));
+    int16_t room = b.sector(loops);
+    for (int32_t k = 0; k < 3; ++k) b.sprite(x + 500 + k * 4000, y + 8000, room, 1598);
+  }
+  Map map = b.build();
+  map.mapversion = 7;
+  return map;
+}
+
+namespace {
+
+// The walls of the second loop of the last sector that has one: the loop case 1 moves.
+std::optional<std::pair<int16_t, std::pair<int, int>>> lastinnerloop(const Map& map) {
+  for (int16_t s = static_cast<int16_t>(map.numsectors() - 1); s >= 0; --s) {
+    const sectortype& sector = map.sector(s);
+    int first = sector.wallptr, end = sector.wallptr + sector.wallnum;
+    for (int w = first; w < end && map.haswall(w); ++w) {
+      if (map.wall(w).point2 > w || w + 1 >= end) continue;
+      // w closes the first loop; the next loop runs from w + 1 to the wall that closes it.
+      for (int v = w + 1; v < end && map.haswall(v); ++v) {
+        if (map.wall(v).point2 == w + 1) return std::pair{s, std::pair{w + 1, v}};
+      }
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+// The tile most of the map's sprites show.
+int16_t commonspritetile(const Map& map) {
+  std::map<int16_t, int> counts;
+  for (const spritetype& p : map.sprites) ++counts[p.picnum];
+  auto most = std::max_element(counts.begin(), counts.end(),
+                               [](auto& a, auto& b) { return a.second < b.second; });
+  return most == counts.end() ? int16_t{0} : most->first;
+}
+
+}  // namespace
+
 std::vector<std::vector<std::string>> benchcases(const Map& map) {
-  // Case 1 moves the inner loop of the last group's room to the first room: the longest shift.
-  const sectortype& ss = map.sectors[static_cast<size_t>(map.numsectors() - 3)];
-  std::string fw = std::to_string(ss.wallptr + 4), lw = std::to_string(ss.wallptr + 7);
-  std::string tile = std::to_string(kSpriteTiles[0]);
-  return {{"0", "0"},
-          {"1", "0", std::to_string(map.numsectors() - 3), fw, lw},
-          {"2", "100", "5"},
-          {"3", tile},
-          {"4", tile, "1599"},
-          {"5", tile},
-          {"6"},
-          {"7"},
-          {"8", "1"},
-          {"9"}};
+  // Case 1 moves the last inner loop to the first sector: on the benchmark map, that of the
+  // last group's room, the longest shift.
+  auto inner = lastinnerloop(map);
+  std::string tile = std::to_string(commonspritetile(map));
+  std::vector<std::vector<std::string>> cases = {{"0", "0"}};
+  if (inner) {
+    cases.push_back({"1", "0", std::to_string(inner->first), std::to_string(inner->second.first),
+                     std::to_string(inner->second.second)});
+  }
+  std::vector<std::vector<std::string>> rest = {{"2", "100", "5"}, {"3", tile}, {"4", tile, "1599"},
+                                                {"5", tile},       {"6"},       {"7"},
+                                                {"8", "1"},        {"9"}};
+  cases.insert(cases.end(), rest.begin(), rest.end());
+  return cases;
 }
 
 }  // namespace torvanel

@@ -22,7 +22,15 @@ Map manyholesmap();
 // cells for the place of its label.
 Map slivermap();
 
-// The command lines (after the map's path) that the benchmarks run for cases 0 to 9.
+// Shapes on which a check that is not linear shows: one sector of 8,184 walls holding 4,096
+// sprites; 4,096 walls each named twice as nextwall; 256 rooms, each a 4-wall outline with 7
+// holes of 4 walls, holding 3 sprites.
+Map bigsectormap();
+Map twiceclaimedmap();
+Map holedroomsmap();
+
+// The command lines (after the map's path) that the benchmarks run for cases 0 to 9 on `map`
+// (case 1 only where some sector has an inner loop to move).
 std::vector<std::vector<std::string>> benchcases(const Map& map);
 
 }  // namespace torvanel

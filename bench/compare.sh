@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Times the real torvanel against the baseline (read the map, write it back the same safe way)
-# on the largest map, every case side by side, each run on a fresh copy of the map and the tile
-# list; prints the ratio of medians and the peak memory of each case. Every case is held to
-# 1.15 times the baseline and 1 MiB more memory, torvanel-check to 2 times the read alone,
-# --fix to 2 times the read and the write, and the check of a map of 2,728 wrong loops and the
-# picture of a sector two billion units long to 100 ms each. The baseline that also decodes and encodes the map is shown beside them: the part of
-# each case's time that is the map's tables being built and written back.
+# Times the real tools against the floor, a C program that only reads the map and writes it
+# back durably (temporary file, flush, rename, flush of the folder), on three maps: bench/'s
+# largest map, freedoom2-MAP10 and lukeken3d-LKDemo3 (10 KB). Every run starts on a fresh
+# copy of the maps and the tile list; the commands run side by side, in rounds of changing
+# order. Prints each run's median, its ratio to the floor it is held against, its peak memory,
+# and whether it is within its bound:
+#   the editing cases (1, 2, 4, 5, 6, 7, 8)  at most 1.10 times the floor, 1 MiB more memory
+#   the reports (0, 3, 9)                    at most 0.90 times the floor, 1 MiB more memory
+#   torvanel-check                           at most 1.5 times the floor's read alone
+#   torvanel-check --fix --no-backup         at most 2 times the floor
+#   the check of each shape of bench/        at most 3 times the floor's read of that map
+#   the picture of a sector two billion units long: at most 100 ms.
+# Cases 1, 5 and 6 ask a question: they read y from a file through withkeys, and are held
+# against the floor run the same way. Case 1 runs on a map where some sector has an inner loop.
 # Needs hyperfine and GNU time (Debian: apt-get install -y hyperfine time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-bench}
-runs=${RUNS:-15}
+corpus=${CORPUS:-$root/../shared/corpus}
+runs=${RUNS:-10}
 rounds=${ROUNDS:-10}
 for tool in hyperfine /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (Debian: apt-get install -y hyperfine time python3)" >&2; exit 2; }
@@ -21,33 +29,40 @@ cmake --build "$build" -j2 >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/mkbenchmap" "$work/master.map" "$work/holes.map" "$work/sliver.map" >"$work/cases"
-cp "$work/master.map" "$work/level.map"
-(cd "$work" && "$build/torvanel" level.map 7 >/dev/null || true)
-mv "$work/TORVANEL.WFT" "$work/master.wft"
+mkdir "$work/masters"
+"$build/mkbenchmap" "$work/masters"
+cp "$corpus/freedoom2-MAP10.map" "$work/masters/map10.map"
+cp "$corpus/lukeken3d-LKDemo3.map" "$work/masters/lkdemo3.map"
+cp "$work/masters/largest.map" "$work/largest.map"
+(cd "$work" && "$build/torvanel" largest.map 7 >/dev/null || true)
+mv "$work/TORVANEL.WFT" "$work/masters/TORVANEL.WFT"
 head -c 4096 /dev/zero | tr '\0' y >"$work/keys"
 
-# Cases 1, 5 and 6 ask a question: they read y from a file through withkeys, and are held
-# against the baseline run the same way. The others run with standard input at its end.
-prepare="cp $work/master.map $work/level.map && cp $work/master.wft $work/TORVANEL.WFT"
-prepare="$prepare && rm -f $work/level.map.bak"
-commands=("$build/baseline level.map" "$build/withkeys keys $build/baseline level.map"
-  "$build/baseline --read level.map" "$build/baseline --codec level.map")
-while read -r words; do
-  case "$words" in
-    1\ * | 5\ * | 6) commands+=("$build/withkeys keys $build/torvanel level.map $words") ;;
-    *) commands+=("$build/torvanel level.map $words") ;;
-  esac
-done <"$work/cases"
-commands+=("$build/torvanel-check level.map" "$build/torvanel-check --fix --no-backup level.map"
-  "$build/torvanel-check holes.map" "$build/torvanel-check sliver.map --svg sliver.svg")
+edited="largest.map map10.map lkdemo3.map"
+prepare="cd $work/masters && cp $edited TORVANEL.WFT $work/"
+floor=$build/floor
+commands=()
+for map in $edited; do
+  commands+=("$floor $map" "$build/withkeys keys $floor $map" "$floor --read $map")
+  while read -r words; do
+    case "$words" in
+      1\ * | 5\ * | 6) commands+=("$build/withkeys keys $build/torvanel $map $words") ;;
+      *) commands+=("$build/torvanel $map $words") ;;
+    esac
+  done < <("$build/mkbenchmap" --cases "$work/masters/$map")
+  commands+=("$build/torvanel-check $map" "$build/torvanel-check --fix --no-backup $map")
+done
+for shape in holes bigsector twiceclaimed holedrooms; do
+  commands+=("$floor --read masters/$shape.map" "$build/torvanel-check masters/$shape.map")
+done
+commands+=("$build/torvanel-check masters/sliver.map --svg sliver.svg")
 
 cd "$work"  # where torvanel finds TORVANEL.WFT
 # Several rounds, each with the commands in another order, so that a drift of the disk's speed
 # during the run does not fall on one command.
 for round in $(seq 1 "$rounds"); do
   ordered=("${commands[@]:round % ${#commands[@]}}" "${commands[@]:0:round % ${#commands[@]}}")
-  hyperfine -N --ignore-failure --warmup 3 --runs "$runs" --prepare "sh -c '$prepare'" \
+  hyperfine -N --ignore-failure --warmup 2 --runs "$runs" --prepare "sh -c '$prepare'" \
     --export-json "times$round.json" --style none "${ordered[@]}" >/dev/null 2>>hyperfine.log
 done
 
@@ -58,49 +73,69 @@ for command in "${commands[@]}"; do
   tail -n 1 peak >>memory  # GNU time puts a line about the exit status first
 done
 
-python3 - "$work/memory" "${commands[@]}" <<'PY'
+python3 - "$work/memory" "$build/" "${commands[@]}" <<'PY'
 import glob, json, statistics, sys
 peaks = [int(line) for line in open(sys.argv[1])]
-times = {command: [] for command in sys.argv[2:]}
+build = sys.argv[2]
+commands = sys.argv[3:]
+times = {c: [] for c in commands}
 for name in glob.glob("times*.json"):
     for r in json.load(open(name))["results"]:
         times[r["command"]] += r["times"]
-results = [{"command": c, "times": t} for c, t in times.items()]
-medians = [statistics.median(r["times"]) for r in results]
-print(f"{'run':<48} {'median ms':>9} {'ratio':>6} {'peak KiB':>9} {'+KiB':>6}  within bounds")
+median = {c: statistics.median(t) for c, t in times.items()}
+peak = dict(zip(commands, peaks))
+
+def floorof(words, keyed=False, read=False):
+    mapname = words[-1]
+    for c in commands:
+        w = c.replace(build, "").split()
+        if "floor" in w and w[-1] == mapname and ("withkeys" in w) == keyed and ("--read" in w) == read:
+            return c
+
+print(f"{'run':<46} {'median ms':>9} {'ratio':>6} {'bound':>6} {'peak KiB':>9} {'+KiB':>6}  within")
 ok = True
-for r, median, peak in zip(results, medians, peaks):
-    command = r["command"]
-    words = command.split()
-    keyed = "withkeys" in words[0]
-    # the floor each run is held against, and the bound on its ratio
-    if "baseline" in command and "--codec" in words:
-        # not a bound: what decoding and encoding the map adds to the floor
-        base, bound = 0, None
-        name = "baseline with decode and encode"
-    elif "baseline" in command:
-        base, bound = results.index(r), None
-        name = "baseline" + (" with keys" if keyed else "") + (" read only" if "--read" in words else "")
-    elif "torvanel-check" in command:
-        args = words[1:]
-        name = "torvanel-check " + " ".join(args)
-        base, bound = (0, 2.0) if "--fix" in args else (2, 2.0)
-        if "holes.map" in args or "sliver.map" in args:
-            base, bound = None, None
+for command in commands:
+    words = command.replace(build, "").split()
+    keyed = words[0] == "withkeys"
+    if keyed:
+        words = words[2:]
+    tool, args = words[0], words[1:]
+    base, bound, memory = None, None, False
+    if tool == "floor":
+        if not keyed and args[0] != "--read":
+            print(f"{args[-1]}:")
+        name = "floor" + (" with keys" if keyed else "") + (" read only" if "--read" in args else "")
+        if "masters/" in args[-1]:
+            name += " " + args[-1].split("/")[-1]
+    elif tool == "torvanel-check":
+        name = "torvanel-check " + " ".join(a.replace("masters/", "") for a in args)
+        if "--svg" in args:
+            base, bound = None, 0.100
+        elif "masters/" in args[0]:
+            base, bound = floorof([args[0]], read=True), 3.0
+        elif "--fix" in args:
+            base, bound = floorof(args), 2.0
+        else:
+            base, bound = floorof(args, read=True), 1.5
     else:
-        base, bound = (1 if keyed else 0), 1.15
-        name = "torvanel " + " ".join(words[words.index("level.map") + 1:])
-    if base is None:
-        ratio = median
-        good = median <= 0.100
-        extra = 0
-    else:
-        ratio = median / medians[base]
-        extra = peak - peaks[base]
-        # the checker's bound is on time alone: it holds a map's tables twice, by design
-        good = bound is None or (ratio <= bound and ("torvanel-check" in command or extra <= 1024))
+        casenumber = args[1]
+        name = "torvanel " + " ".join(args[1:])
+        base = floorof(args[:1], keyed=keyed)
+        bound = 0.9 if casenumber in ("0", "3", "9") else 1.10
+        memory = True
+    shown, extra, good = "", 0, True
+    if bound is not None and base is None:
+        ratio = median[command]
+        good = ratio <= bound
+        shown = "   n/a"
+    elif base is not None:
+        ratio = median[command] / median[base]
+        extra = peak[command] - peak[base]
+        good = ratio <= bound and (not memory or extra <= 1024)
+        shown = f"{ratio:>6.2f}"
+    limit = f"{bound:>6.2f}" if bound is not None and base is not None else ("100 ms" if bound else "")
     ok = ok and good
-    shown = f"{ratio:>6.2f}" if base is not None else "   n/a"
-    print(f"{name:<48} {median * 1000:>9.3f} {shown} {peak:>9} {extra:>6}  {'yes' if good else 'NO'}")
+    print(f"{name:<46} {median[command] * 1000:>9.3f} {shown:>6} {limit:>6} {peak[command]:>9} {extra:>6}  "
+          f"{'' if bound is None else 'yes' if good else 'NO'}")
 sys.exit(0 if ok else 1)
 PY

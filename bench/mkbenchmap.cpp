@@ -1,8 +1,9 @@
-// Writes the benchmark map to the path given, and prints the command lines of cases 0 to 9,
-// one a line, for the timing script; with a second and a third path, writes the many-holes
-// map and the sliver map there.
+// Writes the benchmark maps into the folder given; with --cases, prints the command lines of
+// cases 0 to 9 for a map, one a line, for the timing script.
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "benchmap.h"
 
@@ -17,21 +18,44 @@ bool writemap(const torvanel::Map& map, const char* path) {
   return ok;
 }
 
-}  // namespace
+std::vector<uint8_t> readfile(const char* path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(file);
+  return bytes;
+}
 
-int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: mkbenchmap out.map [holes.map sliver.map]\n");
-    return 2;
-  }
-  torvanel::Map map = torvanel::largestmap(1);
-  if (!writemap(map, argv[1])) return 1;
-  if (argc == 4 && !writemap(torvanel::manyholesmap(), argv[2])) return 1;
-  if (argc == 4 && !writemap(torvanel::slivermap(), argv[3])) return 1;
+void printcases(const torvanel::Map& map) {
   for (const auto& words : torvanel::benchcases(map)) {
     std::string line;
     for (const auto& w : words) line += (line.empty() ? "" : " ") + w;
     std::printf("%s\n", line.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 3 && first == "--cases") {
+    printcases(torvanel::decodemap(readfile(argv[2]), argv[2]));
+    return 0;
+  }
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mkbenchmap FOLDER | mkbenchmap --cases MAP\n");
+    return 2;
+  }
+  const std::pair<const char*, torvanel::Map> maps[] = {
+      {"largest.map", torvanel::largestmap(1)},
+      {"holes.map", torvanel::manyholesmap()},
+      {"sliver.map", torvanel::slivermap()},
+      {"bigsector.map", torvanel::bigsectormap()},
+      {"twiceclaimed.map", torvanel::twiceclaimedmap()},
+      {"holedrooms.map", torvanel::holedroomsmap()}};
+  for (const auto& [name, map] : maps) {
+    if (!writemap(map, (first + "/" + name).c_str())) return 1;
   }
   return 0;
 }

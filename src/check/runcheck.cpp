@@ -311,9 +311,9 @@ class MapRun {
       lock.emplace(path_, waiting);
       tidyafterkilledruns(systemio(), path_, waiting);
     }
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> rest;
     Map map;
-    if (!load(bytes, map)) return 2;
+    if (!load(map, rest)) return 2;
     json_ = {{"path", validutf8(path_)},
              {"sectors", map.numsectors()},
              {"walls", map.numwalls()},
@@ -329,7 +329,7 @@ class MapRun {
     left_ = found_;
     report(map, groups);
     int drawn = options_.svg ? picture(map, groups, *framed) : 0;
-    int status = options_.fix ? fix(map, bytes, groups) : found_.errors > 0 ? 1 : 0;
+    int status = options_.fix ? fix(map, rest, groups) : found_.errors > 0 ? 1 : 0;
     status = std::max(status, drawn);
     json_["status"] = status;
     return status;
@@ -348,21 +348,18 @@ class MapRun {
   }
 
  private:
-  // Reads and decodes the map; false, told, when it cannot be. Only --fix keeps the bytes read
-  // (all of them, those after the sprites too, for the backup); otherwise their memory goes
-  // back before the checks.
-  bool load(std::vector<uint8_t>& bytes, Map& map) {
+  // Reads the map; false, told, when it cannot be. Only --fix reads the bytes after the
+  // sprites, into `rest`, to keep the whole file in the backup.
+  bool load(Map& map, std::vector<uint8_t>& rest) {
     try {
-      bytes = readmapfile(systemio(), path_, options_.fix ? kMaxBackedUp + 1 : kMaxMapSize + 1);
-      if (bytes.size() > kMaxBackedUp)
+      map = loadmap(systemio(), path_, options_.fix ? &rest : nullptr, kMaxBackedUp + 1);
+      if (imagesize(map) + rest.size() > kMaxBackedUp)
         stop(format("<%s> is larger than %zu bytes, which --fix backs up at most", path_.c_str(),
                     kMaxBackedUp));
-      map = decodemap(bytes, path_);
     } catch (const Stop& refusal) {
       unreadable(refusal);
       return false;
     }
-    if (!options_.fix) std::vector<uint8_t>().swap(bytes);
     return true;
   }
 
@@ -418,17 +415,18 @@ class MapRun {
     return 0;
   }
 
-  // Mends `map` in place; `bytes` is the map as read, and its memory is reused for the image.
-  int fix(Map& map, std::vector<uint8_t>& bytes, const std::vector<Group>& before) {
+  // Mends `map` in place; `rest` is what the file held after the sprites.
+  int fix(Map& map, const std::vector<uint8_t>& rest, const std::vector<Group>& before) {
     json_["mends"] = nlohmann::json::array();  // until a mended map is written
+    const Map asread = map;
     int refused = 0;
     auto fixed = mended(map, before, refused);
     if (!fixed) return refused;
-    if (encodesto(map, bytes)) {
+    if (map == asread) {
       say("\nnothing to mend; nothing written\n");
       return found_.errors > 0 ? 1 : 0;
     }
-    if (int failed = write(map, std::move(bytes))) return failed;
+    if (int failed = write(map, asread, rest)) return failed;
     return tellwritten(*fixed);
   }
 
@@ -496,21 +494,25 @@ class MapRun {
     return 1;
   }
 
-  // The backup of the bytes read (a new file with the map's mode, and its owner where that
-  // can be kept), then the map, built in their memory; status 3 when either fails, the map
-  // and the older backup as they were.
-  int write(const Map& map, std::vector<uint8_t> old) {
+  // The backup of the file as read (a new file with the map's mode, and its owner where that
+  // can be kept), then the map; status 3 when either fails, the map and the older backup as
+  // they were.
+  int write(const Map& map, const Map& asread, std::span<const uint8_t> rest) {
     std::optional<EntryReplacement> backup;
     if (options_.backup) {
+      MapImage old(asread);
+      std::vector<std::span<const uint8_t>> file(old.pieces().begin(), old.pieces().end());
+      file.push_back(rest);
       struct stat mapfile {};
       bool known = ::stat(path_.c_str(), &mapfile) == 0;
-      if (known) backup.emplace(systemio(), path_ + ".bak", old, mapfile);
+      if (known) backup.emplace(systemio(), path_ + ".bak", file, mapfile);
       if (!known || !backup->made()) {
         err_ << "torvanel-check: cannot write " << path_ << ".bak, nothing written\n";
         return 3;
       }
     }
-    WriteResult result = savefile(systemio(), path_, encodemap(map, std::move(old)), false);
+    MapImage image(map);
+    WriteResult result = savefile(systemio(), path_, image.pieces(), false);
     if (result != WriteResult::written && result != WriteResult::closefailed) {
       err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
       return 3;

@@ -88,16 +88,12 @@ Outcome dispatch(Map& map, const Command& command, Environment& env) {
   }
 }
 
-// Loads the map and runs the case; the new file image when the case edited the map. The image
-// is built in the memory that held the file's bytes, and the map is gone once it is encoded,
-// so a run holds at most two copies of a map at once.
-std::optional<std::vector<uint8_t>> loadandedit(const std::string& path,
-                                                std::span<const std::string_view> words,
-                                                Environment& env) {
-  std::vector<uint8_t> bytes = readmapfile(env.io, path);
-  Map map = decodemap(bytes, path);
+// Loads the map and runs the case; the map when the case edited it.
+std::optional<Map> loadandedit(const std::string& path, std::span<const std::string_view> words,
+                               Environment& env) {
+  Map map = loadmap(env.io, path);
   if (dispatch(map, Command(words), env) == Outcome::report) return std::nullopt;
-  return encodemap(map, std::move(bytes));
+  return map;
 }
 
 // The cases that write the map back.
@@ -115,11 +111,11 @@ int loadeditsave(std::span<const std::string_view> words, Environment& env) {
     lock.emplace(path, env.console);
     tidyafterkilledruns(env.io, path, env.console);
   }
-  auto image = loadandedit(path, words, env);
-  if (!image) return 1;
+  auto edited = loadandedit(path, words, env);
+  if (!edited) return 1;
   env.console.print("\n\nWriting new map...");
   // The exit status: 0 only after a completed write-back, 255 when only its final close failed.
-  return writeback(env.io, path, *image) == WriteResult::written ? 0 : 255;
+  return writeback(env.io, path, *edited) == WriteResult::written ? 0 : 255;
 }
 
 }  // namespace

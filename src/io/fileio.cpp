@@ -20,16 +20,15 @@
 #include <thread>
 
 #include "base/outcome.h"
-#include "base/prefault.h"
 #include "io/signals.h"
 
 namespace torvanel {
 
-ssize_t FileIo::read(int fd, void* data, size_t size) {
-  return ::read(fd, data, size);
+ssize_t FileIo::readv(int fd, const iovec* pieces, int count) {
+  return ::readv(fd, pieces, count);
 }
-ssize_t FileIo::pwrite(int fd, const void* data, size_t size, off_t offset) {
-  return ::pwrite(fd, data, size, offset);
+ssize_t FileIo::pwritev(int fd, const iovec* pieces, int count, off_t offset) {
+  return ::pwritev(fd, pieces, count, offset);
 }
 int FileIo::fsync(int fd) {
   return ::fsync(fd);
@@ -45,16 +44,50 @@ FileIo& systemio() {
 
 namespace {
 
-// Writes all of `data` at offset 0; a short write that makes no progress is a failure.
-bool writeall(FileIo& io, int fd, std::span<const uint8_t> data) {
+// The pieces not yet transferred, as the system calls take them, empty pieces left out.
+class Remaining {
+ public:
+  template <class Piece>
+  explicit Remaining(std::span<const Piece> pieces) {
+    for (const auto& piece : pieces) {
+      if (!piece.empty()) left_.push_back({const_cast<uint8_t*>(piece.data()), piece.size()});
+    }
+  }
+  bool empty() const { return first_ == left_.size(); }
+  const iovec* data() const { return left_.data() + first_; }
+  int count() const { return static_cast<int>(left_.size() - first_); }
+  // Drops the first n bytes.
+  void advance(size_t n) {
+    while (n > 0 && n >= left_[first_].iov_len) n -= left_[first_++].iov_len;
+    if (n > 0) {
+      left_[first_].iov_base = static_cast<uint8_t*>(left_[first_].iov_base) + n;
+      left_[first_].iov_len -= n;
+    }
+  }
+
+ private:
+  std::vector<iovec> left_;
+  size_t first_ = 0;
+};
+
+// Writes all of `image` from offset 0; a short write that makes no progress is a failure.
+bool writeall(FileIo& io, int fd, Pieces image) {
+  Remaining left(image);
   size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = io.pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+  while (!left.empty()) {
+    ssize_t n = io.pwritev(fd, left.data(), left.count(), static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
+    left.advance(static_cast<size_t>(n));
   }
   return true;
+}
+
+size_t totalsize(Pieces image) {
+  size_t size = 0;
+  for (auto piece : image) size += piece.size();
+  return size;
 }
 
 // The file that a path names once symbolic links are followed, so that a link to a map stays
@@ -169,10 +202,16 @@ std::string oldcopypath(const std::string& real) {
   return dir + "/." + base + ".torvanel-old";
 }
 
-uint64_t checksum(std::span<const uint8_t> bytes) {
+uint64_t checksum(Pieces image) {
   uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
-  for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+  for (auto piece : image) {
+    for (uint8_t b : piece) hash = (hash ^ b) * 0x100000001b3u;
+  }
   return hash;
+}
+
+uint64_t checksum(std::span<const uint8_t> bytes) {
+  return checksum(Pieces(&bytes, 1));
 }
 
 void put64(std::vector<uint8_t>& out, uint64_t value) {
@@ -185,9 +224,9 @@ uint64_t get64(std::span<const uint8_t> in) {
   return value;
 }
 
-std::vector<uint8_t> oldcopy(std::span<const uint8_t> old, std::span<const uint8_t> image) {
+std::vector<uint8_t> oldcopy(std::span<const uint8_t> old, Pieces image) {
   std::vector<uint8_t> copy(kCopyMagic.begin(), kCopyMagic.end());
-  put64(copy, image.size());
+  put64(copy, totalsize(image));
   put64(copy, checksum(image));
   copy.insert(copy.end(), old.begin(), old.end());
   return copy;
@@ -207,15 +246,15 @@ std::optional<OldCopy> parseoldcopy(std::span<const uint8_t> copy) {
 }
 
 // The temporary file's permission bits and contents, flushed to disk.
-bool filltemp(FileIo& io, const TempFile& temp, mode_t mode, std::span<const uint8_t> image) {
+bool filltemp(FileIo& io, const TempFile& temp, mode_t mode, Pieces image) {
   return ::fchmod(temp.fd, mode) == 0 && writeall(io, temp.fd, image) && io.fsync(temp.fd) == 0;
 }
 
 // Writes the image to a temporary file and renames it over `target`; `old` is the file being
 // replaced, or null when creating one. std::nullopt when the temporary file could not be
 // made, could not keep the owner, or could not replace the target: nothing has changed then.
-std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
-                                          std::span<const uint8_t> image, const struct stat* old) {
+std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target, Pieces image,
+                                          const struct stat* old) {
   std::string real = resolvedpath(target);
   auto [dir, base] = splitpath(real);
   CleanupOnSignal cleanup(removetemp);
@@ -248,23 +287,28 @@ std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
   return closed ? WriteResult::written : WriteResult::closefailed;
 }
 
-// Puts `bytes` over the whole of the file open as `fd`, durably.
-bool overwrite(FileIo& io, int fd, std::span<const uint8_t> bytes) {
-  return writeall(io, fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+// Puts `image` over the whole of the file open as `fd`, durably.
+bool overwrite(FileIo& io, int fd, Pieces image) {
+  return writeall(io, fd, image) && ::ftruncate(fd, static_cast<off_t>(totalsize(image))) == 0 &&
          io.fsync(fd) == 0;
+}
+
+bool overwrite(FileIo& io, int fd, std::span<const uint8_t> bytes) {
+  return overwrite(io, fd, Pieces(&bytes, 1));
 }
 
 // The copy of the old bytes beside the file, readable by its writer only: written whole
 // through a temporary file (WriteResult::written, or closefailed once it is on the disk), not
 // at all where no file can be made in the folder (std::nullopt), or failed as any write can.
 std::optional<WriteResult> keepoldcopy(FileIo& io, const std::string& copy,
-                                       std::span<const uint8_t> old,
-                                       std::span<const uint8_t> image) {
+                                       std::span<const uint8_t> old, Pieces image) {
   struct stat privatefile {};
   privatefile.st_mode = S_IFREG | 0600;
   privatefile.st_uid = ::geteuid();
   privatefile.st_gid = ::getegid();
-  return replaceviatemp(io, copy, oldcopy(old, image), &privatefile);
+  std::vector<uint8_t> bytes = oldcopy(old, image);
+  std::span<const uint8_t> whole(bytes);
+  return replaceviatemp(io, copy, Pieces(&whole, 1), &privatefile);
 }
 
 void dropoldcopy(FileIo& io, const std::string& copy) {
@@ -277,8 +321,7 @@ void dropoldcopy(FileIo& io, const std::string& copy) {
 // write fails part-way; a file whose old contents cannot be read is not touched. The fatal
 // signals wait until the file is whole again; a kill or a power cut meanwhile leaves the copy,
 // from which the next run puts the old contents back (see tidyafterkilledruns).
-WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd,
-                             std::span<const uint8_t> image) {
+WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd, Pieces image) {
   HoldSignals hold;
   int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   std::optional<std::vector<uint8_t>> original;
@@ -322,18 +365,28 @@ int openforwrite(const std::string& path, struct stat& st) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity, size_t limit) {
+bool readpieces(FileIo& io, int fd, std::span<const std::span<uint8_t>> pieces) {
+  Remaining left(pieces);
+  while (!left.empty()) {
+    ssize_t n = io.readv(fd, left.data(), left.count());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    left.advance(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t limit) {
   struct stat st {};
   size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   // Read straight into the result; one byte of room beyond the expected size tells the end.
   std::vector<uint8_t> bytes;
-  bytes.reserve(std::max(std::min(expected + 1, limit), capacity));
-  prefaultcapacity(bytes);
   bytes.resize(std::min(expected + 1, limit));
   size_t size = 0;
   while (size < limit) {
     if (size == bytes.size()) bytes.resize(std::min(2 * bytes.size() + 1, limit));
-    ssize_t n = io.read(fd, bytes.data() + size, bytes.size() - size);
+    iovec piece{bytes.data() + size, bytes.size() - size};
+    ssize_t n = io.readv(fd, &piece, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
@@ -343,8 +396,7 @@ std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity,
   return bytes;
 }
 
-WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_t> image,
-                     bool create) {
+WriteResult savefile(FileIo& io, const std::string& path, Pieces image, bool create) {
   IgnoreFileSizeSignal nofilesizesignal;
   struct stat st {};
   int fd = openforwrite(path, st);
@@ -362,8 +414,8 @@ WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_
   return overwriteinplace(io, path, fd, image);
 }
 
-EntryReplacement::EntryReplacement(FileIo& io, const std::string& path,
-                                   std::span<const uint8_t> image, const struct stat& like)
+EntryReplacement::EntryReplacement(FileIo& io, const std::string& path, Pieces image,
+                                   const struct stat& like)
     : io_(io), path_(path) {
   IgnoreFileSizeSignal nofilesizesignal;
   auto [dir, base] = splitpath(path);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <optional>
@@ -20,13 +21,17 @@ namespace torvanel {
 class FileIo {
  public:
   virtual ~FileIo() = default;
-  virtual ssize_t read(int fd, void* data, size_t size);
-  virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
+  virtual ssize_t readv(int fd, const iovec* pieces, int count);
+  virtual ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset);
   virtual int fsync(int fd);
   virtual int close(int fd);
 };
 
 FileIo& systemio();
+
+// A file's new contents as pieces of memory, one after the other: a map's header, counts and
+// tables, say, written in one gather write.
+using Pieces = std::span<const std::span<const uint8_t>>;
 
 enum class WriteResult {
   written,      // the new contents are in place
@@ -35,11 +40,13 @@ enum class WriteResult {
   unopened,     // the file could not be opened for writing (or created); nothing changed
 };
 
-// Everything from the open file `fd` to its end, but never more than `limit` bytes;
-// std::nullopt when a read fails. The result has room for at least `capacity` bytes, for a
-// caller that reuses it.
-std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity = 0,
-                                            size_t limit = SIZE_MAX);
+// Everything from the open file `fd` on, to its end, but never more than `limit` bytes;
+// std::nullopt when a read fails.
+std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t limit = SIZE_MAX);
+
+// Reads the next bytes of the open file `fd` into each of `pieces` in turn; false when a read
+// fails or the file ends first.
+bool readpieces(FileIo& io, int fd, std::span<const std::span<uint8_t>> pieces);
 
 // Replaces the contents of the regular file at `path` with `image`, or creates it when
 // `create` and the path names nothing. The new contents are written to an unnamed temporary
@@ -49,8 +56,11 @@ std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t capacity 
 // cannot keep the owner, or cannot replace the target (a sticky folder), and where the target
 // has several hard links, the file is overwritten in place instead, the fatal signals held
 // back, and its old bytes are written back if that fails (see tidyafterkilledruns for a kill).
-WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_t> image,
-                     bool create);
+WriteResult savefile(FileIo& io, const std::string& path, Pieces image, bool create);
+inline WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_t> image,
+                            bool create) {
+  return savefile(io, path, Pieces(&image, 1), create);
+}
 
 // A new file put at `path` in place of the entry there, for a backup: a symbolic link or a
 // hard link at `path` is replaced, never written through; anything else there (a folder, say)
@@ -60,8 +70,7 @@ WriteResult savefile(FileIo& io, const std::string& path, std::span<const uint8_
 // replacement dropped without keep() takes the new file away and puts the old entry back.
 class EntryReplacement {
  public:
-  EntryReplacement(FileIo& io, const std::string& path, std::span<const uint8_t> image,
-                   const struct stat& like);
+  EntryReplacement(FileIo& io, const std::string& path, Pieces image, const struct stat& like);
   ~EntryReplacement();
   EntryReplacement(const EntryReplacement&) = delete;
   EntryReplacement& operator=(const EntryReplacement&) = delete;

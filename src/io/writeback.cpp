@@ -9,25 +9,50 @@
 #include "map/map.h"
 
 namespace torvanel {
+namespace {
 
-std::vector<uint8_t> readmapfile(FileIo& io, const std::string& path, size_t limit) {
-  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st {};
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(fd);
-    fd = -1;
+// The open map file as readmap takes it; a failed read is told as the file ending early.
+class FileSource : public MapSource {
+ public:
+  FileSource(FileIo& io, int fd) : io_(io), fd_(fd) {}
+  bool fill(std::span<const std::span<uint8_t>> pieces) override {
+    return readpieces(io_, fd_, pieces);
   }
-  if (fd < 0) stop(format("\ncannot open <%s>", path.c_str()));
-  // Room for the largest map, so that the new image can be built in the same memory.
-  auto bytes = readall(io, fd, kMaxMapSize, limit);
-  ::close(fd);
-  if (!bytes) stop(format("\nerror reading <%s>", path.c_str()));
-  return std::move(*bytes);
+
+ private:
+  FileIo& io_;
+  int fd_;
+};
+
+// Closes the map file however the load ends.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+Map loadmap(FileIo& io, const std::string& path, std::vector<uint8_t>* rest, size_t restlimit) {
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+  OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    stop(format("\ncannot open <%s>", path.c_str()));
+  FileSource source(io, file.fd);
+  Map map = readmap(source, path);
+  if (rest != nullptr) {
+    auto bytes = readall(io, file.fd, restlimit);
+    if (!bytes) stop(format("\nerror reading <%s>", path.c_str()));
+    *rest = std::move(*bytes);
+  }
+  return map;
 }
 
-WriteResult writeback(FileIo& io, const std::string& path, std::span<const uint8_t> image) {
-  WriteResult result = savefile(io, path, image, false);
+WriteResult writeback(FileIo& io, const std::string& path, const Map& map) {
+  MapImage image(map);
+  WriteResult result = savefile(io, path, image.pieces(), false);
   if (result == WriteResult::failed) stop(format("\nerror writing <%s>", path.c_str()));
   if (result == WriteResult::unopened) stop(format("\ncannot open <%s> for write", path.c_str()));
   return result;

@@ -35,16 +35,16 @@ using ByteReader = ByteCursor<const uint8_t>;
 using ByteWriter = ByteCursor<uint8_t>;
 
 // Field access at an explicit offset inside one record's bytes.
-inline uint8_t getu8(std::span<const uint8_t> b, size_t at) {
+constexpr uint8_t getu8(std::span<const uint8_t> b, size_t at) {
   return b[at];
 }
-inline int8_t get8(std::span<const uint8_t> b, size_t at) {
+constexpr int8_t get8(std::span<const uint8_t> b, size_t at) {
   return static_cast<int8_t>(b[at]);
 }
-inline int16_t get16(std::span<const uint8_t> b, size_t at) {
+constexpr int16_t get16(std::span<const uint8_t> b, size_t at) {
   return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
 }
-inline int32_t get32(std::span<const uint8_t> b, size_t at) {
+constexpr int32_t get32(std::span<const uint8_t> b, size_t at) {
   uint32_t v = static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
                static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
   return static_cast<int32_t>(v);
@@ -68,7 +68,7 @@ inline void put32(std::span<uint8_t> b, size_t at, int32_t v) {
 
 // The field of type Field at its offset, its width taken from the type.
 template <class Field>
-Field getfield(std::span<const uint8_t> b, size_t at) {
+constexpr Field getfield(std::span<const uint8_t> b, size_t at) {
   if constexpr (std::is_same_v<Field, uint8_t>) return getu8(b, at);
   if constexpr (std::is_same_v<Field, int8_t>) return get8(b, at);
   if constexpr (std::is_same_v<Field, int16_t>) return get16(b, at);

@@ -2,8 +2,13 @@
 // encoder and the fuzzer's record mutator all walk these lists, so an offset is written once.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
+#include "map/bytes.h"
 #include "map/map.h"
 
 namespace torvanel {
@@ -11,7 +16,7 @@ namespace torvanel {
 // The header: the values before the sector count, at their offsets from the file's start.
 inline constexpr size_t kHeaderValuesSize = 20;
 template <class MapValue, class Visit>
-void headerfields(MapValue& map, Visit&& visit) {
+constexpr void headerfields(MapValue& map, Visit&& visit) {
   visit(size_t{0}, map.mapversion);
   visit(size_t{4}, map.posx);
   visit(size_t{8}, map.posy);
@@ -23,7 +28,7 @@ void headerfields(MapValue& map, Visit&& visit) {
 // Calls visit(offset, field) for every field of a sector record, in file order; the field's
 // type gives its width. `Sector` is sectortype or const sectortype.
 template <class Sector, class Visit>
-void sectorfields(Sector& s, Visit&& visit) {
+constexpr void sectorfields(Sector& s, Visit&& visit) {
   visit(size_t{0}, s.wallptr);
   visit(size_t{2}, s.wallnum);
   visit(size_t{4}, s.ceilingz);
@@ -50,7 +55,7 @@ void sectorfields(Sector& s, Visit&& visit) {
 }
 
 template <class Wall, class Visit>
-void wallfields(Wall& w, Visit&& visit) {
+constexpr void wallfields(Wall& w, Visit&& visit) {
   visit(size_t{0}, w.x);
   visit(size_t{4}, w.y);
   visit(size_t{8}, w.point2);
@@ -71,7 +76,7 @@ void wallfields(Wall& w, Visit&& visit) {
 }
 
 template <class Sprite, class Visit>
-void spritefields(Sprite& s, Visit&& visit) {
+constexpr void spritefields(Sprite& s, Visit&& visit) {
   visit(size_t{0}, s.x);
   visit(size_t{4}, s.y);
   visit(size_t{8}, s.z);
@@ -96,5 +101,36 @@ void spritefields(Sprite& s, Visit&& visit) {
   visit(size_t{40}, s.hitag);
   visit(size_t{42}, s.extra);
 }
+
+// Whether a record in memory is byte for byte the record in the file: the fields of its list
+// one after the other from offset 0, each at its offset with its width and in the file's byte
+// order, nothing between them and nothing after. Told at compile time by giving every byte of
+// a record a value of its own and reading each field back from the record and from the bytes.
+template <class Record, class Fields>
+constexpr bool storedasinfile(Fields&& fields) {
+  std::array<uint8_t, sizeof(Record)> bytes{};
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+  const Record record = std::bit_cast<Record>(bytes);
+  bool same = true;
+  size_t end = 0;
+  fields(record, [&](size_t at, const auto& field) {
+    using Field = std::remove_cvref_t<decltype(field)>;
+    same = same && at == end && field == getfield<Field>(bytes, at);
+    end = at + sizeof(Field);
+  });
+  return same && end == sizeof(Record);
+}
+
+static_assert(sizeof(sectortype) == kSectorSize && sizeof(walltype) == kWallSize &&
+              sizeof(spritetype) == kSpriteSize);
+
+// Where the tables hold the file's own bytes, a map is read straight into them and written
+// straight from them; elsewhere (a big-endian host) each record goes through the codec.
+inline constexpr bool kTablesAreFileBytes =
+    storedasinfile<sectortype>([](auto& s, auto&& visit) { sectorfields(s, visit); }) &&
+    storedasinfile<walltype>([](auto& w, auto&& visit) { wallfields(w, visit); }) &&
+    storedasinfile<spritetype>([](auto& s, auto&& visit) { spritefields(s, visit); });
+static_assert(kTablesAreFileBytes || std::endian::native != std::endian::little,
+              "a little-endian host lays the records out as the file does");
 
 }  // namespace torvanel

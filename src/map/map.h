@@ -3,6 +3,7 @@
 // record's index in its table is its identity and its position in the file.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -143,13 +144,45 @@ void encodesprite(const spritetype& s, std::span<uint8_t> b);
 // before an item or record is complete. Bytes after the last sprite are ignored.
 Map decodemap(std::span<const uint8_t> file, const std::string& path);
 
-// The file image of `map`: 26 + 40S + 32W + 44P bytes, built in `buffer`, whose memory is
+// The size of the file image of `map`: 26 + 40S + 32W + 44P bytes.
+size_t imagesize(const Map& map);
+
+// The file image of `map`, built in `buffer`, whose memory is
 // reused (the buffer that held the loaded file, say).
 std::vector<uint8_t> encodemap(const Map& map, std::vector<uint8_t> buffer = {});
 
-// Whether encodemap would give exactly the first bytes of `bytes`: true for a map decoded
-// from them and left unchanged, as every byte of the records is a field.
-bool encodesto(const Map& map, std::span<const uint8_t> bytes);
+// Where a map file's bytes come from, in file order: fill() reads the next bytes of the file
+// into each of `pieces` in turn, and says whether the file held them all.
+class MapSource {
+ public:
+  virtual bool fill(std::span<const std::span<uint8_t>> pieces) = 0;
+
+ protected:
+  ~MapSource() = default;
+};
+
+// Reads a map straight into its tables: the same map, refusals and messages as decodemap, but
+// without an image of the file in between. Reads nothing after the last sprite. The sprite
+// table has room for its limit from the start (untouched until used), so that adding a sprite
+// never moves it.
+Map readmap(MapSource& source, const std::string& path);
+
+// The file image of `map` as the pieces of memory that hold it, in file order, for one gather
+// write: the header and the counts, and the tables themselves where they are the file's bytes.
+// The map must outlive the image and stay as it is meanwhile.
+class MapImage {
+ public:
+  explicit MapImage(const Map& map);
+  MapImage(const MapImage&) = delete;
+  MapImage& operator=(const MapImage&) = delete;
+  std::span<const std::span<const uint8_t>> pieces() const { return pieces_; }
+
+ private:
+  std::array<uint8_t, kHeaderSize> header_{};
+  std::array<uint8_t, 2> wallcount_{}, spritecount_{};
+  std::vector<uint8_t> encoded_;  // the tables, where the host's layout is not the file's
+  std::array<std::span<const uint8_t>, 6> pieces_;
+};
 
 // Appends a zero-filled sprite at index numsprites and returns it; the caller has checked
 // that the table has room.

@@ -79,7 +79,7 @@ TileList readtiles(const std::string& path, Console& console, FileIo& io) {
   struct stat st {};
   std::optional<std::vector<uint8_t>> bytes;
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    bytes = readall(io, fd, 0, kMaxTileListSize + 1);
+    bytes = readall(io, fd, kMaxTileListSize + 1);
   if (fd >= 0) ::close(fd);
   if (!bytes || bytes->size() > kMaxTileListSize) stop("\nerror reading TORVANEL.WFT");
   LinePieces lines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

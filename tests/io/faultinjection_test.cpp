@@ -65,16 +65,16 @@ TEST_F(FaultInjection, EveryRecordBoundaryOfTheLargestMap) {
   old_ = readbytes(mappath());
   ASSERT_EQ(old_.size(), kMaxMapSize);
   map.sprites[0].picnum = 1;
-  auto image = encodemap(map);
+  size_t size = imagesize(map);
   std::vector<size_t> boundaries{0, 1, 20, 22};
   for (size_t i = 1; i <= 1024; ++i) boundaries.push_back(22 + 40 * i);
   for (size_t i = 1; i <= 8192; ++i) boundaries.push_back(24 + 40 * 1024 + 32 * i);
   for (size_t i = 1; i < 4096; ++i) boundaries.push_back(26 + 40 * 1024 + 32 * 8192 + 44 * i);
-  for (size_t n = 5; n < image.size(); n += 997) boundaries.push_back(n);  // and a spread between
+  for (size_t n = 5; n < size; n += 997) boundaries.push_back(n);  // and a spread between
   auto fail = [&](size_t n) {
     FailingIo io(n);
     try {
-      writeback(io, mappath(), image);
+      writeback(io, mappath(), map);
       ADD_FAILURE() << "no failure reported after " << n << " bytes";
     } catch (const Stop& failure) {
       EXPECT_EQ(failure.message, "\nerror writing <" + mappath() + ">");

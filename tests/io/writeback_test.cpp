@@ -131,9 +131,9 @@ TEST_F(WriteBack, FileSizeLimitLeavesTheOldMapAndReportsIt) {
 class SignallingIo : public FileIo {
  public:
   SignallingIo(int signal, bool atclose) : signal_(signal), atclose_(atclose) {}
-  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+  ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset) override {
     if (!atclose_) std::raise(signal_);
-    return FileIo::pwrite(fd, data, size, offset);
+    return FileIo::pwritev(fd, pieces, count, offset);
   }
   int close(int fd) override {
     if (atclose_) std::raise(signal_);
@@ -171,12 +171,15 @@ TEST_F(WriteBack, SignalDuringAWriteInPlaceWaitsForTheWholeMap) {
 class KillingIo : public FileIo {
  public:
   KillingIo(size_t budget, int atfsync) : budget_(budget), atfsync_(atfsync) {}
-  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+  ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset) override {
+    size_t size = 0;
+    for (int i = 0; i < count; ++i) size += pieces[i].iov_len;
     if (size <= budget_) {
       budget_ -= size;
-      return FileIo::pwrite(fd, data, size, offset);
+      return FileIo::pwritev(fd, pieces, count, offset);
     }
-    [[maybe_unused]] ssize_t part = FileIo::pwrite(fd, data, budget_, offset);
+    auto part = testing::firstbytes(pieces, count, budget_);
+    FileIo::pwritev(fd, part.data(), static_cast<int>(part.size()), offset);
     std::raise(SIGKILL);
     return -1;
   }
@@ -289,22 +292,45 @@ TEST_F(WriteBack, OnlyARegularFileIsAMap) {
 // Counts the bytes that reads deliver.
 class CountingIo : public FileIo {
  public:
-  ssize_t read(int fd, void* data, size_t size) override {
-    ssize_t n = FileIo::read(fd, data, size);
+  ssize_t readv(int fd, const iovec* pieces, int count) override {
+    ssize_t n = FileIo::readv(fd, pieces, count);
     if (n > 0) total += static_cast<size_t>(n);
     return n;
   }
   size_t total = 0;
 };
 
-TEST_F(WriteBack, TheLoadReadsNoMoreThanTheLargestMapAndOneByte) {
+// Hands out at most seven bytes per read, as a pipe or a slow network file system may.
+class TricklingIo : public FileIo {
+ public:
+  ssize_t readv(int fd, const iovec* pieces, int count) override {
+    auto first = testing::firstbytes(pieces, count, 7);
+    return FileIo::readv(fd, first.data(), static_cast<int>(first.size()));
+  }
+};
+
+TEST_F(WriteBack, ShortReadsLoadTheSameMap) {
+  auto whole = runtool(edit(), "y");
+  auto edited = readbytes(mappath());
+  testing::writebytes(mappath(), old_);
+  TricklingIo io;
+  auto trickled = runtool(edit(), "y", &io);
+  EXPECT_EQ(trickled.status, 0);
+  EXPECT_EQ(trickled.out, whole.out);
+  EXPECT_EQ(readbytes(mappath()), edited);
+  EXPECT_NE(edited, old_);
+}
+
+// The tables are read straight from the file, and the bytes after the sprites, dropped by the
+// write-back, are never read.
+TEST_F(WriteBack, TheLoadReadsTheMapAndNothingAfterIt) {
   auto bytes = old_;
-  bytes.resize(3 * kMaxMapSize, 0x55);  // the bytes after the sprites are dropped
+  bytes.resize(3 * kMaxMapSize, 0x55);
   testing::writebytes(mappath(), bytes);
   CountingIo io;
   auto r = runtool({"9"}, "", &io);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(io.total, kMaxMapSize + 1);
+  EXPECT_EQ(io.total, old_.size());
 }
 
 TEST_F(WriteBack, FailedWriteLeavesTheOldBytesBothWays) {

@@ -1,7 +1,9 @@
 // The record codec and the file layout: every field at its offset, every bit carried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <variant>
 
 #include "base/outcome.h"
 #include "map/map.h"
@@ -155,21 +157,69 @@ TEST(MapFile, BytesAfterTheLastSpriteAreDropped) {
   EXPECT_EQ(encodemap(decodemap(longer, "m")), bytes);
 }
 
-// The test behind writing nothing when nothing changed: any field of any record, or a count,
-// makes the map encode to other bytes; bytes after the sprites do not.
-TEST(MapFile, AMapEncodesToTheBytesItCameFromUntilAFieldChanges) {
-  auto bytes = image(2, 3, 2);
-  bytes.insert(bytes.end(), {1, 2, 3});
-  const Map map = decodemap(bytes, "m");
-  EXPECT_TRUE(encodesto(map, bytes));
-  for (auto change : {+[](Map& m) { ++m.cursectnum; }, +[](Map& m) { ++m.sectors[1].extra; },
-                      +[](Map& m) { m.walls[2].yrepeat ^= 1; }, +[](Map& m) { ++m.sprites[0].x; },
-                      +[](Map& m) { m.sprites.pop_back(); }, +[](Map& m) { addsprite(m); }}) {
-    Map changed = map;
-    change(changed);
-    EXPECT_FALSE(encodesto(changed, bytes));
+// The bytes of a file, handed out as readmap asks for them.
+class ByteSource : public MapSource {
+ public:
+  explicit ByteSource(std::span<const uint8_t> bytes) : left_(bytes) {}
+  bool fill(std::span<const std::span<uint8_t>> pieces) override {
+    for (auto piece : pieces) {
+      if (piece.size() > left_.size()) return false;
+      std::copy_n(left_.begin(), piece.size(), piece.begin());
+      left_ = left_.subspan(piece.size());
+    }
+    return true;
   }
-  EXPECT_FALSE(encodesto(map, std::span(bytes).first(bytes.size() - 4)));
+
+ private:
+  std::span<const uint8_t> left_;
+};
+
+// What a load gives: the map, or the message it stops with.
+std::variant<Map, std::string> loaded(const std::function<Map()>& load) {
+  try {
+    return load();
+  } catch (const Stop& refusal) {
+    return refusal.message;
+  }
+}
+
+std::vector<uint8_t> joined(const MapImage& image) {
+  std::vector<uint8_t> bytes;
+  for (auto piece : image.pieces()) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  return bytes;
+}
+
+// The tables read and written as the file's own bytes give what the field-by-field codec
+// gives, for every file: whole, cut anywhere, with counts over their limits or negative, and
+// with bytes after the sprites.
+TEST(MapFile, TheTablesHoldWhatTheCodecDecodes) {
+  std::vector<std::vector<uint8_t>> files = {image(0, 0, 0), image(3, 5, 2),
+                                             image(kMaxSectors, kMaxWalls, kMaxSprites)};
+  auto small = image(2, 2, 2);
+  for (size_t cut = 0; cut < small.size(); ++cut)
+    files.emplace_back(small.begin(), small.begin() + static_cast<long>(cut));
+  auto longer = small;
+  longer.insert(longer.end(), {1, 2, 3});
+  files.push_back(longer);
+  for (size_t count : {size_t{20}, size_t{22 + 80}, size_t{104 + 64}}) {
+    for (uint8_t high : {uint8_t{0x04}, uint8_t{0x80}, uint8_t{0xff}}) {  // 1024 and more, < 0
+      auto wrong = small;
+      wrong[count + 1] = high;
+      files.push_back(wrong);
+    }
+  }
+  for (const auto& file : files) {
+    auto expected = loaded([&] { return decodemap(file, "m"); });
+    auto got = loaded([&] {
+      ByteSource source(file);
+      return readmap(source, "m");
+    });
+    ASSERT_EQ(got, expected) << file.size() << " bytes";
+    if (auto* map = std::get_if<Map>(&got)) {
+      EXPECT_EQ(joined(MapImage(*map)), encodemap(*map));
+      EXPECT_GE(map->sprites.capacity(), size_t{kMaxSprites});  // room for added sprites
+    }
+  }
 }
 
 TEST(MapFile, FullTablesLoad) {

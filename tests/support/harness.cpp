@@ -44,15 +44,24 @@ void writetext(const std::string& path, const std::string& text) {
   writebytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-ssize_t FailingIo::pwrite(int fd, const void* data, size_t size, off_t offset) {
-  if (failed_) return FileIo::pwrite(fd, data, size, offset);
+std::vector<iovec> firstbytes(const iovec* pieces, int count, size_t budget) {
+  std::vector<iovec> first;
+  for (int i = 0; i < count && budget > 0; ++i) {
+    first.push_back({pieces[i].iov_base, std::min(pieces[i].iov_len, budget)});
+    budget -= first.back().iov_len;
+  }
+  return first;
+}
+
+ssize_t FailingIo::pwritev(int fd, const iovec* pieces, int count, off_t offset) {
+  if (failed_) return FileIo::pwritev(fd, pieces, count, offset);
   if (budget_ == 0) {
     failed_ = true;
     errno = ENOSPC;
     return -1;
   }
-  size_t allowed = std::min(size, budget_);
-  ssize_t n = FileIo::pwrite(fd, data, allowed, offset);
+  auto allowed = firstbytes(pieces, count, budget_);
+  ssize_t n = FileIo::pwritev(fd, allowed.data(), static_cast<int>(allowed.size()), offset);
   if (n > 0) budget_ -= static_cast<size_t>(n);
   return n;
 }

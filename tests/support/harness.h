@@ -26,7 +26,7 @@ class FailingIo : public FileIo {
  public:
   explicit FailingIo(size_t budget, bool closefails = false)
       : budget_(budget), closefails_(closefails) {}
-  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override;
+  ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset) override;
   int close(int fd) override;
   bool failed() const { return failed_; }
 
@@ -35,6 +35,9 @@ class FailingIo : public FileIo {
   bool closefails_;
   bool failed_ = false;
 };
+
+// The first `budget` bytes of `pieces`, as pieces.
+std::vector<iovec> firstbytes(const iovec* pieces, int count, size_t budget);
 
 struct Result {
   int status = 0;

@@ -133,13 +133,13 @@ TEST_F(TileListUpdate, WallsOutsideTheMapAreRefusedBeforeTheListIsRead) {
 class UnreadableIo : public FileIo {
  public:
   explicit UnreadableIo(const std::string& path) { ::stat(path.c_str(), &file_); }
-  ssize_t read(int fd, void* data, size_t size) override {
+  ssize_t readv(int fd, const iovec* pieces, int count) override {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_ino == file_.st_ino && st.st_dev == file_.st_dev) {
       errno = EIO;
       return -1;
     }
-    return FileIo::read(fd, data, size);
+    return FileIo::readv(fd, pieces, count);
   }
 
  private:
