@@ -113,25 +113,6 @@ void syncdirectory(FileIo& io, const std::string& dir) {
   ::close(fd);
 }
 
-// The temporary file's name while it has one, for the signal handler that removes it.
-char tempname[PATH_MAX];
-volatile sig_atomic_t tempnamed = 0;
-
-void removetemp() {
-  if (tempnamed != 0) ::unlink(tempname);
-}
-
-void forgettemp() {
-  removetemp();
-  tempnamed = 0;
-}
-
-bool settempname(const std::string& name) {
-  if (name.size() >= sizeof tempname) return false;
-  std::memcpy(tempname, name.c_str(), name.size() + 1);
-  return true;
-}
-
 std::string randomsuffix() {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -143,31 +124,36 @@ std::string randomsuffix() {
 
 // A new file beside the target to write the contents to. It has no name where the file system
 // allows that (not even SIGKILL can then leave it behind) and gets one just before the rename;
-// elsewhere it is named from the start.
+// elsewhere it is named from the start. It is made, written and renamed or removed while the
+// fatal signals are held (see HoldSignals::stopping), so no handler needs to find it.
 struct TempFile {
   int fd = -1;
   bool unnamed = false;
+  std::string name;  // while it has one
+
+  // Removes the file's name, if it has one.
+  void forget() {
+    if (!name.empty()) ::unlink(name.c_str());
+    name.clear();
+  }
 };
 
 TempFile opentemp(const std::string& dir, const std::string& base) {
   int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd >= 0) return {fd, true};
-  if (!settempname(dir + "/." + base + ".XXXXXX")) return {};
-  HoldSignals hold;
-  fd = ::mkstemp(tempname);
-  if (fd >= 0) tempnamed = 1;
-  return {fd, false};
+  if (fd >= 0) return {fd, true, {}};
+  std::string name = dir + "/." + base + ".XXXXXX";
+  fd = ::mkstemp(name.data());
+  return {fd, false, fd >= 0 ? name : std::string()};
 }
 
-bool nametemp(const TempFile& temp, const std::string& dir, const std::string& base) {
+bool nametemp(TempFile& temp, const std::string& dir, const std::string& base) {
   if (!temp.unnamed) return true;
   char self[64];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", temp.fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (!settempname(dir + "/." + base + "." + randomsuffix())) return false;
-    HoldSignals hold;
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, tempname, AT_SYMLINK_FOLLOW) == 0) {
-      tempnamed = 1;
+    std::string name = dir + "/." + base + "." + randomsuffix();
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp.name = name;
       return true;
     }
     if (errno != EEXIST) return false;
@@ -257,30 +243,26 @@ std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
                                           const struct stat* old) {
   std::string real = resolvedpath(target);
   auto [dir, base] = splitpath(real);
-  CleanupOnSignal cleanup(removetemp);
+  HoldSignals hold;
   TempFile temp = opentemp(dir, base);
   if (temp.fd < 0) return std::nullopt;
   if (old != nullptr && !keepowner(temp.fd, *old)) {
     io.close(temp.fd);
-    forgettemp();
+    temp.forget();
     return std::nullopt;
   }
   mode_t mode = old != nullptr ? old->st_mode & 07777 : newfilemode();
   bool ok = filltemp(io, temp, mode, image);
   bool named = ok && nametemp(temp, dir, base);
   bool closed = io.close(temp.fd) == 0;
-  if (!ok) {
-    forgettemp();
+  // A signal that came meanwhile ends the run with the file as it was, as it would have
+  // uncaught: the temporary file goes, and the signal is let through as `hold` ends.
+  if (!ok || hold.stopping()) {
+    temp.forget();
     return WriteResult::failed;
   }
-  bool renamed = false;
-  if (named) {
-    HoldSignals hold;
-    renamed = ::rename(tempname, real.c_str()) == 0;
-    if (renamed) tempnamed = 0;
-  }
-  if (!renamed) {
-    forgettemp();
+  if (!named || ::rename(temp.name.c_str(), real.c_str()) != 0) {
+    temp.forget();
     return std::nullopt;
   }
   syncdirectory(io, dir);
@@ -419,36 +401,34 @@ EntryReplacement::EntryReplacement(FileIo& io, const std::string& path, Pieces i
     : io_(io), path_(path) {
   IgnoreFileSizeSignal nofilesizesignal;
   auto [dir, base] = splitpath(path);
-  CleanupOnSignal cleanup(removetemp);
+  HoldSignals hold;
   TempFile temp = opentemp(dir, base);
   if (temp.fd < 0) return;
   keepowner(temp.fd, like);  // where it can be kept
   bool ok = filltemp(io, temp, like.st_mode & 07777, image) && nametemp(temp, dir, base);
   io.close(temp.fd);
-  if (!ok) {
-    forgettemp();
+  if (!ok || hold.stopping()) {
+    temp.forget();
     return;
   }
-  HoldSignals hold;
   struct stat old {};
   if (::lstat(path.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-      forgettemp();
+      temp.forget();
       return;
     }
     aside_ = dir + "/." + base + "." + randomsuffix();
     if (::rename(path.c_str(), aside_.c_str()) != 0) {
       aside_.clear();
-      forgettemp();
+      temp.forget();
       return;
     }
   }
-  if (::rename(tempname, path.c_str()) != 0) {
-    forgettemp();
+  if (::rename(temp.name.c_str(), path.c_str()) != 0) {
+    temp.forget();
     if (!aside_.empty()) ::rename(aside_.c_str(), path.c_str());
     return;
   }
-  tempnamed = 0;
   syncdirectory(io, dir);
   made_ = true;
 }

@@ -50,13 +50,35 @@ CleanupOnSignal::~CleanupOnSignal() {
   pendingcleanup = nullptr;
 }
 
-HoldSignals::HoldSignals() {
+namespace {
+
+sigset_t heldsignals() {
   sigset_t held;
   sigemptyset(&held);
   for (int s : fatalsignals()) {
     if (s != SIGXFSZ) sigaddset(&held, s);  // a held SIGXFSZ would still end the run later
   }
+  return held;
+}
+
+}  // namespace
+
+HoldSignals::HoldSignals() {
+  sigset_t held = heldsignals();
   ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  outermost_ = sigismember(&previous_, SIGTERM) == 0;
+}
+
+bool HoldSignals::stopping() const {
+  sigset_t pending;
+  if (!outermost_ || ::sigpending(&pending) != 0) return false;
+  for (int s : fatalsignals()) {
+    if (s == SIGXFSZ || sigismember(&pending, s) != 1) continue;
+    struct sigaction action {};
+    // A signal someone handles may not end the run; one left to its default action does.
+    if (::sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) return true;
+  }
+  return false;
 }
 
 HoldSignals::~HoldSignals() {

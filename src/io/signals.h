@@ -29,6 +29,7 @@ class CleanupOnSignal {
 
 // While alive, the fatal signals are held back: a signal that comes meanwhile ends the process
 // only once the guard is gone, so a file being overwritten in place is never left half done.
+// Guards nest: the outermost one lets the signals through.
 class HoldSignals {
  public:
   HoldSignals();
@@ -36,8 +37,13 @@ class HoldSignals {
   HoldSignals(const HoldSignals&) = delete;
   HoldSignals& operator=(const HoldSignals&) = delete;
 
+  // Whether a signal held back by this guard, the outermost one, will end the process when
+  // the guard goes: the caller then stops what it can still undo.
+  bool stopping() const;
+
  private:
   sigset_t previous_;
+  bool outermost_ = false;
 };
 
 // While alive, a write beyond the file-size limit (ulimit -f) fails with EFBIG instead of
