@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 #include "map/references.h"
 
@@ -192,14 +193,20 @@ bool segmentsmeet(Point a, Point b, Point c, Point d) {
   return onsegment(a, b, c) || onsegment(a, b, d) || onsegment(c, d, a) || onsegment(c, d, b);
 }
 
-bool holds(const Map& map, int16_t sector, Point p) {
-  const sectortype& s = map.sector(sector);
+namespace {
+
+// Sectors with at least this many walls are tested by bands.
+constexpr int kBandedWalls = 64;
+
+// The crossing rule over the given walls (wall numbers), or true when p lies on one of them.
+template <typename Walls>
+bool holdsamong(const Map& map, const Walls& walls, Point p) {
   // Most walls lie wholly above or below p: they neither hold p nor cross the ray. A corner
   // in map units lies below p when it is above p's y rounded down, above p when it is below
   // p's y rounded up.
   int64_t floory = p.y >> kScaleBits, ceily = -(-p.y >> kScaleBits);
   bool in = false;
-  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+  for (int k : walls) {
     const walltype& a = map.wall(k);
     const walltype& b = map.wall(a.point2);
     if ((a.y > floory && b.y > floory) || (a.y < ceily && b.y < ceily)) continue;
@@ -214,12 +221,79 @@ bool holds(const Map& map, int16_t sector, Point p) {
   return in;
 }
 
+}  // namespace
+
+bool holds(const Map& map, int16_t sector, Point p) {
+  const sectortype& s = map.sector(sector);
+  return holdsamong(map, std::views::iota(int{s.wallptr}, s.wallptr + s.wallnum), p);
+}
+
+SectorIndex::WallBands SectorIndex::bandsof(const Map& map, int16_t sector) {
+  const sectortype& s = map.sector(sector);
+  auto walls = std::views::iota(int{s.wallptr}, s.wallptr + s.wallnum);
+  auto span = [&map](int k) {
+    int32_t y = map.wall(k).y, y2 = map.wall(map.wall(k).point2).y;
+    return std::pair{std::min(y, y2), std::max(y, y2)};
+  };
+  WallBands bands;
+  bands.lowy = INT64_MAX;
+  bands.highy = INT64_MIN;
+  for (int k : walls) {
+    bands.lowy = std::min<int64_t>(bands.lowy, span(k).first);
+    bands.highy = std::max<int64_t>(bands.highy, span(k).second);
+  }
+  // About two walls a band; fewer bands while walls that span many of them would file more
+  // than 16 entries a wall.
+  auto entries = [&] {
+    size_t total = 0;
+    for (int k : walls) total += bands.band(span(k).second) - bands.band(span(k).first) + 1;
+    return total;
+  };
+  bands.count = std::min<int64_t>(s.wallnum / 2, bands.highy - bands.lowy + 1);
+  while (bands.count > 1 && entries() > 16 * size_t(s.wallnum)) bands.count /= 2;
+  bands.start.assign(static_cast<size_t>(bands.count) + 1, 0);
+  for (int k : walls) {
+    for (size_t b = bands.band(span(k).first); b <= bands.band(span(k).second); ++b) {
+      ++bands.start[b + 1];
+    }
+  }
+  for (size_t b = 1; b < bands.start.size(); ++b) bands.start[b] += bands.start[b - 1];
+  bands.walls.resize(bands.start.back());
+  std::vector<uint32_t> filled(bands.start.begin(), bands.start.end() - 1);
+  for (int k : walls) {
+    for (size_t b = bands.band(span(k).first); b <= bands.band(span(k).second); ++b) {
+      bands.walls[filled[b]++] = static_cast<int16_t>(k);
+    }
+  }
+  return bands;
+}
+
+// A wall that the crossing rule does not pass over spans p's y rounded down: the walls of
+// that band are enough, and beyond the sector's corners no wall is.
+bool SectorIndex::holds(int16_t sector, Point p) const {
+  int32_t at = bandsat_[static_cast<size_t>(sector)];
+  if (at < 0) return check::holds(map_, sector, p);
+  const WallBands& bands = bands_[static_cast<size_t>(at)];
+  int64_t floory = p.y >> kScaleBits;
+  if (floory < bands.lowy || floory > bands.highy) return false;
+  size_t b = bands.band(floory);
+  return holdsamong(
+      map_, std::span(bands.walls).subspan(bands.start[b], bands.start[b + 1] - bands.start[b]), p);
+}
+
 SectorIndex::SectorIndex(const Map& map)
-    : map_(map), readable_(map.sectors.size()), boxes_(map.sectors.size()) {
+    : map_(map),
+      readable_(map.sectors.size()),
+      boxes_(map.sectors.size()),
+      bandsat_(map.sectors.size(), -1) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     readable_[static_cast<size_t>(s)] = check::readable(map, s);
     if (!readable_[static_cast<size_t>(s)]) continue;
     const sectortype& sector = map.sector(s);
+    if (sector.wallnum >= kBandedWalls) {
+      bandsat_[static_cast<size_t>(s)] = static_cast<int32_t>(bands_.size());
+      bands_.push_back(bandsof(map, s));
+    }
     Box& box = boxes_[static_cast<size_t>(s)];
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
       Point p = startof(map, k);
@@ -267,14 +341,13 @@ std::optional<int16_t> SectorIndex::sectorat(Point p, int16_t except) const {
   size_t c = y * size_ + x;
   for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
     int16_t s = sectors_[i];
-    if (s != except && boxes_[static_cast<size_t>(s)].contains(p) && holds(map_, s, p)) return s;
+    if (s != except && boxes_[static_cast<size_t>(s)].contains(p) && holds(s, p)) return s;
   }
   return std::nullopt;
 }
 
 std::optional<int16_t> SectorIndex::fileunder(Point p, int16_t filed) const {
-  if (map_.hassector(filed) && boxes_[static_cast<size_t>(filed)].contains(p) &&
-      holds(map_, filed, p)) {
+  if (map_.hassector(filed) && boxes_[static_cast<size_t>(filed)].contains(p) && holds(filed, p)) {
     return filed;
   }
   return sectorat(p);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "map/map.h"
@@ -99,6 +100,21 @@ class SectorIndex {
   bool readable(int16_t sector) const { return readable_[static_cast<size_t>(sector)]; }
 
  private:
+  // The walls of a sector with many of them, filed by bands of y in map units, each wall in
+  // every band between its corners, so that a point is tested against the walls of its own
+  // band alone: those are all the walls that span its y.
+  struct WallBands {
+    int64_t lowy = 0;  // the corners' least and greatest y
+    int64_t highy = 0;
+    int64_t count = 0;
+    std::vector<uint32_t> start;  // the walls of band b: walls[start[b] .. start[b + 1])
+    std::vector<int16_t> walls;
+    size_t band(int64_t y) const {
+      return static_cast<size_t>((y - lowy) * count / (highy - lowy + 1));
+    }
+  };
+  static WallBands bandsof(const Map& map, int16_t sector);
+  bool holds(int16_t sector, Point p) const;
   size_t cell(int64_t v, int64_t low, int64_t extent) const;
 
   const Map& map_;
@@ -109,6 +125,8 @@ class SectorIndex {
   // The sectors of cell c, in ascending order: sectors_[start_[c] .. start_[c + 1]).
   std::vector<uint32_t> start_;
   std::vector<int16_t> sectors_;
+  std::vector<int32_t> bandsat_;  // per sector: its entry in bands_, or -1
+  std::vector<WallBands> bands_;
 };
 
 }  // namespace torvanel::check

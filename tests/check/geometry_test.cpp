@@ -1,0 +1,95 @@
+// The sector index: a sector of many walls is tested by bands of y, and must answer exactly as
+// the test over all of its walls, at corners, on walls, a hair off them and between map units.
+#include "check/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+#include "support/maps.h"
+
+namespace torvanel {
+namespace {
+
+using check::Point;
+
+// Points where the banding could go wrong: each corner, a raw unit and a map unit above and
+// below it, the middle of each wall and a point just either side of it.
+std::vector<Point> probes(const Map& map, int16_t s) {
+  std::vector<Point> points;
+  const sectortype& sector = map.sector(s);
+  for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
+    Point a = check::startof(map, k), b = check::endof(map, k);
+    for (int64_t dy : {int64_t{0}, int64_t{1}, int64_t{-1}, check::kScale, -check::kScale}) {
+      points.push_back({a.x, a.y + dy});
+    }
+    Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    Point right = check::rightof(map, k);
+    points.push_back(middle);
+    points.push_back(right);
+    points.push_back({2 * middle.x - right.x, 2 * middle.y - right.y});
+  }
+  return points;
+}
+
+// For every sector of 64 walls or more: the index files a probe under the sector exactly when
+// the whole-sector test holds it there.
+// Returns how many probes were tested.
+size_t expectbandsanswerasthewholesector(const Map& map) {
+  check::SectorIndex index(map);
+  size_t tested = 0;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    if (!index.readable(s) || map.sector(s).wallnum < 64) continue;
+    for (Point p : probes(map, s)) {
+      bool filed = index.fileunder(p, s) == s;
+      EXPECT_EQ(filed, check::holds(map, s, p)) << "sector " << s << " at " << p.x << ", " << p.y;
+      ++tested;
+    }
+  }
+  return tested;
+}
+
+// A comb: one outline whose 64 teeth run most of its height, so that those walls span many
+// bands, around a hole of 100 walls beneath the teeth that is a sector of its own.
+Map combmap() {
+  Loop comb{{0, 0}};
+  for (int32_t t = 0; t < 64; ++t) {
+    comb.push_back({t * 256 + 128, 0});
+    comb.push_back({t * 256 + 128, 60000});
+    comb.push_back({t * 256 + 192, 60000});
+    comb.push_back({t * 256 + 192, 0});
+  }
+  comb.push_back({16384, 0});
+  comb.push_back({16384, 80000});
+  comb.push_back({0, 80000});
+  Loop island = testing::polygon(100, 8192, 70000);
+  Loop hole(island.rbegin(), island.rend());
+  MapBuilder b;
+  b.sector({comb, hole});
+  b.sector({island});
+  return b.build();
+}
+
+TEST(SectorIndex, BandsOfWallsAnswerAsTheWholeSector) {
+  std::vector<std::pair<std::string, Map>> maps;
+  MapBuilder round;
+  round.sector({testing::polygon(500)});
+  maps.emplace_back("a sector of 500 walls", round.build());
+  maps.emplace_back("a comb", combmap());
+  for (const auto& name : testing::corpusmaps()) {
+    if (name.find("overlimit") != std::string::npos) continue;
+    Map map = decodemap(testing::readbytes(name), name);
+    maps.emplace_back(name, map);
+    for (walltype& w : map.walls) w.y = -w.y;
+    maps.emplace_back(name + " upside down", map);
+  }
+  for (const auto& [name, map] : maps) {
+    SCOPED_TRACE(name);
+    size_t tested = expectbandsanswerasthewholesector(map);
+    if (name.starts_with("a ")) {
+      EXPECT_GT(tested, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvanel
