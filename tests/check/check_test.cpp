@@ -385,6 +385,40 @@ TEST_F(Checker, ManyWrongLoopsAreNumberedInTurn) {
   EXPECT_EQ(c.commands[1999], "1 0 1 8004 8007");
 }
 
+// Loops moved between sectors stored out of order, one sector both giving and taking loops,
+// one loop too long to move: the commands and the refusal are numbered as the moves before
+// them leave the walls, alike whether they are worked out from the sectors' ranges or by
+// making each move on a copy (as for a map with a wall that no sector owns).
+TEST_F(Checker, WrongLoopsAreNumberedAsTheMovesLeaveThem) {
+  Loop tooLong = testing::polygon(kMaxMovedWalls + 2, 50000, 50000);
+  MapBuilder b;
+  int16_t room = b.newsector(testing::tiledroom()), giver = b.newsector(testing::tiledroom());
+  int16_t both = b.newsector(testing::tiledroom()), other = b.newsector(testing::tiledroom());
+  b.walls(both, {square(0, 200000, 60000), hole(1000, 1000, 64), hole(3000, 1000, 64)});
+  b.walls(room, {square(0, 0, 100000)});
+  b.walls(giver,
+          {square(200000, 0, 1000), hole(2000, 1000, 64), Loop(tooLong.rbegin(), tooLong.rend()),
+           hole(1000, 201000, 64), hole(4000, 1000, 64)});
+  b.walls(other, {square(300000, 0, 1000), hole(5000, 201000, 64)});
+  Map map = b.build();
+  auto sound = check::checkkind(map, Kind::wrongloops);
+  EXPECT_EQ(sound.commands.size(), 6u);
+  EXPECT_EQ(sound.notes.size(), 1u);
+  walltype stray;
+  stray.point2 = map.numwalls();
+  map.walls.push_back(stray);
+  auto copied = check::checkkind(map, Kind::wrongloops);
+  EXPECT_EQ(sound.commands, copied.commands);
+  EXPECT_EQ(sound.notes, copied.notes);
+  map.walls.pop_back();
+  writemap(map);
+  runcommands(sound.commands);
+  auto left = check::checkkind(readmap(), Kind::wrongloops);
+  EXPECT_EQ(testing::messages(left),
+            std::vector<std::string>{"sector 1: the hole of walls 36 to 165 lies inside sector 0, "
+                                     "which should own it"});
+}
+
 // Every wall of the largest map at one point, each linked into the next sector: each wall is
 // the reverse edge of every other, yet each is named in a bounded number of lines.
 TEST_F(Checker, TheReportGrowsWithTheMapNotItsSquare) {

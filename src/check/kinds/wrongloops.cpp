@@ -155,28 +155,66 @@ std::vector<LoopMove> plannedmoves(Map& map, const std::vector<WrongLoop>& found
   return moves;
 }
 
+// The walls taken out of their sectors by the moves so far, counted at their first wall, in a
+// Fenwick tree over the walls as they were.
+class TakenWalls {
+ public:
+  explicit TakenWalls(size_t walls) : tree_(walls + 1, 0) {}
+  void take(int16_t first, int count) {
+    for (size_t i = static_cast<size_t>(first) + 1; i < tree_.size(); i += i & (~i + 1))
+      tree_[i] += count;
+  }
+  // How many of the walls before wall w were taken.
+  int before(int16_t w) const {
+    int sum = 0;
+    for (size_t i = static_cast<size_t>(w); i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+
+ private:
+  std::vector<int> tree_;
+};
+
 // The moves' commands, numbered without moving a wall. On a map whose sector ranges are
-// sound, moving a whole loop changes only where the sectors' walls start and end, and case 1
-// refuses nothing but a loop of more walls than it moves at once; elsewhere the moves are
-// made on a copy.
+// sound, moving a whole loop changes only where the sectors' walls start and end: a sector
+// keeps the walls it had, less the loops taken from it, in their order at the start of its
+// range, and the loops moved into it follow them. A loop, always one of the walls that its
+// sector had, is then numbered from where its sector starts now and how many walls before it
+// were taken; case 1 refuses nothing but a loop of more walls than it moves at once, and a
+// refused loop is named as all the moves leave it. Elsewhere the moves are made on a copy.
 std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLoop>& found) {
   if (!facts.soundranges()) {
     Map copy = facts.map();
     return plannedmoves(copy, found, {});
   }
+  const std::vector<sectortype>& before = facts.map().sectors;
+  std::vector<sectortype> sectors = before;
+  TakenWalls taken(facts.map().walls.size());
+  auto now = [&](int16_t ss, int16_t w) {
+    int16_t start = before[static_cast<size_t>(ss)].wallptr;
+    return narrow16(sectors[static_cast<size_t>(ss)].wallptr + (w - start) -
+                    (taken.before(w) - taken.before(start)));
+  };
   std::vector<LoopMove> moves = movesof(found);
-  std::vector<sectortype> sectors = facts.map().sectors;
-  for (size_t i = 0; i < moves.size(); ++i) {
-    LoopMove& move = moves[i];
+  for (LoopMove& move : moves) {
     int count = move.lw - move.fw + 1;
     if (count > kMaxMovedWalls) {
       move.refusal = format("%d wall segments to move, limit is %d", count, kMaxMovedWalls);
       continue;
     }
+    int16_t first = move.fw;
+    move.fw = now(move.ss, first);
+    move.lw = narrow16(move.fw + count - 1);
     const sectortype& to = sectors[static_cast<size_t>(move.os)];
-    const WallMove done{static_cast<int16_t>(count), move.fw, to.wallptr, to.wallnum};
-    movesectors(sectors, done, move.os, move.ss);
-    renumber(moves, i, done);
+    movesectors(sectors, {static_cast<int16_t>(count), move.fw, to.wallptr, to.wallnum}, move.os,
+                move.ss);
+    taken.take(first, count);
+  }
+  for (LoopMove& move : moves) {
+    if (move.refusal.empty()) continue;
+    int count = move.lw - move.fw + 1;
+    move.fw = now(move.ss, move.fw);
+    move.lw = narrow16(move.fw + count - 1);
   }
   return moves;
 }
