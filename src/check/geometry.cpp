@@ -152,24 +152,34 @@ bool anycross(const Map& map, const std::vector<WallLoop>& loops) {
   auto overlap = [](const Box& a, const Box& b) {
     return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
   };
-  for (size_t i = 0; i < loops.size(); ++i) {
-    for (size_t j = i + 1; j < loops.size(); ++j) {
-      if (overlap(boxes[i], boxes[j]) && loopscross(map, loops[i], loops[j])) return true;
-    }
+  BoxGrid grid(boxes);
+  std::vector<size_t> seenby(loops.size(), SIZE_MAX);  // a loop met in several cells is tried once
+  bool crossed = false;
+  for (size_t i = 0; i < loops.size() && !crossed; ++i) {
+    grid.near(boxes[i], [&](size_t j) {
+      if (j <= i || seenby[j] == i) return false;
+      seenby[j] = i;
+      crossed = overlap(boxes[i], boxes[j]) && loopscross(map, loops[i], loops[j]);
+      return crossed;
+    });
   }
-  return false;
+  return crossed;
 }
 
 Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
   size_t n = loops.size();
   std::vector<Box> boxes = boxesof(map, loops);
+  BoxGrid grid(boxes);
   std::vector<std::vector<int>> holders(n);
   Nesting nest{std::vector<int>(n, 0), std::vector<int>(n, -1)};
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = 0; j < n; ++j) {
-      if (i == j || !boxes[j].contains(boxes[i].low) || !boxes[j].contains(boxes[i].high)) continue;
-      if (liesinside(map, loops[i], loops[j], boxes[j])) holders[i].push_back(static_cast<int>(j));
-    }
+    grid.at(boxes[i].low, [&](size_t j) {
+      if (i != j && boxes[j].contains(boxes[i].low) && boxes[j].contains(boxes[i].high) &&
+          liesinside(map, loops[i], loops[j], boxes[j])) {
+        holders[i].push_back(static_cast<int>(j));
+      }
+      return false;
+    });
     nest.depth[i] = static_cast<int>(holders[i].size());
   }
   for (size_t i = 0; i < n; ++i) {
@@ -281,69 +291,85 @@ bool SectorIndex::holds(int16_t sector, Point p) const {
       map_, std::span(bands.walls).subspan(bands.start[b], bands.start[b + 1] - bands.start[b]), p);
 }
 
-SectorIndex::SectorIndex(const Map& map)
-    : map_(map),
-      readable_(map.sectors.size()),
-      boxes_(map.sectors.size()),
-      bandsat_(map.sectors.size(), -1) {
+BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
+  if (count_ < kGridded) return;
+  for (const Box& box : boxes) {
+    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
+    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
+  }
+  if (whole_.low.x > whole_.high.x) return;
+  // About two boxes per cell along each side, at most 64 cells a side.
+  size_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(count_)) * 2, 1, 64);
+  // Counted first, then filled, so that all cells share one array.
+  start_.assign(size_ * size_ + 1, 0);
+  auto filed = [](const Box& box) { return box.low.x <= box.high.x; };
+  for (const Box& box : boxes) {
+    if (!filed(box)) continue;
+    eachcell(box, [this](size_t c) {
+      ++start_[c + 1];
+      return false;
+    });
+  }
+  for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+  items_.resize(start_.back());
+  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+  for (size_t i = 0; i < count_; ++i) {
+    if (!filed(boxes[i])) continue;
+    eachcell(boxes[i], [&](size_t c) {
+      items_[next[c]++] = static_cast<uint32_t>(i);
+      return false;
+    });
+  }
+}
+
+namespace {
+
+std::vector<Box> sectorboxes(const Map& map, const std::vector<bool>& readable) {
+  std::vector<Box> boxes(map.sectors.size());
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    readable_[static_cast<size_t>(s)] = check::readable(map, s);
-    if (!readable_[static_cast<size_t>(s)]) continue;
+    if (!readable[static_cast<size_t>(s)]) continue;
     const sectortype& sector = map.sector(s);
-    if (sector.wallnum >= kBandedWalls) {
-      bandsat_[static_cast<size_t>(s)] = static_cast<int32_t>(bands_.size());
-      bands_.push_back(bandsof(map, s));
-    }
-    Box& box = boxes_[static_cast<size_t>(s)];
+    Box& box = boxes[static_cast<size_t>(s)];
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
       Point p = startof(map, k);
       box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y)};
       box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y)};
     }
-    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
-    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
   }
-  if (whole_.low.x > whole_.high.x) return;
-  // About two sectors per cell along each side, at most 64 cells a side.
-  size_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(map.numsectors())) * 2, 1, 64);
-  // Counted first, then filled, so that all cells share one array.
-  start_.assign(size_ * size_ + 1, 0);
-  auto eachcell = [this](const Box& box, auto&& visit) {
-    size_t x0 = cell(box.low.x, whole_.low.x, whole_.high.x - whole_.low.x);
-    size_t x1 = cell(box.high.x, whole_.low.x, whole_.high.x - whole_.low.x);
-    size_t y0 = cell(box.low.y, whole_.low.y, whole_.high.y - whole_.low.y);
-    size_t y1 = cell(box.high.y, whole_.low.y, whole_.high.y - whole_.low.y);
-    for (size_t y = y0; y <= y1; ++y) {
-      for (size_t x = x0; x <= x1; ++x) visit(y * size_ + x);
-    }
-  };
-  for (const Box& box : boxes_) {
-    if (box.low.x <= box.high.x) eachcell(box, [this](size_t c) { ++start_[c + 1]; });
-  }
-  for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-  sectors_.resize(start_.back());
-  std::vector<uint32_t> filled(start_.begin(), start_.end() - 1);
-  for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const Box& box = boxes_[static_cast<size_t>(s)];
-    if (box.low.x <= box.high.x) eachcell(box, [&](size_t c) { sectors_[filled[c]++] = s; });
-  }
+  return boxes;
 }
 
-// Exact in 64 bits: offsets are below 2^53 and there are at most 64 cells a side.
-size_t SectorIndex::cell(int64_t v, int64_t low, int64_t extent) const {
-  return static_cast<size_t>((v - low) * static_cast<int64_t>(size_) / (extent + 1));
+std::vector<bool> readablesectors(const Map& map) {
+  std::vector<bool> readable(map.sectors.size());
+  for (int16_t s = 0; s < map.numsectors(); ++s)
+    readable[static_cast<size_t>(s)] = check::readable(map, s);
+  return readable;
+}
+
+}  // namespace
+
+SectorIndex::SectorIndex(const Map& map)
+    : map_(map),
+      readable_(readablesectors(map)),
+      boxes_(sectorboxes(map, readable_)),
+      grid_(boxes_),
+      bandsat_(map.sectors.size(), -1) {
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    if (readable_[static_cast<size_t>(s)] && map.sector(s).wallnum >= kBandedWalls) {
+      bandsat_[static_cast<size_t>(s)] = static_cast<int32_t>(bands_.size());
+      bands_.push_back(bandsof(map, s));
+    }
+  }
 }
 
 std::optional<int16_t> SectorIndex::sectorat(Point p, int16_t except) const {
-  if (size_ == 0 || !whole_.contains(p)) return std::nullopt;
-  size_t x = cell(p.x, whole_.low.x, whole_.high.x - whole_.low.x);
-  size_t y = cell(p.y, whole_.low.y, whole_.high.y - whole_.low.y);
-  size_t c = y * size_ + x;
-  for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
-    int16_t s = sectors_[i];
-    if (s != except && boxes_[static_cast<size_t>(s)].contains(p) && holds(s, p)) return s;
-  }
-  return std::nullopt;
+  std::optional<int16_t> found;
+  grid_.at(p, [&](size_t i) {
+    auto s = static_cast<int16_t>(i);
+    if (s != except && boxes_[i].contains(p) && holds(s, p)) found = s;
+    return found.has_value();
+  });
+  return found;
 }
 
 std::optional<int16_t> SectorIndex::fileunder(Point p, int16_t filed) const {

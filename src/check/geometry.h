@@ -4,6 +4,7 @@
 // its right. Every test is exact over the whole 32-bit range of the map's coordinates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -86,6 +87,77 @@ Area turn(Point a, Point b, Point c);
 // Whether the segments ab and cd have a point in common.
 bool segmentsmeet(Point a, Point b, Point c, Point d);
 
+// Boxes filed in a grid over the box around them all, each in every cell it covers, so that
+// the boxes that may hold a point or meet a box are found without testing every one. Fewer
+// than kGridded boxes are kept as one list, all of them visited.
+class BoxGrid {
+ public:
+  static constexpr size_t kGridded = 16;
+  explicit BoxGrid(std::span<const Box> boxes);
+  // Calls visit(i) for the boxes filed where p lies, in ascending order, until it returns
+  // true: among them every box that contains p.
+  template <typename Visit>
+  void at(Point p, Visit&& visit) const {
+    if (size_ == 0) return everybox(visit);
+    if (!whole_.contains(p)) return;
+    size_t c =
+        cellof(p.y, whole_.low.y, whole_.high.y) * size_ + cellof(p.x, whole_.low.x, whole_.high.x);
+    for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
+      if (visit(size_t{items_[i]})) return;
+    }
+  }
+  // Calls visit(i) for the boxes filed in the cells that `box` covers, some perhaps more than
+  // once, until it returns true: among them every box that meets it.
+  template <typename Visit>
+  void near(const Box& box, Visit&& visit) const {
+    if (size_ == 0) return everybox(visit);
+    if (box.high.x < whole_.low.x || whole_.high.x < box.low.x || box.high.y < whole_.low.y ||
+        whole_.high.y < box.low.y) {
+      return;
+    }
+    eachcell(box, [&](size_t c) {
+      for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
+        if (visit(size_t{items_[i]})) return true;
+      }
+      return false;
+    });
+  }
+
+ private:
+  template <typename Visit>
+  void everybox(Visit& visit) const {
+    for (size_t i = 0; i < count_; ++i) {
+      if (visit(i)) return;
+    }
+  }
+  // Calls visit(c) for each cell that the box covers, until it returns true.
+  // The cell along one side of v, which lies in low .. high, or is taken to its nearest end.
+  size_t cellof(int64_t v, int64_t low, int64_t high) const {
+    v = std::clamp(v, low, high);
+    // Exact in 64 bits: offsets are below 2^53 and there are at most 64 cells a side.
+    return static_cast<size_t>((v - low) * static_cast<int64_t>(size_) / (high - low + 1));
+  }
+  template <typename Visit>
+  void eachcell(const Box& box, Visit&& visit) const {
+    size_t x0 = cellof(box.low.x, whole_.low.x, whole_.high.x);
+    size_t x1 = cellof(box.high.x, whole_.low.x, whole_.high.x);
+    size_t y0 = cellof(box.low.y, whole_.low.y, whole_.high.y);
+    size_t y1 = cellof(box.high.y, whole_.low.y, whole_.high.y);
+    for (size_t y = y0; y <= y1; ++y) {
+      for (size_t x = x0; x <= x1; ++x) {
+        if (visit(y * size_ + x)) return;
+      }
+    }
+  }
+
+  size_t count_;
+  Box whole_;
+  size_t size_ = 0;  // cells per side; 0 for one list
+  // The boxes of cell c, in ascending order: items_[start_[c] .. start_[c + 1]).
+  std::vector<uint32_t> start_;
+  std::vector<uint32_t> items_;
+};
+
 // The readable sectors filed by their bounding boxes in a grid, to find the sectors that hold
 // a point without testing every one. Built for one state of the map.
 class SectorIndex {
@@ -115,16 +187,11 @@ class SectorIndex {
   };
   static WallBands bandsof(const Map& map, int16_t sector);
   bool holds(int16_t sector, Point p) const;
-  size_t cell(int64_t v, int64_t low, int64_t extent) const;
 
   const Map& map_;
   std::vector<bool> readable_;
   std::vector<Box> boxes_;  // per sector; empty for sectors that cannot be read
-  Box whole_;
-  size_t size_ = 0;  // cells per side
-  // The sectors of cell c, in ascending order: sectors_[start_[c] .. start_[c + 1]).
-  std::vector<uint32_t> start_;
-  std::vector<int16_t> sectors_;
+  BoxGrid grid_;
   std::vector<int32_t> bandsat_;  // per sector: its entry in bands_, or -1
   std::vector<WallBands> bands_;
 };

@@ -91,5 +91,34 @@ TEST(SectorIndex, BandsOfWallsAnswerAsTheWholeSector) {
   }
 }
 
+// Loops enough to be filed in a grid: 36 outlines, each around a hole around an island, all
+// of one sector. Each is inside the loops around it alone, and none crosses another until one
+// island's corner is pulled out through its hole.
+TEST(Nesting, ManyLoopsNestAndCrossAsDrawn) {
+  std::vector<Loop> loops;
+  for (int32_t r = 0; r < 36; ++r) {
+    int32_t x = (r % 6) * 5000, y = (r / 6) * 5000;
+    loops.push_back(testing::square(x, y, 4000));
+    loops.push_back(testing::hole(x + 1000, y + 1000, 2000));
+    // Islands here and there in their holes, some in the last cell their hole covers.
+    loops.push_back(testing::square(x + 1100 + r * 97 % 1700, y + 1100 + r * 61 % 1700, 100));
+  }
+  MapBuilder b;
+  b.sector(loops);
+  Map map = b.build();
+  std::vector<check::WallLoop> walls;
+  check::loopsof(map, 0, walls);
+  ASSERT_EQ(walls.size(), 108u);
+  check::Nesting nest = check::nesting(map, walls);
+  for (int i = 0; i < 108; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(nest.depth[static_cast<size_t>(i)], i % 3);
+    EXPECT_EQ(nest.parent[static_cast<size_t>(i)], i % 3 == 0 ? -1 : i - 1);
+  }
+  EXPECT_FALSE(check::anycross(map, walls));
+  map.walls[static_cast<size_t>(walls[101].first)].x -= 2000;  // out through its hole's wall
+  EXPECT_TRUE(check::anycross(map, walls));
+}
+
 }  // namespace
 }  // namespace torvanel

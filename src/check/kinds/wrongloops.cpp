@@ -26,29 +26,46 @@ struct LoopMove {
   std::string refusal;  // empty when the loop was moved
 };
 
-bool outlineholds(const std::vector<WallLoop>& loops, const Map& map, Point p) {
-  for (const WallLoop& outline : loops) {
-    if (outline.area2 > 0 && insideloop(map, outline, p)) return true;
+// The outlines among a sector's loops, filed by their boxes, to ask whether one of them holds
+// a point.
+class Outlines {
+ public:
+  Outlines(const Map& map, const std::vector<WallLoop>& loops) {
+    for (const WallLoop& loop : loops) {
+      if (loop.area2 <= 0) continue;
+      outlines_.push_back(loop);
+      boxes_.push_back(boxof(map, loop));
+    }
+    grid_.emplace(boxes_);
   }
-  return false;
-}
+  bool hold(const Map& map, Point p) const {
+    bool held = false;
+    grid_->at(p, [&](size_t i) {
+      held = boxes_[i].contains(p) && insideloop(map, outlines_[i], p);
+      return held;
+    });
+    return held;
+  }
 
-bool hasoutline(const std::vector<WallLoop>& loops) {
-  return std::any_of(loops.begin(), loops.end(), [](const WallLoop& l) { return l.area2 > 0; });
-}
+ private:
+  std::vector<WallLoop> outlines_;
+  std::vector<Box> boxes_;
+  std::optional<BoxGrid> grid_;  // made once the boxes are
+};
 
 // Whether another loop of the sector lies inside `hole`: then it is an outline drawn the other
 // way round, around the sector's own holes, and moving it would leave those holes behind.
-// `probes` holds a point beside each loop's first wall, on its area's side.
-bool enclosesanother(const std::vector<WallLoop>& loops, const std::vector<Point>& probes,
-                     const WallLoop& hole, const Map& map) {
+// `probes` holds a point beside each loop's first wall, on its area's side, filed in `filed`.
+bool enclosesanother(const std::vector<WallLoop>& loops, const std::vector<Box>& probes,
+                     const BoxGrid& filed, const WallLoop& hole, const Map& map) {
   Box box = boxof(map, hole);
-  for (size_t i = 0; i < loops.size(); ++i) {
-    const Point& p = probes[i];
-    if (loops[i].first == hole.first) continue;
-    if (box.contains(p) && insideloop(map, hole, p)) return true;
-  }
-  return false;
+  bool encloses = false;
+  filed.near(box, [&](size_t i) {
+    const Point& p = probes[i].low;
+    encloses = loops[i].first != hole.first && box.contains(p) && insideloop(map, hole, p);
+    return encloses;
+  });
+  return encloses;
 }
 
 // The holes of sectors that none of their outlines holds, with the sector whose outline holds
@@ -72,28 +89,44 @@ bool bordering(MapFacts& facts, const WallLoop& loop, int16_t os) {
   return false;
 }
 
+// The outlines of the sector that last held a hole, kept for the holes after it.
+struct Around {
+  int16_t sector = -1;
+  std::optional<Outlines> outlines;
+};
+
 // The loops of one sector; `loops` and `around` are the caller's, reused from sector to sector.
 void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<WallLoop>& loops,
-                 std::vector<WallLoop>& around) {
+                 Around& around) {
   const Map& map = facts.map();
   const SectorIndex& index = facts.index();
   loopsof(map, ss, loops);
-  if (!loops.empty() && !hasoutline(loops)) {
+  auto has = [&loops](auto sign) {
+    return std::any_of(loops.begin(), loops.end(),
+                       [&](const WallLoop& l) { return sign(l.area2); });
+  };
+  if (!loops.empty() && !has([](Area a) { return a > 0; })) {
     found.notes.push_back(
         format("sector %d: every loop of it runs counter-clockwise, as a hole does; no hole of "
                "another sector",
                ss));
     return;
   }
-  std::vector<Point> probes;  // worked out once a sector, as each hole is tested against all
-  for (const WallLoop& loop : loops) probes.push_back(rightof(map, loop.first));
+  if (!has([](Area a) { return a < 0; })) return;
+  Outlines outlines(map, loops);
+  std::vector<Box> probes;  // worked out once a sector, as each hole is tested against all
+  for (const WallLoop& loop : loops) {
+    Point p = rightof(map, loop.first);
+    probes.push_back({p, p});
+  }
+  BoxGrid filed(probes);
   for (size_t i = 0; i < loops.size(); ++i) {
     const WallLoop& hole = loops[i];
     if (hole.area2 >= 0) continue;  // an outline, or a loop without area
     // The side of the hole's first wall where the sector's area should be.
-    Point p = probes[i];
-    if (outlineholds(loops, map, p)) continue;
-    if (enclosesanother(loops, probes, hole, map)) {
+    Point p = probes[i].low;
+    if (outlines.hold(map, p)) continue;
+    if (enclosesanother(loops, probes, filed, hole, map)) {
       found.notes.push_back(
           format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
                  "loops of it, as an outline drawn the other way round; no hole of another sector",
@@ -101,8 +134,12 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<Wall
       continue;
     }
     auto os = index.sectorat(p, ss);
-    if (os) loopsof(map, *os, around);
-    if (!os || !outlineholds(around, map, p)) {
+    if (os && *os != around.sector) {
+      std::vector<WallLoop> theirs;
+      loopsof(map, *os, theirs);
+      around = {*os, Outlines(map, theirs)};
+    }
+    if (!os || !around.outlines->hold(map, p)) {
       found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
                                    ss, hole.first, hole.last));
       continue;
@@ -114,7 +151,8 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<Wall
 
 Misplaced misplacedholes(MapFacts& facts) {
   Misplaced found;
-  std::vector<WallLoop> loops, around;
+  std::vector<WallLoop> loops;
+  Around around;
   for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
     if (facts.index().readable(ss)) sectorholes(facts, ss, found, loops, around);
   }
