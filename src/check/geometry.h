@@ -93,6 +93,7 @@ bool segmentsmeet(Point a, Point b, Point c, Point d);
 class BoxGrid {
  public:
   static constexpr size_t kGridded = 16;
+  BoxGrid() = default;  // of no boxes
   explicit BoxGrid(std::span<const Box> boxes);
   // Calls visit(i) for the boxes filed where p lies, in ascending order, until it returns
   // true: among them every box that contains p.
@@ -150,7 +151,7 @@ class BoxGrid {
     }
   }
 
-  size_t count_;
+  size_t count_ = 0;
   Box whole_;
   size_t size_ = 0;  // cells per side; 0 for one list
   // The boxes of cell c, in ascending order: items_[start_[c] .. start_[c + 1]).

@@ -30,17 +30,18 @@ struct LoopMove {
 // a point.
 class Outlines {
  public:
+  Outlines() = default;  // of no sector
   Outlines(const Map& map, const std::vector<WallLoop>& loops) {
     for (const WallLoop& loop : loops) {
       if (loop.area2 <= 0) continue;
       outlines_.push_back(loop);
       boxes_.push_back(boxof(map, loop));
     }
-    grid_.emplace(boxes_);
+    grid_ = BoxGrid(boxes_);
   }
   bool hold(const Map& map, Point p) const {
     bool held = false;
-    grid_->at(p, [&](size_t i) {
+    grid_.at(p, [&](size_t i) {
       held = boxes_[i].contains(p) && insideloop(map, outlines_[i], p);
       return held;
     });
@@ -50,7 +51,7 @@ class Outlines {
  private:
   std::vector<WallLoop> outlines_;
   std::vector<Box> boxes_;
-  std::optional<BoxGrid> grid_;  // made once the boxes are
+  BoxGrid grid_;
 };
 
 // Whether another loop of the sector lies inside `hole`: then it is an outline drawn the other
@@ -92,7 +93,7 @@ bool bordering(MapFacts& facts, const WallLoop& loop, int16_t os) {
 // The outlines of the sector that last held a hole, kept for the holes after it.
 struct Around {
   int16_t sector = -1;
-  std::optional<Outlines> outlines;
+  Outlines outlines;
 };
 
 // The loops of one sector; `loops` and `around` are the caller's, reused from sector to sector.
@@ -139,7 +140,7 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<Wall
       loopsof(map, *os, theirs);
       around = {*os, Outlines(map, theirs)};
     }
-    if (!os || !around.outlines->hold(map, p)) {
+    if (!os || !around.outlines.hold(map, p)) {
       found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
                                    ss, hole.first, hole.last));
       continue;
