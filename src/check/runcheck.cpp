@@ -12,6 +12,7 @@
 #include "check/geometry.h"
 #include "io/console.h"
 #include "io/fileio.h"
+#include "io/signals.h"
 #include "io/writeback.h"
 
 namespace torvanel::check {
@@ -301,18 +302,19 @@ class ErrorConsole final : public Console {
 // One map's run: its report (or JSON record) and its status.
 class MapRun {
  public:
-  MapRun(const std::string& path, const Options& options, std::ostream& out, std::ostream& err)
-      : path_(path), word_(shellword(path)), options_(options), out_(out), err_(err) {}
+  MapRun(const std::string& path, const Options& options, FileIo& io, std::ostream& out,
+         std::ostream& err)
+      : path_(path), word_(shellword(path)), options_(options), io_(io), out_(out), err_(err) {}
 
+  // The check, and with --fix the mends, up to the write: with a mended map to write,
+  // writing() is true and finish() gives the status once the batch's files are in place.
   int run() {
-    ErrorConsole waiting(err_);
-    std::optional<PathLock> lock;
     if (options_.fix) {
-      lock.emplace(path_, waiting);
-      tidyafterkilledruns(systemio(), path_, waiting);
+      ErrorConsole told(err_);
+      tidyafterkilledruns(io_, path_, told);
     }
     std::vector<uint8_t> rest;
-    Map map;
+    Map& map = map_;
     if (!load(map, rest)) return 2;
     json_ = {{"path", validutf8(path_)},
              {"sectors", map.numsectors()},
@@ -352,7 +354,7 @@ class MapRun {
   // sprites, into `rest`, to keep the whole file in the backup.
   bool load(Map& map, std::vector<uint8_t>& rest) {
     try {
-      map = loadmap(systemio(), path_, options_.fix ? &rest : nullptr, kMaxBackedUp + 1);
+      map = loadmap(io_, path_, options_.fix ? &rest : nullptr, kMaxBackedUp + 1);
       if (imagesize(map) + rest.size() > kMaxBackedUp)
         stop(format("<%s> is larger than %zu bytes, which --fix backs up at most", path_.c_str(),
                     kMaxBackedUp));
@@ -405,7 +407,7 @@ class MapRun {
     std::string svg =
         svgpicture(map, groups, sector, std::filesystem::path(path_).filename().string());
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
-    WriteResult result = savefile(systemio(), *options_.svg, bytes, true);
+    WriteResult result = savefile(io_, *options_.svg, bytes, true);
     if (result != WriteResult::written && result != WriteResult::closefailed) {
       err_ << "torvanel-check: cannot write " << *options_.svg << "\n";
       return 2;
@@ -415,19 +417,107 @@ class MapRun {
     return 0;
   }
 
-  // Mends `map` in place; `rest` is what the file held after the sprites.
-  int fix(Map& map, const std::vector<uint8_t>& rest, const std::vector<Group>& before) {
+  // Mends `map` in place; `rest` is what the file held after the sprites. A mended map is
+  // left to write with the batch.
+  int fix(Map& map, std::vector<uint8_t>& rest, const std::vector<Group>& before) {
     json_["mends"] = nlohmann::json::array();  // until a mended map is written
-    const Map asread = map;
+    auto outgoing = std::make_unique<Outgoing>(map);
     int refused = 0;
     auto fixed = mended(map, before, refused);
     if (!fixed) return refused;
-    if (map == asread) {
+    if (map == outgoing->asread) {
       say("\nnothing to mend; nothing written\n");
       return found_.errors > 0 ? 1 : 0;
     }
-    if (int failed = write(map, asread, rest)) return failed;
-    return tellwritten(*fixed);
+    outgoing->fixed = std::move(*fixed);
+    outgoing->rest = std::move(rest);
+    outgoing_ = std::move(outgoing);
+    return 0;
+  }
+
+ public:
+  bool writing() const { return outgoing_ != nullptr; }
+  // The bytes held for the write: the mended map and the file as read.
+  size_t held() const { return writing() ? 2 * imagesize(map_) + outgoing_->rest.size() : 0; }
+
+  // The backup of the file as read (a new file with the map's mode, and its owner where that
+  // can be kept) and the mended map, each written to its temporary file.
+  void stage() {
+    Outgoing& out = *outgoing_;
+    if (options_.backup) {
+      out.oldimage.emplace(out.asread);
+      out.backupfile.assign(out.oldimage->pieces().begin(), out.oldimage->pieces().end());
+      out.backupfile.push_back(out.rest);
+      struct stat mapfile {};
+      if (::stat(path_.c_str(), &mapfile) != 0) return backupfailed();
+      out.backup.emplace(io_, path_ + ".bak", out.backupfile, mapfile);
+    }
+    out.newimage.emplace(map_);
+    out.file.emplace(io_, path_, out.newimage->pieces(), false);
+  }
+
+  // Each flushed to disk; a backup that cannot be is told, and the map is not written.
+  void flush() {
+    Outgoing& out = *outgoing_;
+    if (out.backup && !out.backup->flush()) return backupfailed();
+    if (out.file) out.file->flush();
+  }
+
+  // The temporary files dropped unplaced, the map and the backup as they were.
+  void drop() {
+    outgoing_->file.reset();
+    outgoing_->backup.reset();
+  }
+
+  // The backup, then the map, in place; status 3 when either fails, the map and the older
+  // backup as they were.
+  void place() {
+    Outgoing& out = *outgoing_;
+    if (out.backup && !out.backup->place()) return backupfailed();
+    if (!out.file) return;
+    WriteResult result = out.file->place();
+    if (result != WriteResult::written && result != WriteResult::closefailed) {
+      err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
+      out.failed = true;
+      out.backup.reset();
+    }
+  }
+
+  // The folders whose entries the write renamed.
+  std::vector<std::string> folders() const {
+    const Outgoing& out = *outgoing_;
+    std::vector<std::string> names;
+    if (out.backup) names.push_back(out.backup->folder());
+    if (out.file) names.push_back(out.file->folder());
+    return names;
+  }
+
+  // The status, once the folders are synced: the mends and what is left are told now.
+  int finish(int status) {
+    Outgoing& out = *outgoing_;
+    if (out.failed) return std::max(status, 3);
+    if (out.backup) out.backup->keep();
+    return std::max(status, tellwritten(out.fixed));
+  }
+
+ private:
+  // The map as read and what it takes to write it back mended.
+  struct Outgoing {
+    explicit Outgoing(const Map& map) : asread(map) {}
+    const Map asread;
+    std::vector<uint8_t> rest;
+    FixResult fixed;
+    std::optional<MapImage> oldimage, newimage;
+    std::vector<std::span<const uint8_t>> backupfile;
+    std::optional<EntryReplacement> backup;
+    std::optional<StagedFile> file;
+    bool failed = false;
+  };
+
+  void backupfailed() {
+    err_ << "torvanel-check: cannot write " << path_ << ".bak, nothing written\n";
+    drop();
+    outgoing_->failed = true;
   }
 
   // The mends made in memory, or std::nullopt with the status when --fix may not write.
@@ -494,39 +584,15 @@ class MapRun {
     return 1;
   }
 
-  // The backup of the file as read (a new file with the map's mode, and its owner where that
-  // can be kept), then the map; status 3 when either fails, the map and the older backup as
-  // they were.
-  int write(const Map& map, const Map& asread, std::span<const uint8_t> rest) {
-    std::optional<EntryReplacement> backup;
-    if (options_.backup) {
-      MapImage old(asread);
-      std::vector<std::span<const uint8_t>> file(old.pieces().begin(), old.pieces().end());
-      file.push_back(rest);
-      struct stat mapfile {};
-      bool known = ::stat(path_.c_str(), &mapfile) == 0;
-      if (known) backup.emplace(systemio(), path_ + ".bak", file, mapfile);
-      if (!known || !backup->made()) {
-        err_ << "torvanel-check: cannot write " << path_ << ".bak, nothing written\n";
-        return 3;
-      }
-    }
-    MapImage image(map);
-    WriteResult result = savefile(systemio(), path_, image.pieces(), false);
-    if (result != WriteResult::written && result != WriteResult::closefailed) {
-      err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
-      return 3;
-    }
-    if (backup) backup->keep();
-    return 0;
-  }
-
   void say(const std::string& text) {
     if (!options_.json) out_ << text;
   }
 
   std::string path_, word_;
+  Map map_;
+  std::unique_ptr<Outgoing> outgoing_;
   const Options& options_;
+  FileIo& io_;
   std::ostream& out_;
   std::ostream& err_;
   nlohmann::json json_;
@@ -573,9 +639,126 @@ std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
   return repeated;
 }
 
+// The maps' blocks, their summaries and their JSON records, in the order of the maps.
+struct Reports {
+  Reports(const Options& options, std::ostream& out) : options_(options), out_(out) {}
+  int status = 0;
+  std::vector<std::string> summaries;
+  nlohmann::json maps = nlohmann::json::array();
+
+  // Before a map's block: the blank line after the one before.
+  void begin() {
+    if (!summaries.empty() && !options_.json) out_ << "\n";
+  }
+  void end(const MapRun& run, int runstatus) {
+    status = std::max(status, runstatus);
+    summaries.push_back(run.summary());
+    maps.push_back(run.json());
+  }
+
+ private:
+  const Options& options_;
+  std::ostream& out_;
+};
+
+// A map of a --fix batch, its block kept until its write is done.
+struct BatchedMap {
+  BatchedMap(const std::string& path, const Options& options, FileIo& io, std::ostream& err)
+      : run(path, options, io, block, err) {}
+  std::ostringstream block;
+  MapRun run;
+  int status = 0;
+};
+
+// The mended maps of a batch written together: every temporary file and backup written, then
+// each flushed, then each put in place, then each folder synced once; a map is always its old
+// or its new self, whatever stops the run. The blocks are told after, "written:" with them.
+void writebatch(std::vector<std::unique_ptr<BatchedMap>>& batch, FileIo& io, Reports& reports,
+                std::ostream& out) {
+  {
+    HoldSignals hold;
+    std::vector<BatchedMap*> writing;
+    for (auto& map : batch) {
+      if (map->run.writing()) writing.push_back(map.get());
+    }
+    for (BatchedMap* map : writing) map->run.stage();
+    for (BatchedMap* map : writing) map->run.flush();
+    // A signal held back meanwhile ends the run with every map as it was.
+    if (hold.stopping()) {
+      for (BatchedMap* map : writing) map->run.drop();
+      return;
+    }
+    std::vector<std::string> folders;
+    for (BatchedMap* map : writing) {
+      map->run.place();
+      auto names = map->run.folders();
+      folders.insert(folders.end(), names.begin(), names.end());
+    }
+    syncfolders(io, folders);
+  }
+  for (auto& map : batch) {
+    if (map->run.writing()) map->status = map->run.finish(map->status);
+    reports.begin();
+    out << map->block.str();
+    reports.end(map->run, map->status);
+  }
+  batch.clear();
+}
+
+// The locks of the maps that a batch may write, taken in the order of their files, so that
+// two batches that share maps do not each wait for the other.
+std::vector<std::unique_ptr<PathLock>> lockmaps(std::span<const std::string> paths,
+                                                Console& console) {
+  std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> files;
+  for (const std::string& path : paths) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files.push_back({{st.st_dev, st.st_ino}, path});
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::unique_ptr<PathLock>> locks;
+  for (const auto& [file, path] : files) locks.push_back(std::make_unique<PathLock>(path, console));
+  return locks;
+}
+
+// A batch holds at most this many maps, and writes early once the bytes it holds pass
+// kMaxBackedUp.
+constexpr size_t kBatchMaps = 32;
+
+void fixmaps(const Options& options, FileIo& io, Reports& reports, std::ostream& out,
+             std::ostream& err) {
+  ErrorConsole waiting(err);
+  auto repeats = repeatedmaps(options.maps);
+  for (size_t first = 0; first < options.maps.size(); first += kBatchMaps) {
+    std::vector<std::string> paths;
+    for (size_t i = first; i < std::min(first + kBatchMaps, options.maps.size()); ++i) {
+      if (!repeats[i]) paths.push_back(options.maps[i]);
+    }
+    auto locks = lockmaps(paths, waiting);
+    std::vector<std::unique_ptr<BatchedMap>> batch;
+    size_t held = 0;
+    for (size_t i = first; i < std::min(first + kBatchMaps, options.maps.size()); ++i) {
+      if (repeats[i]) {
+        err << "torvanel-check: " << options.maps[i] << " was given before; it is mended once\n";
+        continue;
+      }
+      auto& map =
+          batch.emplace_back(std::make_unique<BatchedMap>(options.maps[i], options, io, err));
+      map->status = map->run.run();
+      held += map->run.held();
+      if (held > kMaxBackedUp) {
+        writebatch(batch, io, reports, out);
+        held = 0;
+      }
+    }
+    writebatch(batch, io, reports, out);
+  }
+}
+
 }  // namespace
 
-int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err) {
+int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err,
+             FileIo& io) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
     if (word == "--version") {
       out << "torvanel-check " << kVersion << "\n";
@@ -590,31 +773,26 @@ int runcheck(std::span<const std::string_view> words, std::ostream& out, std::os
   }
   auto options = parse(words, err);
   if (!options || !pathsusable(*options, err)) return 2;
-  int status = 0;
-  std::vector<std::string> summaries;
-  auto maps = nlohmann::json::array();
-  auto repeats = options->fix ? repeatedmaps(options->maps) : std::vector<bool>();
-  for (size_t i = 0; i < options->maps.size(); ++i) {
-    if (!repeats.empty() && repeats[i]) {
-      err << "torvanel-check: " << options->maps[i] << " was given before; it is mended once\n";
-      continue;
+  Reports reports(*options, out);
+  if (options->fix) {
+    fixmaps(*options, io, reports, out, err);
+  } else {
+    for (const std::string& path : options->maps) {
+      reports.begin();
+      MapRun run(path, *options, io, out, err);
+      reports.end(run, run.run());
     }
-    if (i > 0 && !options->json) out << "\n";
-    MapRun run(options->maps[i], *options, out, err);
-    status = std::max(status, run.run());
-    summaries.push_back(run.summary());
-    maps.push_back(run.json());
   }
   if (options->json) {
     // Every text is valid UTF-8 by now; the replacing dump is a second guard, never an abort.
-    out << nlohmann::json{{"version", kVersion}, {"maps", maps}}.dump(
+    out << nlohmann::json{{"version", kVersion}, {"maps", reports.maps}}.dump(
                2, ' ', false, nlohmann::json::error_handler_t::replace)
         << "\n";
-  } else if (summaries.size() > 1) {
+  } else if (reports.summaries.size() > 1) {
     out << "\nsummary:\n";
-    for (const std::string& line : summaries) out << "  " << line << "\n";
+    for (const std::string& line : reports.summaries) out << "  " << line << "\n";
   }
-  return status;
+  return reports.status;
 }
 
 }  // namespace torvanel::check

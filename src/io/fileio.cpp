@@ -18,6 +18,7 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "base/outcome.h"
 #include "io/signals.h"
@@ -35,6 +36,11 @@ int FileIo::fsync(int fd) {
 }
 int FileIo::close(int fd) {
   return ::close(fd);
+}
+
+void TempFile::forget() {
+  if (!name.empty()) ::unlink(name.c_str());
+  name.clear();
 }
 
 FileIo& systemio() {
@@ -126,18 +132,6 @@ std::string randomsuffix() {
 // allows that (not even SIGKILL can then leave it behind) and gets one just before the rename;
 // elsewhere it is named from the start. It is made, written and renamed or removed while the
 // fatal signals are held (see HoldSignals::stopping), so no handler needs to find it.
-struct TempFile {
-  int fd = -1;
-  bool unnamed = false;
-  std::string name;  // while it has one
-
-  // Removes the file's name, if it has one.
-  void forget() {
-    if (!name.empty()) ::unlink(name.c_str());
-    name.clear();
-  }
-};
-
 TempFile opentemp(const std::string& dir, const std::string& base) {
   int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) return {fd, true, {}};
@@ -231,9 +225,41 @@ std::optional<OldCopy> parseoldcopy(std::span<const uint8_t> copy) {
                  copy.subspan(header)};
 }
 
-// The temporary file's permission bits and contents, flushed to disk.
-bool filltemp(FileIo& io, const TempFile& temp, mode_t mode, Pieces image) {
-  return ::fchmod(temp.fd, mode) == 0 && writeall(io, temp.fd, image) && io.fsync(temp.fd) == 0;
+// The steps of a replacement through a temporary file, which savefile takes at once and a
+// batch of StagedFiles one at a time for all of its files.
+enum class Staged {
+  unavailable,  // no temporary file could be made, or it could not keep the owner: no change
+  failed,       // the contents could not be written or flushed; the temporary file is gone
+  ready,        // written (and, once flushtemp is done, flushed and named)
+};
+
+// A temporary file beside `real` with the image written to it and the permission bits of
+// `old` (of a new file when null), and where it can be had, its owner and group.
+Staged writetemp(FileIo& io, TempFile& temp, const std::string& real, Pieces image,
+                 const struct stat* old) {
+  auto [dir, base] = splitpath(real);
+  temp = opentemp(dir, base);
+  if (temp.fd < 0) return Staged::unavailable;
+  bool owned = old == nullptr || keepowner(temp.fd, *old);
+  mode_t mode = old != nullptr ? old->st_mode & 07777 : newfilemode();
+  if (owned && ::fchmod(temp.fd, mode) == 0 && writeall(io, temp.fd, image)) return Staged::ready;
+  io.close(std::exchange(temp.fd, -1));
+  temp.forget();
+  return owned ? Staged::failed : Staged::unavailable;
+}
+
+// The written temporary file flushed to disk, named for the rename and closed; `named` false
+// when it could not be named (it then cannot replace the file), `closed` false when the close
+// failed.
+Staged flushtemp(FileIo& io, TempFile& temp, const std::string& real, bool& named, bool& closed) {
+  auto [dir, base] = splitpath(real);
+  bool flushed = io.fsync(temp.fd) == 0;
+  named = flushed && nametemp(temp, dir, base);
+  closed = io.close(temp.fd) == 0;
+  temp.fd = -1;
+  if (flushed) return Staged::ready;
+  temp.forget();
+  return Staged::failed;
 }
 
 // Writes the image to a temporary file and renames it over `target`; `old` is the file being
@@ -242,22 +268,15 @@ bool filltemp(FileIo& io, const TempFile& temp, mode_t mode, Pieces image) {
 std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target, Pieces image,
                                           const struct stat* old) {
   std::string real = resolvedpath(target);
-  auto [dir, base] = splitpath(real);
   HoldSignals hold;
-  TempFile temp = opentemp(dir, base);
-  if (temp.fd < 0) return std::nullopt;
-  if (old != nullptr && !keepowner(temp.fd, *old)) {
-    io.close(temp.fd);
-    temp.forget();
-    return std::nullopt;
-  }
-  mode_t mode = old != nullptr ? old->st_mode & 07777 : newfilemode();
-  bool ok = filltemp(io, temp, mode, image);
-  bool named = ok && nametemp(temp, dir, base);
-  bool closed = io.close(temp.fd) == 0;
+  TempFile temp;
+  Staged staged = writetemp(io, temp, real, image, old);
+  if (staged == Staged::unavailable) return std::nullopt;
+  bool named = false, closed = false;
+  if (staged == Staged::ready) staged = flushtemp(io, temp, real, named, closed);
   // A signal that came meanwhile ends the run with the file as it was, as it would have
   // uncaught: the temporary file goes, and the signal is let through as `hold` ends.
-  if (!ok || hold.stopping()) {
+  if (staged == Staged::failed || hold.stopping()) {
     temp.forget();
     return WriteResult::failed;
   }
@@ -265,7 +284,7 @@ std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
     temp.forget();
     return std::nullopt;
   }
-  syncdirectory(io, dir);
+  syncdirectory(io, splitpath(real).first);
   return closed ? WriteResult::written : WriteResult::closefailed;
 }
 
@@ -378,22 +397,100 @@ std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t limit) {
   return bytes;
 }
 
-WriteResult savefile(FileIo& io, const std::string& path, Pieces image, bool create) {
+StagedFile::StagedFile(FileIo& io, const std::string& path, Pieces image, bool create)
+    : io_(io), path_(path), image_(image) {
   IgnoreFileSizeSignal nofilesizesignal;
-  struct stat st {};
-  int fd = openforwrite(path, st);
+  int fd = openforwrite(path, old_);
   if (fd < 0) {
-    if (errno != ENOENT || !create) return WriteResult::unopened;
-    return replaceviatemp(io, path, image, nullptr).value_or(WriteResult::unopened);
+    if (errno != ENOENT || !create) {
+      settled_ = WriteResult::unopened;
+      return;
+    }
+    creating_ = true;
+    if (!stagetemp(nullptr)) settled_ = WriteResult::unopened;
+    return;
   }
-  if (st.st_nlink == 1) {
+  if (old_.st_nlink == 1) {
     // Closed before the rename, so that the old file is freed by the rename, not afterwards.
     ::close(fd);
-    if (auto result = replaceviatemp(io, path, image, &st)) return *result;
-    fd = openforwrite(path, st);
-    if (fd < 0) return WriteResult::unopened;
+    if (stagetemp(&old_)) return;
+    fd = openforwrite(path, old_);
+    if (fd < 0) {
+      settled_ = WriteResult::unopened;
+      return;
+    }
   }
-  return overwriteinplace(io, path, fd, image);
+  fd_ = fd;  // overwritten in place
+}
+
+bool StagedFile::stagetemp(const struct stat* old) {
+  real_ = resolvedpath(path_);
+  Staged staged = writetemp(io_, temp_, real_, image_, old);
+  if (staged == Staged::failed) settled_ = WriteResult::failed;
+  return staged != Staged::unavailable;
+}
+
+bool StagedFile::flush() {
+  if (temp_.fd >= 0 && flushtemp(io_, temp_, real_, named_, closed_) == Staged::failed)
+    settled_ = WriteResult::failed;
+  return !settled_;
+}
+
+WriteResult StagedFile::place() {
+  if (settled_) return *settled_;
+  IgnoreFileSizeSignal nofilesizesignal;
+  if (fd_ < 0) {
+    if (named_ && ::rename(temp_.name.c_str(), real_.c_str()) == 0) {
+      temp_.name.clear();
+      renamed_ = true;
+      return *(settled_ = closed_ ? WriteResult::written : WriteResult::closefailed);
+    }
+    // A folder that lets the file be written but not replaced (a sticky one, say).
+    temp_.forget();
+    if (creating_) return *(settled_ = WriteResult::unopened);
+    fd_ = openforwrite(path_, old_);
+    if (fd_ < 0) return *(settled_ = WriteResult::unopened);
+  }
+  int fd = std::exchange(fd_, -1);
+  return *(settled_ = overwriteinplace(io_, path_, fd, image_));
+}
+
+std::string StagedFile::folder() const {
+  return renamed_ ? splitpath(real_).first : std::string();
+}
+
+StagedFile::~StagedFile() {
+  if (temp_.fd >= 0) io_.close(temp_.fd);
+  temp_.forget();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void syncfolders(FileIo& io, const std::vector<std::string>& folders) {
+  std::vector<std::pair<dev_t, ino_t>> synced;  // a folder may go by several names
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    std::pair<dev_t, ino_t> id{};
+    if (::fstat(fd, &st) == 0) id = {st.st_dev, st.st_ino};
+    if (std::find(synced.begin(), synced.end(), id) == synced.end()) {
+      io.fsync(fd);
+      synced.push_back(id);
+    }
+    ::close(fd);
+  }
+}
+
+WriteResult savefile(FileIo& io, const std::string& path, Pieces image, bool create) {
+  HoldSignals hold;
+  StagedFile file(io, path, image, create);
+  // A signal that came meanwhile ends the run with the file as it was, as it would have
+  // uncaught: the temporary file goes, and the signal is let through as `hold` ends.
+  if (file.flush() && hold.stopping()) return WriteResult::failed;
+  WriteResult result = file.place();
+  syncfolders(io, {file.folder()});
+  return result;
 }
 
 EntryReplacement::EntryReplacement(FileIo& io, const std::string& path, Pieces image,
@@ -401,47 +498,56 @@ EntryReplacement::EntryReplacement(FileIo& io, const std::string& path, Pieces i
     : io_(io), path_(path) {
   IgnoreFileSizeSignal nofilesizesignal;
   auto [dir, base] = splitpath(path);
-  HoldSignals hold;
-  TempFile temp = opentemp(dir, base);
-  if (temp.fd < 0) return;
-  keepowner(temp.fd, like);  // where it can be kept
-  bool ok = filltemp(io, temp, like.st_mode & 07777, image) && nametemp(temp, dir, base);
-  io.close(temp.fd);
-  if (!ok || hold.stopping()) {
-    temp.forget();
-    return;
-  }
+  temp_ = opentemp(dir, base);
+  if (temp_.fd < 0) return;
+  keepowner(temp_.fd, like);  // where it can be kept
+  written_ = ::fchmod(temp_.fd, like.st_mode & 07777) == 0 && writeall(io, temp_.fd, image);
+}
+
+bool EntryReplacement::flush() {
+  if (!written_ || temp_.fd < 0) return written_;
+  auto [dir, base] = splitpath(path_);
+  written_ = io_.fsync(temp_.fd) == 0 && nametemp(temp_, dir, base);
+  io_.close(temp_.fd);
+  temp_.fd = -1;
+  return written_;
+}
+
+bool EntryReplacement::place() {
+  if (!written_ || temp_.fd >= 0) return false;
+  auto [dir, base] = splitpath(path_);
   struct stat old {};
-  if (::lstat(path.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-      temp.forget();
-      return;
-    }
+  if (::lstat(path_.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return false;
     aside_ = dir + "/." + base + "." + randomsuffix();
-    if (::rename(path.c_str(), aside_.c_str()) != 0) {
+    if (::rename(path_.c_str(), aside_.c_str()) != 0) {
       aside_.clear();
-      temp.forget();
-      return;
+      return false;
     }
   }
-  if (::rename(temp.name.c_str(), path.c_str()) != 0) {
-    temp.forget();
-    if (!aside_.empty()) ::rename(aside_.c_str(), path.c_str());
-    return;
+  if (::rename(temp_.name.c_str(), path_.c_str()) != 0) {
+    if (!aside_.empty()) ::rename(aside_.c_str(), path_.c_str());
+    aside_.clear();
+    return false;
   }
-  syncdirectory(io, dir);
+  temp_.name.clear();
   made_ = true;
+  return true;
+}
+
+std::string EntryReplacement::folder() const {
+  return splitpath(path_).first;
 }
 
 void EntryReplacement::keep() {
   if (!made_) return;
   made_ = false;
-  if (aside_.empty()) return;
-  ::unlink(aside_.c_str());
-  syncdirectory(io_, splitpath(path_).first);
+  if (!aside_.empty()) ::unlink(aside_.c_str());
 }
 
 EntryReplacement::~EntryReplacement() {
+  if (temp_.fd >= 0) io_.close(temp_.fd);
+  temp_.forget();
   if (!made_) return;
   HoldSignals hold;
   if (aside_.empty()) {

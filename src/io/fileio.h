@@ -48,6 +48,16 @@ std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t limit = S
 // fails or the file ends first.
 bool readpieces(FileIo& io, int fd, std::span<const std::span<uint8_t>> pieces);
 
+// A new file beside a file being replaced, written before it takes the file's place: see
+// opentemp in fileio.cpp.
+struct TempFile {
+  int fd = -1;
+  bool unnamed = false;
+  std::string name;  // while it has one
+  // Removes the file's name, if it has one.
+  void forget();
+};
+
 // Replaces the contents of the regular file at `path` with `image`, or creates it when
 // `create` and the path names nothing. The new contents are written to an unnamed temporary
 // file beside the target (after following symbolic links), flushed to disk, given the old
@@ -62,12 +72,50 @@ inline WriteResult savefile(FileIo& io, const std::string& path, std::span<const
   return savefile(io, path, Pieces(&image, 1), create);
 }
 
-// A new file put at `path` in place of the entry there, for a backup: a symbolic link or a
-// hard link at `path` is replaced, never written through; anything else there (a folder, say)
-// is not. The file holds `image`, flushed to
-// disk, with the permission bits of `like` and, where they can be kept, its owner and group.
-// The entry it replaced stays aside, under a hidden name beside it, until keep(); a
-// replacement dropped without keep() takes the new file away and puts the old entry back.
+// savefile in steps, for a run that replaces several files: each one's new contents are
+// written to its temporary file (made), flushed to disk (flush), put in its place (place), and
+// each folder is synced once when all are in place (syncfolders). The caller holds the fatal
+// signals (HoldSignals) from the first one made to the last one placed, and places none once
+// HoldSignals::stopping(); one dropped before place() takes its temporary file away, the
+// file as it was. A file that savefile would overwrite in place is overwritten by place(),
+// whole and durably. `image` must outlive it.
+class StagedFile {
+ public:
+  StagedFile(FileIo& io, const std::string& path, Pieces image, bool create);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // False when the file can no longer be replaced (place() then tells why).
+  bool flush();
+  WriteResult place();
+  // The folder whose entry place() renamed, to be synced; empty for none.
+  std::string folder() const;
+
+ private:
+  bool stagetemp(const struct stat* old);
+
+  FileIo& io_;
+  std::string path_, real_;
+  Pieces image_;
+  struct stat old_ {};
+  TempFile temp_;
+  int fd_ = -1;  // the file itself, when it is overwritten in place
+  bool creating_ = false, named_ = false, closed_ = true, renamed_ = false;
+  std::optional<WriteResult> settled_;  // once the outcome is known
+};
+
+// Syncs each of the folders once, however many names it is given by (empty ones left out), so
+// that the renames into them last; a folder that cannot be synced is no failure, the new
+// contents being in place.
+void syncfolders(FileIo& io, const std::vector<std::string>& folders);
+
+// A new file put at `path` in place of the entry there, for a backup, in the steps of a
+// StagedFile: a symbolic link or a hard link at `path` is replaced, never written through;
+// anything else there (a folder, say) is not. The file holds `image`, flushed to disk, with
+// the permission bits of `like` and, where they can be kept, its owner and group. The entry
+// it replaced stays aside, under a hidden name beside it, until keep(); a replacement dropped
+// without keep() takes the new file away and puts the old entry back.
 class EntryReplacement {
  public:
   EntryReplacement(FileIo& io, const std::string& path, Pieces image, const struct stat& like);
@@ -75,13 +123,19 @@ class EntryReplacement {
   EntryReplacement(const EntryReplacement&) = delete;
   EntryReplacement& operator=(const EntryReplacement&) = delete;
 
-  bool made() const { return made_; }
+  // Each false when the new file cannot be put in place; nothing has changed then.
+  bool flush();
+  bool place();
+  // The folder to sync once the new file is in place.
+  std::string folder() const;
   // The new file stays and the old entry is removed.
   void keep();
 
  private:
   FileIo& io_;
   std::string path_, aside_;  // aside_: the old entry's hidden name, empty when there was none
+  TempFile temp_;
+  bool written_ = false;
   bool made_ = false;
 };
 

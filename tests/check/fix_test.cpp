@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -525,6 +526,148 @@ TEST_F(Fix, TheBackupFollowsTheMapsWriteAndOwner) {
   ASSERT_EQ(::stat((mappath() + ".bak").c_str(), &bak), 0);
   EXPECT_EQ(bak.st_uid, 65534u);
   EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+}
+
+// A batch of maps in two folders: level.map and sub/other.map to mend, clean.map with
+// nothing to mend.
+class FixBatch : public Fix {
+ protected:
+  FixBatch() {
+    std::filesystem::create_directory(path("sub"));
+    writemap(demomap());
+    testing::writebytes(maps[1], encodemap(tworooms()));
+    testing::writebytes(maps[2], encodemap(helpcase1map()));
+    for (const std::string& map : maps) old.push_back(readbytes(map));
+    // Each alone: the block and the map that the batch must give.
+    for (size_t i = 0; i < maps.size(); ++i) {
+      auto r = run({"--fix", maps[i]}, systemio());
+      blocks.push_back(r.out);
+      mended.push_back(readbytes(maps[i]));
+      testing::writebytes(maps[i], old[i]);
+      std::filesystem::remove(maps[i] + ".bak");
+    }
+  }
+  testing::Checked run(std::vector<std::string> words, FileIo& io) {
+    words.insert(words.begin(), "torvanel-check");
+    std::vector<std::string_view> views(words.begin(), words.end());
+    std::ostringstream out, err;
+    int status = check::runcheck(views, out, err, io);
+    return {status, out.str(), err.str(), {}};
+  }
+  testing::Checked batch(FileIo& io) { return run({"--fix", maps[0], maps[1], maps[2]}, io); }
+
+  // What is in the folders besides the maps and their backups.
+  std::vector<std::string> leftovers() const {
+    auto names = strayfiles({"level.map", "level.map.bak", "clean.map", "sub"});
+    for (const auto& entry : std::filesystem::directory_iterator(path("sub"))) {
+      std::string name = entry.path().filename().string();
+      if (name != "other.map" && name != "other.map.bak") names.push_back("sub/" + name);
+    }
+    return names;
+  }
+
+  std::vector<std::string> maps{mappath(), path("clean.map"), path("sub/other.map")};
+  std::vector<std::vector<uint8_t>> old, mended;
+  std::vector<std::string> blocks;
+};
+
+// What the two maps to mend hold at each flush: "o" as they were, "n" mended.
+class FlushWatchingIo : public FileIo {
+ public:
+  explicit FlushWatchingIo(std::vector<std::string> maps, std::vector<std::vector<uint8_t>> old)
+      : maps_(std::move(maps)), old_(std::move(old)) {}
+  int fsync(int fd) override {
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string state;
+    for (size_t i = 0; i < maps_.size(); ++i) state += readbytes(maps_[i]) == old_[i] ? "o" : "n";
+    (S_ISDIR(st.st_mode) ? folders : files).push_back(state);
+    return FileIo::fsync(fd);
+  }
+  std::vector<std::string> files, folders;
+
+ private:
+  std::vector<std::string> maps_;
+  std::vector<std::vector<uint8_t>> old_;
+};
+
+// Every backup and temporary file is flushed before any map is replaced, and each folder is
+// synced once, after all are; the report is each map's block as a run on it alone tells it,
+// "written:" and all, then the summary.
+TEST_F(FixBatch, FlushesEveryFileBeforeItReplacesOneAndEachFolderOnce) {
+  EXPECT_NE(blocks[1].find("\nnothing to mend; nothing written\n"), std::string::npos) << blocks[1];
+  FlushWatchingIo io({maps[0], maps[2]}, {old[0], old[2]});
+  auto r = batch(io);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(io.files, std::vector<std::string>(4, "oo"));  // two backups, two maps
+  EXPECT_EQ(io.folders, (std::vector<std::string>{"nn", "nn"}));
+  EXPECT_TRUE(r.out.starts_with(blocks[0] + "\n" + blocks[1] + "\n" + blocks[2] + "\nsummary:\n"))
+      << r.out;
+  EXPECT_EQ(r.err, "");
+  for (size_t i = 0; i < maps.size(); ++i) EXPECT_EQ(readbytes(maps[i]), mended[i]) << maps[i];
+  EXPECT_EQ(readbytes(maps[0] + ".bak"), old[0]);
+  EXPECT_EQ(readbytes(maps[2] + ".bak"), old[2]);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A map whose backup cannot be made is not written, and says so; the others are.
+TEST_F(FixBatch, AMapThatCannotBeWrittenLeavesTheOthersToBe) {
+  std::filesystem::create_directory(maps[0] + ".bak");
+  auto r = batch(systemio());
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "torvanel-check: cannot write " + maps[0] + ".bak, nothing written\n");
+  EXPECT_EQ(readbytes(maps[0]), old[0]);
+  EXPECT_EQ(r.out.find("written: " + maps[0]), std::string::npos) << r.out;
+  EXPECT_EQ(readbytes(maps[2]), mended[2]);
+  EXPECT_NE(r.out.find("\nwritten: " + maps[2] + ", the map as it was in " + maps[2] + ".bak\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// Dies by SIGKILL at the fsync numbered `at` (from 1), where no handler can run.
+class KillAtFsync : public FileIo {
+ public:
+  explicit KillAtFsync(int at) : at_(at) {}
+  int fsync(int fd) override {
+    if (++count_ == at_) std::raise(SIGKILL);
+    return FileIo::fsync(fd);
+  }
+
+ private:
+  int at_, count_ = 0;
+};
+
+// A batch killed at any of its flushes leaves each map as it was or mended and each backup
+// absent or the map as it was; the next batch tidies what the kill left and mends the rest.
+TEST_F(FixBatch, AKillAtAnyFlushLeavesEachMapOldOrNew) {
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    for (size_t i = 0; i < maps.size(); ++i) {
+      testing::writebytes(maps[i], old[i]);
+      std::filesystem::remove(maps[i] + ".bak");
+    }
+    pid_t child = ::fork();
+    if (child == 0) {
+      KillAtFsync io(at);
+      ::_exit(batch(io).status);
+    }
+    int wait = 0;
+    ::waitpid(child, &wait, 0);
+    for (size_t i : {size_t{0}, size_t{2}}) {
+      auto now = readbytes(maps[i]);
+      EXPECT_TRUE(now == old[i] || now == mended[i]) << maps[i];
+      if (std::filesystem::exists(maps[i] + ".bak")) {
+        EXPECT_EQ(readbytes(maps[i] + ".bak"), old[i]);
+      }
+    }
+    auto again = batch(systemio());
+    EXPECT_LE(again.status, 1) << again.err;
+    for (size_t i = 0; i < maps.size(); ++i) EXPECT_EQ(readbytes(maps[i]), mended[i]) << maps[i];
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    if (WIFEXITED(wait)) break;  // no flush was left to kill it at
+    EXPECT_EQ(WTERMSIG(wait), SIGKILL);
+    ASSERT_LT(at, 20);
+  }
 }
 
 TEST_F(Fix, WaitsForAnEditingRunOnTheMap) {
