@@ -670,6 +670,44 @@ TEST_F(FixBatch, AKillAtAnyFlushLeavesEachMapOldOrNew) {
   }
 }
 
+// Raises SIGTERM at the flush numbered `at` (from 1): the batch holds it back.
+class TerminateAtFsync : public FileIo {
+ public:
+  explicit TerminateAtFsync(int at) : at_(at) {}
+  int fsync(int fd) override {
+    if (++count_ == at_) std::raise(SIGTERM);
+    return FileIo::fsync(fd);
+  }
+
+ private:
+  int at_, count_ = 0;
+};
+
+// A signal that comes while the files are flushed ends the run before any map is replaced,
+// with no temporary file left; one that comes once they are being replaced waits for all.
+TEST_F(FixBatch, ASignalDuringTheFlushesEndsTheRunWithEveryMapAsItWas) {
+  for (int at : {1, 4, 5}) {
+    SCOPED_TRACE(at);
+    pid_t child = ::fork();
+    if (child == 0) {
+      TerminateAtFsync io(at);
+      ::_exit(batch(io).status);
+    }
+    int wait = 0;
+    ::waitpid(child, &wait, 0);
+    EXPECT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGTERM);
+    bool replaced = at > 4;  // the fifth flush is a folder's, once the maps are in place
+    for (size_t i = 0; i < maps.size(); ++i)
+      EXPECT_EQ(readbytes(maps[i]), replaced ? mended[i] : old[i]) << maps[i];
+    EXPECT_EQ(std::filesystem::exists(maps[0] + ".bak"), replaced);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    for (size_t i = 0; i < maps.size(); ++i) {
+      testing::writebytes(maps[i], old[i]);
+      std::filesystem::remove(maps[i] + ".bak");
+    }
+  }
+}
+
 TEST_F(Fix, WaitsForAnEditingRunOnTheMap) {
   writemap(demomap());
   testing::Checked r;
