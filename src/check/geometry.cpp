@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 #include "map/references.h"
 
@@ -205,6 +204,23 @@ bool segmentsmeet(Point a, Point b, Point c, Point d) {
 
 namespace {
 
+// A sector's walls as a range of wall numbers.
+struct SectorWalls {
+  struct Next {
+    int k;
+    int operator*() const { return k; }
+    Next& operator++() {
+      ++k;
+      return *this;
+    }
+    bool operator!=(const Next& other) const { return k != other.k; }
+  };
+  explicit SectorWalls(const sectortype& s) : first(s.wallptr), last(s.wallptr + s.wallnum) {}
+  Next begin() const { return {first}; }
+  Next end() const { return {last}; }
+  int first, last;  // last: one past the last wall
+};
+
 // Sectors with at least this many walls are tested by bands.
 constexpr int kBandedWalls = 64;
 
@@ -235,12 +251,12 @@ bool holdsamong(const Map& map, const Walls& walls, Point p) {
 
 bool holds(const Map& map, int16_t sector, Point p) {
   const sectortype& s = map.sector(sector);
-  return holdsamong(map, std::views::iota(int{s.wallptr}, s.wallptr + s.wallnum), p);
+  return holdsamong(map, SectorWalls(s), p);
 }
 
 SectorIndex::WallBands SectorIndex::bandsof(const Map& map, int16_t sector) {
   const sectortype& s = map.sector(sector);
-  auto walls = std::views::iota(int{s.wallptr}, s.wallptr + s.wallnum);
+  SectorWalls walls(s);
   auto span = [&map](int k) {
     int32_t y = map.wall(k).y, y2 = map.wall(map.wall(k).point2).y;
     return std::pair{std::min(y, y2), std::max(y, y2)};
