@@ -456,11 +456,11 @@ class MapRun {
     out.file.emplace(io_, path_, out.newimage->pieces(), false);
   }
 
-  // Each flushed to disk; a backup that cannot be is told, and the map is not written.
+  // Each flushed to disk; a file that cannot be is told, and the map is not written.
   void flush() {
     Outgoing& out = *outgoing_;
     if (out.backup && !out.backup->flush()) return backupfailed();
-    if (out.file) out.file->flush();
+    if (out.file && !out.file->flush()) return mapfailed();
   }
 
   // The temporary files dropped unplaced, the map and the backup as they were.
@@ -476,11 +476,7 @@ class MapRun {
     if (out.backup && !out.backup->place()) return backupfailed();
     if (!out.file) return;
     WriteResult result = out.file->place();
-    if (result != WriteResult::written && result != WriteResult::closefailed) {
-      err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
-      out.failed = true;
-      out.backup.reset();
-    }
+    if (result != WriteResult::written && result != WriteResult::closefailed) mapfailed();
   }
 
   // The folders whose entries the write renamed.
@@ -516,6 +512,12 @@ class MapRun {
 
   void backupfailed() {
     err_ << "torvanel-check: cannot write " << path_ << ".bak, nothing written\n";
+    drop();
+    outgoing_->failed = true;
+  }
+  // The older backup is put back.
+  void mapfailed() {
+    err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
     drop();
     outgoing_->failed = true;
   }

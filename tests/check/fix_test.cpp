@@ -624,6 +624,36 @@ TEST_F(FixBatch, AMapThatCannotBeWrittenLeavesTheOthersToBe) {
       << r.out;
 }
 
+// Fails the fsync numbered `at` (from 1), as a disk that cannot take the data would.
+class FailAtFsync : public FileIo {
+ public:
+  explicit FailAtFsync(int at) : at_(at) {}
+  int fsync(int fd) override {
+    if (++count_ == at_) {
+      errno = EIO;
+      return -1;
+    }
+    return FileIo::fsync(fd);
+  }
+
+ private:
+  int at_, count_ = 0;
+};
+
+// The flush of the first map's new contents fails (the second flush: its backup's comes
+// first): that map and its backup stay as they were, the other map is written.
+TEST_F(FixBatch, AFailedFlushLeavesThatMapAsItWas) {
+  FailAtFsync io(2);
+  auto r = batch(io);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "torvanel-check: cannot write " + maps[0] + ", the map is as it was\n");
+  EXPECT_EQ(readbytes(maps[0]), old[0]);
+  EXPECT_FALSE(std::filesystem::exists(maps[0] + ".bak"));
+  EXPECT_EQ(readbytes(maps[2]), mended[2]);
+  EXPECT_EQ(readbytes(maps[2] + ".bak"), old[2]);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
 // Dies by SIGKILL at the fsync numbered `at` (from 1), where no handler can run.
 class KillAtFsync : public FileIo {
  public:
