@@ -23,6 +23,30 @@ const SectorIndex& MapFacts::index() {
   return *index_;
 }
 
+std::span<const WallLoop> MapFacts::loops(int16_t s) {
+  if (loopstart_.empty()) {
+    loopstart_.reserve(map_.sectors.size() + 1);
+    loopstart_.push_back(0);
+    std::vector<WallLoop> one;
+    for (int16_t k = 0; k < map_.numsectors(); ++k) {
+      if (index().readable(k)) {
+        loopsof(map_, k, one);
+        loops_.insert(loops_.end(), one.begin(), one.end());
+      }
+      loopstart_.push_back(static_cast<uint32_t>(loops_.size()));
+    }
+  }
+  auto at = static_cast<size_t>(s);
+  return std::span(loops_).subspan(loopstart_[at], loopstart_[at + 1] - loopstart_[at]);
+}
+
+const Nesting& MapFacts::nesting(int16_t s) {
+  if (nestings_.empty()) nestings_.resize(map_.sectors.size());
+  auto& nest = nestings_[static_cast<size_t>(s)];
+  if (!nest) nest = check::nesting(map_, loops(s));
+  return *nest;
+}
+
 bool MapFacts::soundranges() {
   if (soundranges_) return *soundranges_;
   std::vector<uint8_t> claimed(map_.walls.size(), 0);

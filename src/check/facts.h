@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class MapFacts {
   const EdgeIndex& edges();
   // Which sector holds a point.
   const SectorIndex& index();
+  // The wall loops of a readable sector (see loopsof), worked out for every sector at once.
+  std::span<const WallLoop> loops(int16_t s);
+  // How the loops of a readable sector lie in each other (see nesting).
+  const Nesting& nesting(int16_t s);
   // Every sector's range sound: no finding of the sector-range kind.
   bool soundranges();
   // How many sound sprites are filed under sector s.
@@ -46,6 +51,10 @@ class MapFacts {
   std::optional<std::vector<int16_t>> owners_;
   std::optional<EdgeIndex> edges_;
   std::optional<SectorIndex> index_;
+  // Every readable sector's loops, those of sector s at loops_[loopstart_[s] .. loopstart_[s + 1]).
+  std::vector<WallLoop> loops_;
+  std::vector<uint32_t> loopstart_;
+  std::vector<std::optional<Nesting>> nestings_;
   std::optional<bool> soundranges_;
   std::optional<std::vector<int>> soundsprites_;
   std::optional<std::vector<std::optional<int16_t>>> homes_;

@@ -91,7 +91,7 @@ Box boxof(const Map& map, const WallLoop& loop) {
 
 namespace {
 
-std::vector<Box> boxesof(const Map& map, const std::vector<WallLoop>& loops) {
+std::vector<Box> boxesof(const Map& map, std::span<const WallLoop> loops) {
   std::vector<Box> boxes;
   boxes.reserve(loops.size());
   for (const WallLoop& loop : loops) boxes.push_back(boxof(map, loop));
@@ -121,12 +121,19 @@ Point middle(const Map& map, int16_t k) {
 // starts with or which way it runs; a loop that runs wholly along the other is not inside
 // it.
 bool liesinside(const Map& map, const WallLoop& inner, const WallLoop& outer, const Box& box) {
+  auto lower = [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
+  auto inside = [&](Point m) { return box.contains(m) && insideloop(map, outer, m); };
+  // Mostly the lowest middle is not on `outer`: found in one pass, without sorting them all.
+  Point lowest = middle(map, inner.first);
+  for (int16_t k = inner.first; k <= inner.last; ++k) {
+    if (Point m = middle(map, k); lower(m, lowest)) lowest = m;
+  }
+  if (!onloop(map, outer, lowest)) return inside(lowest);
   std::vector<Point> middles;
   for (int16_t k = inner.first; k <= inner.last; ++k) middles.push_back(middle(map, k));
-  std::sort(middles.begin(), middles.end(),
-            [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::sort(middles.begin(), middles.end(), lower);
   for (Point m : middles) {
-    if (!onloop(map, outer, m)) return box.contains(m) && insideloop(map, outer, m);
+    if (!onloop(map, outer, m)) return inside(m);
   }
   return false;
 }
@@ -146,7 +153,7 @@ bool loopscross(const Map& map, const WallLoop& one, const WallLoop& other) {
 
 }  // namespace
 
-bool anycross(const Map& map, const std::vector<WallLoop>& loops) {
+bool anycross(const Map& map, std::span<const WallLoop> loops) {
   std::vector<Box> boxes = boxesof(map, loops);
   auto overlap = [](const Box& a, const Box& b) {
     return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
@@ -165,28 +172,26 @@ bool anycross(const Map& map, const std::vector<WallLoop>& loops) {
   return crossed;
 }
 
-Nesting nesting(const Map& map, const std::vector<WallLoop>& loops) {
+Nesting nesting(const Map& map, std::span<const WallLoop> loops) {
   size_t n = loops.size();
   std::vector<Box> boxes = boxesof(map, loops);
   BoxGrid grid(boxes);
-  std::vector<std::vector<int>> holders(n);
+  std::vector<std::pair<size_t, int>> holders;  // (loop, a loop it lies inside)
   Nesting nest{std::vector<int>(n, 0), std::vector<int>(n, -1)};
   for (size_t i = 0; i < n; ++i) {
     grid.at(boxes[i].low, [&](size_t j) {
       if (i != j && boxes[j].contains(boxes[i].low) && boxes[j].contains(boxes[i].high) &&
           liesinside(map, loops[i], loops[j], boxes[j])) {
-        holders[i].push_back(static_cast<int>(j));
+        holders.emplace_back(i, static_cast<int>(j));
+        ++nest.depth[i];
       }
       return false;
     });
-    nest.depth[i] = static_cast<int>(holders[i].size());
   }
-  for (size_t i = 0; i < n; ++i) {
-    for (int h : holders[i]) {
-      if (nest.parent[i] == -1 ||
-          nest.depth[static_cast<size_t>(h)] > nest.depth[static_cast<size_t>(nest.parent[i])])
-        nest.parent[i] = h;
-    }
+  for (auto [i, h] : holders) {
+    if (nest.parent[i] == -1 ||
+        nest.depth[static_cast<size_t>(h)] > nest.depth[static_cast<size_t>(nest.parent[i])])
+      nest.parent[i] = h;
   }
   return nest;
 }

@@ -77,9 +77,9 @@ struct Nesting {
   std::vector<int> depth;   // of each loop: how many of the others it lies inside
   std::vector<int> parent;  // the innermost of those, -1 for none
 };
-Nesting nesting(const Map& map, const std::vector<WallLoop>& loops);
+Nesting nesting(const Map& map, std::span<const WallLoop> loops);
 // Whether a wall of one of the loops crosses a wall of another.
-bool anycross(const Map& map, const std::vector<WallLoop>& loops);
+bool anycross(const Map& map, std::span<const WallLoop> loops);
 
 // Twice the signed area of the triangle abc: positive when c lies right of the line from a to
 // b, as the inside of an outline lies right of its walls.

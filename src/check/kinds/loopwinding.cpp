@@ -25,12 +25,11 @@ std::vector<Misround> misround(MapFacts& facts) {
   const Map& map = facts.map();
   const std::vector<int16_t>& misplaced = misplacedloops(facts);
   std::vector<Misround> found;
-  std::vector<WallLoop> loops;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     if (!facts.index().readable(s)) continue;
-    loopsof(map, s, loops);
+    auto loops = facts.loops(s);
     if (loops.size() == 1 && loops[0].area2 >= 0) continue;
-    Nesting nest = nesting(map, loops);
+    const Nesting& nest = facts.nesting(s);
     for (size_t i = 0; i < loops.size(); ++i) {
       bool outline = nest.depth[i] % 2 == 0;
       if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;

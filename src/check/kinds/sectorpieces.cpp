@@ -27,16 +27,16 @@ struct Pieces {
 // The outline that each loop goes with: itself, or the innermost outline around it, or the
 // first outline of the sector. A hole that belongs to another sector is no outline here: the
 // wrong-loop kind moves it.
-std::optional<Pieces> piecesof(const Map& map, int16_t s, const std::vector<int16_t>& misplaced) {
-  std::vector<WallLoop> loops;
-  loopsof(map, s, loops);
+std::optional<Pieces> piecesof(MapFacts& facts, int16_t s, const std::vector<int16_t>& misplaced) {
+  const Map& map = facts.map();
+  auto loops = facts.loops(s);
   if (loops.size() < 2) return std::nullopt;
-  Nesting nest = nesting(map, loops);
+  const Nesting& nest = facts.nesting(s);
   auto isoutline = [&](size_t i) {
     return nest.depth[i] % 2 == 0 && loops[i].area2 != 0 &&
            !std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first);
   };
-  Pieces p{s, loops, std::vector<size_t>(loops.size()), {}, false};
+  Pieces p{s, {loops.begin(), loops.end()}, std::vector<size_t>(loops.size()), {}, false};
   for (size_t i = 0; i < loops.size(); ++i) {
     if (isoutline(i)) p.outlines.push_back(i);
   }
@@ -56,7 +56,7 @@ std::vector<Pieces> sectorsinpieces(MapFacts& facts) {
   std::vector<Pieces> found;
   for (int16_t s = 0; s < facts.map().numsectors(); ++s) {
     if (!facts.index().readable(s)) continue;
-    if (auto p = piecesof(facts.map(), s, misplaced)) found.push_back(std::move(*p));
+    if (auto p = piecesof(facts, s, misplaced)) found.push_back(std::move(*p));
   }
   return found;
 }

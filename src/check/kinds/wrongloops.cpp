@@ -31,7 +31,7 @@ struct LoopMove {
 class Outlines {
  public:
   Outlines() = default;  // of no sector
-  Outlines(const Map& map, const std::vector<WallLoop>& loops) {
+  Outlines(const Map& map, std::span<const WallLoop> loops) {
     for (const WallLoop& loop : loops) {
       if (loop.area2 <= 0) continue;
       outlines_.push_back(loop);
@@ -57,7 +57,7 @@ class Outlines {
 // Whether another loop of the sector lies inside `hole`: then it is an outline drawn the other
 // way round, around the sector's own holes, and moving it would leave those holes behind.
 // `probes` holds a point beside each loop's first wall, on its area's side, filed in `filed`.
-bool enclosesanother(const std::vector<WallLoop>& loops, const std::vector<Box>& probes,
+bool enclosesanother(std::span<const WallLoop> loops, const std::vector<Box>& probes,
                      const BoxGrid& filed, const WallLoop& hole, const Map& map) {
   Box box = boxof(map, hole);
   bool encloses = false;
@@ -96,12 +96,11 @@ struct Around {
   Outlines outlines;
 };
 
-// The loops of one sector; `loops` and `around` are the caller's, reused from sector to sector.
-void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<WallLoop>& loops,
-                 Around& around) {
+// The loops of one sector; `around` is the caller's, kept from sector to sector.
+void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) {
   const Map& map = facts.map();
   const SectorIndex& index = facts.index();
-  loopsof(map, ss, loops);
+  auto loops = facts.loops(ss);
   auto has = [&loops](auto sign) {
     return std::any_of(loops.begin(), loops.end(),
                        [&](const WallLoop& l) { return sign(l.area2); });
@@ -135,11 +134,7 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<Wall
       continue;
     }
     auto os = index.sectorat(p, ss);
-    if (os && *os != around.sector) {
-      std::vector<WallLoop> theirs;
-      loopsof(map, *os, theirs);
-      around = {*os, Outlines(map, theirs)};
-    }
+    if (os && *os != around.sector) around = {*os, Outlines(map, facts.loops(*os))};
     if (!os || !around.outlines.hold(map, p)) {
       found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
                                    ss, hole.first, hole.last));
@@ -152,10 +147,9 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, std::vector<Wall
 
 Misplaced misplacedholes(MapFacts& facts) {
   Misplaced found;
-  std::vector<WallLoop> loops;
   Around around;
   for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
-    if (facts.index().readable(ss)) sectorholes(facts, ss, found, loops, around);
+    if (facts.index().readable(ss)) sectorholes(facts, ss, found, around);
   }
   return found;
 }
