@@ -91,10 +91,12 @@ std::vector<std::pair<int16_t, std::vector<int16_t>>> claimedtwice(const Map& ma
 Group walllinks(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::walllinks, {}, {}, {}};
+  const EdgeIndex& edges = facts.edges();
+  const auto& owners = facts.owners();
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
-    if (pairedwith(map, facts.edges(), facts.owners(), w) != -1) continue;  // a zero-width pair
+    if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair
     std::string fault = linkfault(facts, w);
     if (fault.empty()) continue;
     std::vector<Record> records{{Table::walls, w}};
