@@ -259,7 +259,7 @@ bool holds(const Map& map, int16_t sector, Point p) {
   return holdsamong(map, SectorWalls(s), p);
 }
 
-SectorIndex::WallBands SectorIndex::bandsof(const Map& map, int16_t sector) {
+std::optional<SectorIndex::WallBands> SectorIndex::bandsof(const Map& map, int16_t sector) {
   const sectortype& s = map.sector(sector);
   SectorWalls walls(s);
   auto span = [&map](int k) {
@@ -269,19 +269,18 @@ SectorIndex::WallBands SectorIndex::bandsof(const Map& map, int16_t sector) {
   WallBands bands;
   bands.lowy = INT64_MAX;
   bands.highy = INT64_MIN;
+  int64_t spanned = 0;  // the walls' heights, added up
   for (int k : walls) {
     bands.lowy = std::min<int64_t>(bands.lowy, span(k).first);
     bands.highy = std::max<int64_t>(bands.highy, span(k).second);
+    spanned += int64_t{span(k).second} - span(k).first;
   }
-  // About two walls a band; fewer bands while walls that span many of them would file more
-  // than 16 entries a wall.
-  auto entries = [&] {
-    size_t total = 0;
-    for (int k : walls) total += bands.band(span(k).second) - bands.band(span(k).first) + 1;
-    return total;
-  };
-  bands.count = std::min<int64_t>(s.wallnum / 2, bands.highy - bands.lowy + 1);
-  while (bands.count > 1 && entries() > 16 * size_t(s.wallnum)) bands.count /= 2;
+  // As many bands as file each wall in about two of them, at most one for two walls: walls
+  // that run the whole height would be filed in every band and gain nothing.
+  int64_t height = bands.highy - bands.lowy + 1;
+  bands.count = std::min<int64_t>(
+      {s.wallnum / 2, height, s.wallnum * height / std::max<int64_t>(spanned, 1)});
+  if (bands.count < 2) return std::nullopt;
   bands.start.assign(static_cast<size_t>(bands.count) + 1, 0);
   for (int k : walls) {
     for (size_t b = bands.band(span(k).first); b <= bands.band(span(k).second); ++b) {
@@ -376,9 +375,10 @@ SectorIndex::SectorIndex(const Map& map)
       grid_(boxes_),
       bandsat_(map.sectors.size(), -1) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (readable_[static_cast<size_t>(s)] && map.sector(s).wallnum >= kBandedWalls) {
+    if (!readable_[static_cast<size_t>(s)] || map.sector(s).wallnum < kBandedWalls) continue;
+    if (auto bands = bandsof(map, s)) {
       bandsat_[static_cast<size_t>(s)] = static_cast<int32_t>(bands_.size());
-      bands_.push_back(bandsof(map, s));
+      bands_.push_back(std::move(*bands));
     }
   }
 }

@@ -186,7 +186,8 @@ class SectorIndex {
       return static_cast<size_t>((y - lowy) * count / (highy - lowy + 1));
     }
   };
-  static WallBands bandsof(const Map& map, int16_t sector);
+  // None where the walls run so much of the sector's height that bands would not help.
+  static std::optional<WallBands> bandsof(const Map& map, int16_t sector);
   bool holds(int16_t sector, Point p) const;
 
   const Map& map_;

@@ -213,23 +213,28 @@ nlohmann::json textjson(const std::optional<std::string>& text) {
   return text ? nlohmann::json(validutf8(*text)) : nlohmann::json(nullptr);
 }
 
+// A group's lines, made whole before they go out: a stream takes each piece of a line as a
+// call of its own, and a group may hold thousands of lines.
+std::string grouptext(const Group& group, const std::string& map) {
+  const KindRow& kind = info(group.kind);
+  int n = static_cast<int>(group.findings.size());
+  std::string text;
+  auto line = [&text](std::string_view lead, std::string_view rest) {
+    text.append(lead).append(rest).push_back('\n');
+  };
+  text.append("\n").append(kind.title).append(": ");
+  line(n == 0 ? "none" : plural(n, kind.severity == Severity::error ? "error" : "warning"), "");
+  for (const Finding& finding : group.findings) line("  ", finding.message);
+  for (const std::string& note : group.notes) line("  note: ", note);
+  if (n == 0) return text;
+  line("  mend: ", mendline(group, map));
+  std::string run = "  run: torvanel " + map + " ";
+  for (const std::string& command : group.commands) line(run, command);
+  return text;
+}
+
 void printgroups(std::ostream& out, const std::vector<Group>& groups, const std::string& map) {
-  for (const Group& group : groups) {
-    const KindRow& kind = info(group.kind);
-    out << "\n" << kind.title << ": ";
-    int n = static_cast<int>(group.findings.size());
-    if (n == 0) {
-      out << "none\n";
-    } else {
-      out << plural(n, kind.severity == Severity::error ? "error" : "warning") << "\n";
-    }
-    for (const Finding& finding : group.findings) out << "  " << finding.message << "\n";
-    for (const std::string& note : group.notes) out << "  note: " << note << "\n";
-    if (n == 0) continue;
-    out << "  mend: " << mendline(group, map) << "\n";
-    for (const std::string& command : group.commands)
-      out << "  run: torvanel " << map << " " << command << "\n";
-  }
+  for (const Group& group : groups) out << grouptext(group, map);
   Counts c = count(groups);
   if (c.errors + c.warnings == 0) {
     out << "\nno findings\n";
