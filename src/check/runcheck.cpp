@@ -213,28 +213,44 @@ nlohmann::json textjson(const std::optional<std::string>& text) {
   return text ? nlohmann::json(validutf8(*text)) : nlohmann::json(nullptr);
 }
 
-// A group's lines, made whole before they go out: a stream takes each piece of a line as a
-// call of its own, and a group may hold thousands of lines.
-std::string grouptext(const Group& group, const std::string& map) {
-  const KindRow& kind = info(group.kind);
-  int n = static_cast<int>(group.findings.size());
-  std::string text;
-  auto line = [&text](std::string_view lead, std::string_view rest) {
-    text.append(lead).append(rest).push_back('\n');
-  };
-  text.append("\n").append(kind.title).append(": ");
-  line(n == 0 ? "none" : plural(n, kind.severity == Severity::error ? "error" : "warning"), "");
-  for (const Finding& finding : group.findings) line("  ", finding.message);
-  for (const std::string& note : group.notes) line("  note: ", note);
-  if (n == 0) return text;
-  line("  mend: ", mendline(group, map));
-  std::string run = "  run: torvanel " + map + " ";
-  for (const std::string& command : group.commands) line(run, command);
-  return text;
-}
+// The report's lines go to the stream some pages at a time: a stream takes each piece of a
+// line as a call of its own, and a group may hold thousands of lines.
+class Lines {
+ public:
+  explicit Lines(std::ostream& out) : out_(out) {}
+  ~Lines() { out_ << text_; }
+  void add(std::string_view lead, std::string_view rest = {}) {
+    text_.append(lead).append(rest).push_back('\n');
+    if (text_.size() >= kPages) {
+      out_ << text_;
+      text_.clear();
+    }
+  }
+
+ private:
+  static constexpr size_t kPages = 64 << 10;
+  std::ostream& out_;
+  std::string text_;
+};
 
 void printgroups(std::ostream& out, const std::vector<Group>& groups, const std::string& map) {
-  for (const Group& group : groups) out << grouptext(group, map);
+  {
+    Lines lines(out);
+    for (const Group& group : groups) {
+      const KindRow& kind = info(group.kind);
+      int n = static_cast<int>(group.findings.size());
+      lines.add("");
+      lines.add(
+          std::string(kind.title) + ": " +
+          (n == 0 ? "none" : plural(n, kind.severity == Severity::error ? "error" : "warning")));
+      for (const Finding& finding : group.findings) lines.add("  ", finding.message);
+      for (const std::string& note : group.notes) lines.add("  note: ", note);
+      if (n == 0) continue;
+      lines.add("  mend: ", mendline(group, map));
+      std::string run = "  run: torvanel " + map + " ";
+      for (const std::string& command : group.commands) lines.add(run, command);
+    }
+  }
   Counts c = count(groups);
   if (c.errors + c.warnings == 0) {
     out << "\nno findings\n";
