@@ -543,9 +543,8 @@ class FixBatch : public Fix {
       auto r = run({"--fix", maps[i]}, systemio());
       blocks.push_back(r.out);
       mended.push_back(readbytes(maps[i]));
-      testing::writebytes(maps[i], old[i]);
-      std::filesystem::remove(maps[i] + ".bak");
     }
+    restore();
   }
   testing::Checked run(std::vector<std::string> words, FileIo& io) {
     words.insert(words.begin(), "torvanel-check");
@@ -555,6 +554,21 @@ class FixBatch : public Fix {
     return {status, out.str(), err.str(), {}};
   }
   testing::Checked batch(FileIo& io) { return run({"--fix", maps[0], maps[1], maps[2]}, io); }
+  // The batch in a child that reads and writes through `io`; its wait status.
+  int batchinchild(FileIo& io) {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(batch(io).status);
+    int wait = 0;
+    ::waitpid(child, &wait, 0);
+    return wait;
+  }
+  // The maps as they were, without backups.
+  void restore() {
+    for (size_t i = 0; i < maps.size(); ++i) {
+      testing::writebytes(maps[i], old[i]);
+      std::filesystem::remove(maps[i] + ".bak");
+    }
+  }
 
   // What is in the folders besides the maps and their backups.
   std::vector<std::string> leftovers() const {
@@ -624,26 +638,31 @@ TEST_F(FixBatch, AMapThatCannotBeWrittenLeavesTheOthersToBe) {
       << r.out;
 }
 
-// Fails the fsync numbered `at` (from 1), as a disk that cannot take the data would.
-class FailAtFsync : public FileIo {
+// At the fsync numbered `at` (from 1): raises `signal` (SIGKILL: where no handler can run,
+// SIGTERM: which the batch holds back), or with none, fails as a disk that cannot take the
+// data would.
+class AtFsync : public FileIo {
  public:
-  explicit FailAtFsync(int at) : at_(at) {}
+  AtFsync(int at, int signal) : at_(at), signal_(signal) {}
   int fsync(int fd) override {
     if (++count_ == at_) {
-      errno = EIO;
-      return -1;
+      if (signal_ == 0) {
+        errno = EIO;
+        return -1;
+      }
+      std::raise(signal_);
     }
     return FileIo::fsync(fd);
   }
 
  private:
-  int at_, count_ = 0;
+  int at_, signal_, count_ = 0;
 };
 
 // The flush of the first map's new contents fails (the second flush: its backup's comes
 // first): that map and its backup stay as they were, the other map is written.
 TEST_F(FixBatch, AFailedFlushLeavesThatMapAsItWas) {
-  FailAtFsync io(2);
+  AtFsync io(2, 0);
   auto r = batch(io);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "torvanel-check: cannot write " + maps[0] + ", the map is as it was\n");
@@ -654,35 +673,14 @@ TEST_F(FixBatch, AFailedFlushLeavesThatMapAsItWas) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
-// Dies by SIGKILL at the fsync numbered `at` (from 1), where no handler can run.
-class KillAtFsync : public FileIo {
- public:
-  explicit KillAtFsync(int at) : at_(at) {}
-  int fsync(int fd) override {
-    if (++count_ == at_) std::raise(SIGKILL);
-    return FileIo::fsync(fd);
-  }
-
- private:
-  int at_, count_ = 0;
-};
-
 // A batch killed at any of its flushes leaves each map as it was or mended and each backup
 // absent or the map as it was; the next batch tidies what the kill left and mends the rest.
 TEST_F(FixBatch, AKillAtAnyFlushLeavesEachMapOldOrNew) {
   for (int at = 1;; ++at) {
     SCOPED_TRACE(at);
-    for (size_t i = 0; i < maps.size(); ++i) {
-      testing::writebytes(maps[i], old[i]);
-      std::filesystem::remove(maps[i] + ".bak");
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-      KillAtFsync io(at);
-      ::_exit(batch(io).status);
-    }
-    int wait = 0;
-    ::waitpid(child, &wait, 0);
+    restore();
+    AtFsync io(at, SIGKILL);
+    int wait = batchinchild(io);
     for (size_t i : {size_t{0}, size_t{2}}) {
       auto now = readbytes(maps[i]);
       EXPECT_TRUE(now == old[i] || now == mended[i]) << maps[i];
@@ -700,41 +698,20 @@ TEST_F(FixBatch, AKillAtAnyFlushLeavesEachMapOldOrNew) {
   }
 }
 
-// Raises SIGTERM at the flush numbered `at` (from 1): the batch holds it back.
-class TerminateAtFsync : public FileIo {
- public:
-  explicit TerminateAtFsync(int at) : at_(at) {}
-  int fsync(int fd) override {
-    if (++count_ == at_) std::raise(SIGTERM);
-    return FileIo::fsync(fd);
-  }
-
- private:
-  int at_, count_ = 0;
-};
-
 // A signal that comes while the files are flushed ends the run before any map is replaced,
 // with no temporary file left; one that comes once they are being replaced waits for all.
 TEST_F(FixBatch, ASignalDuringTheFlushesEndsTheRunWithEveryMapAsItWas) {
   for (int at : {1, 4, 5}) {
     SCOPED_TRACE(at);
-    pid_t child = ::fork();
-    if (child == 0) {
-      TerminateAtFsync io(at);
-      ::_exit(batch(io).status);
-    }
-    int wait = 0;
-    ::waitpid(child, &wait, 0);
+    AtFsync io(at, SIGTERM);
+    int wait = batchinchild(io);
     EXPECT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGTERM);
     bool replaced = at > 4;  // the fifth flush is a folder's, once the maps are in place
     for (size_t i = 0; i < maps.size(); ++i)
       EXPECT_EQ(readbytes(maps[i]), replaced ? mended[i] : old[i]) << maps[i];
     EXPECT_EQ(std::filesystem::exists(maps[0] + ".bak"), replaced);
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
-    for (size_t i = 0; i < maps.size(); ++i) {
-      testing::writebytes(maps[i], old[i]);
-      std::filesystem::remove(maps[i] + ".bak");
-    }
+    restore();
   }
 }
 
