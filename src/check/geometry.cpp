@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/integers.h"
 #include "map/references.h"
 
 namespace torvanel::check {
@@ -349,12 +350,9 @@ std::vector<Box> sectorboxes(const Map& map, const std::vector<bool>& readable) 
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     if (!readable[static_cast<size_t>(s)]) continue;
     const sectortype& sector = map.sector(s);
-    Box& box = boxes[static_cast<size_t>(s)];
-    for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
-      Point p = startof(map, k);
-      box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y)};
-      box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y)};
-    }
+    // All of its walls as one run, as a loop's box is taken.
+    WallLoop walls{sector.wallptr, narrow16(sector.wallptr + sector.wallnum - 1), 0};
+    boxes[static_cast<size_t>(s)] = boxof(map, walls);
   }
   return boxes;
 }

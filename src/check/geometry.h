@@ -131,13 +131,13 @@ class BoxGrid {
       if (visit(i)) return;
     }
   }
-  // Calls visit(c) for each cell that the box covers, until it returns true.
   // The cell along one side of v, which lies in low .. high, or is taken to its nearest end.
   size_t cellof(int64_t v, int64_t low, int64_t high) const {
     v = std::clamp(v, low, high);
     // Exact in 64 bits: offsets are below 2^53 and there are at most 64 cells a side.
     return static_cast<size_t>((v - low) * static_cast<int64_t>(size_) / (high - low + 1));
   }
+  // Calls visit(c) for each cell that the box covers, until it returns true.
   template <typename Visit>
   void eachcell(const Box& box, Visit&& visit) const {
     size_t x0 = cellof(box.low.x, whole_.low.x, whole_.high.x);

@@ -753,14 +753,15 @@ void fixmaps(const Options& options, FileIo& io, Reports& reports, std::ostream&
   ErrorConsole waiting(err);
   auto repeats = repeatedmaps(options.maps);
   for (size_t first = 0; first < options.maps.size(); first += kBatchMaps) {
+    size_t end = std::min(first + kBatchMaps, options.maps.size());
     std::vector<std::string> paths;
-    for (size_t i = first; i < std::min(first + kBatchMaps, options.maps.size()); ++i) {
+    for (size_t i = first; i < end; ++i) {
       if (!repeats[i]) paths.push_back(options.maps[i]);
     }
     auto locks = lockmaps(paths, waiting);
     std::vector<std::unique_ptr<BatchedMap>> batch;
     size_t held = 0;
-    for (size_t i = first; i < std::min(first + kBatchMaps, options.maps.size()); ++i) {
+    for (size_t i = first; i < end; ++i) {
       if (repeats[i]) {
         err << "torvanel-check: " << options.maps[i] << " was given before; it is mended once\n";
         continue;

@@ -506,10 +506,8 @@ EntryReplacement::EntryReplacement(FileIo& io, const std::string& path, Pieces i
 
 bool EntryReplacement::flush() {
   if (!written_ || temp_.fd < 0) return written_;
-  auto [dir, base] = splitpath(path_);
-  written_ = io_.fsync(temp_.fd) == 0 && nametemp(temp_, dir, base);
-  io_.close(temp_.fd);
-  temp_.fd = -1;
+  bool named = false, closed = false;  // a backup whose close failed is still whole on disk
+  written_ = flushtemp(io_, temp_, path_, named, closed) == Staged::ready && named;
   return written_;
 }
 

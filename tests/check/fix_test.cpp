@@ -540,20 +540,15 @@ class FixBatch : public Fix {
     for (const std::string& map : maps) old.push_back(readbytes(map));
     // Each alone: the block and the map that the batch must give.
     for (size_t i = 0; i < maps.size(); ++i) {
-      auto r = run({"--fix", maps[i]}, systemio());
+      auto r = checkwords({"--fix", maps[i]});
       blocks.push_back(r.out);
       mended.push_back(readbytes(maps[i]));
     }
     restore();
   }
-  testing::Checked run(std::vector<std::string> words, FileIo& io) {
-    words.insert(words.begin(), "torvanel-check");
-    std::vector<std::string_view> views(words.begin(), words.end());
-    std::ostringstream out, err;
-    int status = check::runcheck(views, out, err, io);
-    return {status, out.str(), err.str(), {}};
+  testing::Checked batch(FileIo& io) {
+    return checkwords({"--fix", maps[0], maps[1], maps[2]}, io);
   }
-  testing::Checked batch(FileIo& io) { return run({"--fix", maps[0], maps[1], maps[2]}, io); }
   // The batch in a child that reads and writes through `io`; its wait status.
   int batchinchild(FileIo& io) {
     pid_t child = ::fork();

@@ -43,21 +43,26 @@ class CheckerTest : public ToolTest {
   // torvanel-check with the map first, then `options`, run in the test's folder as a user
   // runs it where the tile list is.
   Checked check(std::vector<std::string> options = {}) {
-    std::vector<std::string> words{"torvanel-check", mappath()};
-    words.insert(words.end(), options.begin(), options.end());
-    std::vector<std::string_view> views(words.begin(), words.end());
-    std::ostringstream out, err;
-    auto was = std::filesystem::current_path();
-    std::filesystem::current_path(path("."));
-    int status = check::runcheck(views, out, err);
-    std::filesystem::current_path(was);
-    Checked c{status, out.str(), err.str(), {}};
+    options.insert(options.begin(), mappath());
+    Checked c = checkwords(options);
     std::istringstream lines(c.out);
     std::string prefix = "  run: torvanel " + mappath() + " ";
     for (std::string line; std::getline(lines, line);) {
       if (line.starts_with(prefix)) c.commands.push_back(line.substr(prefix.size()));
     }
     return c;
+  }
+  // torvanel-check with exactly these words after its name, reading and writing through `io`,
+  // in the test's folder.
+  Checked checkwords(std::vector<std::string> words, FileIo& io = systemio()) {
+    words.insert(words.begin(), "torvanel-check");
+    std::vector<std::string_view> views(words.begin(), words.end());
+    std::ostringstream out, err;
+    auto was = std::filesystem::current_path();
+    std::filesystem::current_path(path("."));
+    int status = check::runcheck(views, out, err, io);
+    std::filesystem::current_path(was);
+    return {status, out.str(), err.str(), {}};
   }
   // The exit status of torvanel-check with these words after its name, run as the user nobody
   // (when the tests run as root), so that permissions hold.
