@@ -348,8 +348,9 @@ namespace {
 std::vector<Box> sectorboxes(const Map& map, const std::vector<bool>& readable) {
   std::vector<Box> boxes(map.sectors.size());
   for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (!readable[static_cast<size_t>(s)]) continue;
     const sectortype& sector = map.sector(s);
+    // A sector of no walls has the empty box; its last wall, wallptr - 1, may wrap.
+    if (!readable[static_cast<size_t>(s)] || sector.wallnum == 0) continue;
     // All of its walls as one run, as a loop's box is taken.
     WallLoop walls{sector.wallptr, narrow16(sector.wallptr + sector.wallnum - 1), 0};
     boxes[static_cast<size_t>(s)] = boxof(map, walls);

@@ -133,6 +133,13 @@ TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
        Kind::sectorranges,
        "sector 2 has -1 walls, a negative count",
        {{Kind::sectorranges, "walls 8 to 11 belong to no sector"}}},
+      {[](Map& m) {
+         m.sectors[2].wallptr = -32768;  // its walls' last, wallptr - 1, wraps in 16 bits
+         m.sectors[2].wallnum = 0;
+       },
+       Kind::sectorranges,
+       "walls 8 to 11 belong to no sector",
+       {{Kind::smallsectors, "sector 2 has 0 walls, fewer than a room needs"}}},
       {[](Map& m) { m.sectors[1].wallnum = 6; },
        Kind::sectorranges,
        "sectors 1 and 2 both claim walls 8 to 9",
