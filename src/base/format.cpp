@@ -2,12 +2,16 @@
 #include "base/format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace torvanel {
+namespace {
 
 // One formatting pass for the usual short line; a second only for a longer text.
-std::string vformat(const char* fmt, va_list args) {
+std::string printfformat(const char* fmt, va_list args) {
   va_list again;
   va_copy(again, args);
   char line[256];
@@ -21,6 +25,140 @@ std::string vformat(const char* fmt, va_list args) {
   }
   va_end(again);
   return text;
+}
+
+// The conversions that the tools' texts use, which are formatted here without the C
+// library's general machinery: a check's report formats a line or more per finding.
+enum class Conversion { percent, integer, longinteger, size, text, fixed, other };
+
+struct Spec {
+  Conversion conversion = Conversion::other;
+  int precision = 0;          // the digits after the point, for fixed
+  const char* end = nullptr;  // just past the spec
+};
+
+// The spec that starts at p, just past a '%'.
+Spec specat(const char* p) {
+  switch (*p) {
+    case '%':
+      return {Conversion::percent, 0, p + 1};
+    case 'd':
+      return {Conversion::integer, 0, p + 1};
+    case 's':
+      return {Conversion::text, 0, p + 1};
+    case 'l':
+      return p[1] == 'd' ? Spec{Conversion::longinteger, 0, p + 2} : Spec{};
+    case 'z':
+      return p[1] == 'u' ? Spec{Conversion::size, 0, p + 2} : Spec{};
+    case '.':
+      if (p[1] >= '0' && p[1] <= '9' && p[2] == 'f') return {Conversion::fixed, p[1] - '0', p + 3};
+      return {};
+    default:
+      return {};
+  }
+}
+
+bool ownconversions(const char* fmt) {
+  for (const char* p = std::strchr(fmt, '%'); p != nullptr; p = std::strchr(p, '%')) {
+    Spec spec = specat(p + 1);
+    if (spec.conversion == Conversion::other) return false;
+    p = spec.end;
+  }
+  return true;
+}
+
+// The text being formatted: on the stack while it is as short as a line of the report, so that
+// it is allocated once, at its size.
+class Text {
+ public:
+  void append(const char* from, size_t count) {
+    if (longer_.empty() && size_ + count <= sizeof line_) {
+      std::memcpy(line_ + size_, from, count);
+      size_ += count;
+      return;
+    }
+    if (longer_.empty()) longer_.assign(line_, size_);
+    longer_.append(from, count);
+  }
+  void append(const char* from, const char* to) { append(from, static_cast<size_t>(to - from)); }
+  std::string take() { return longer_.empty() ? std::string(line_, size_) : std::move(longer_); }
+
+ private:
+  char line_[256];
+  size_t size_ = 0;
+  std::string longer_;
+};
+
+template <typename Number>
+void appendnumber(Text& text, Number value) {
+  char digits[24];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// to_chars rounds a fixed conversion as printf does, exactly; infinities and NaNs, and any
+// number too long for the buffer, go to printf itself.
+void appendfixed(Text& text, double value, int precision) {
+  char digits[128];
+  if (std::isfinite(value)) {
+    auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+    if (error == std::errc{}) {
+      text.append(digits, end);
+      return;
+    }
+  }
+  int size = std::snprintf(digits, sizeof digits, "%.*f", precision, value);
+  if (size < static_cast<int>(sizeof digits)) {
+    text.append(digits, static_cast<size_t>(std::max(size, 0)));
+    return;
+  }
+  std::string longer(static_cast<size_t>(size), '\0');
+  std::snprintf(longer.data(), longer.size() + 1, "%.*f", precision, value);
+  text.append(longer.data(), longer.size());
+}
+
+void appendconversion(Text& text, const Spec& spec, va_list& args) {
+  switch (spec.conversion) {
+    case Conversion::percent:
+      text.append("%", 1);
+      break;
+    case Conversion::integer:
+      appendnumber(text, va_arg(args, int));
+      break;
+    case Conversion::longinteger:
+      appendnumber(text, va_arg(args, long));
+      break;
+    case Conversion::size:
+      appendnumber(text, va_arg(args, size_t));
+      break;
+    case Conversion::text:
+      if (const char* words = va_arg(args, const char*)) text.append(words, std::strlen(words));
+      break;
+    case Conversion::fixed:
+      appendfixed(text, va_arg(args, double), spec.precision);
+      break;
+    case Conversion::other:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string vformat(const char* fmt, va_list args) {
+  if (!ownconversions(fmt)) return printfformat(fmt, args);
+  va_list rest;
+  va_copy(rest, args);
+  Text text;
+  const char* p = fmt;
+  for (const char* spec = std::strchr(p, '%'); spec != nullptr; spec = std::strchr(p, '%')) {
+    text.append(p, spec);
+    Spec at = specat(spec + 1);
+    appendconversion(text, at, rest);
+    p = at.end;
+  }
+  text.append(p, std::strlen(p));
+  va_end(rest);
+  return text.take();
 }
 
 std::string format(const char* fmt, ...) {
