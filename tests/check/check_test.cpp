@@ -359,6 +359,20 @@ TEST_F(Checker, ASectorDrawnAsAHoleIsNoMisplacedHole) {
                                       "hole does; no hole of another sector"}));
 }
 
+// A point2 out of its loop draws a wall beyond the corners of the loop: whether an outline
+// holds a hole is still read from the walls as the engine draws them. The outline's wall 1
+// runs to sector 1 instead of down its right side, so its left side alone bounds the hole.
+TEST_F(Checker, AnOutlineWithAPoint2OutOfItsLoopIsReadAsDrawn) {
+  MapBuilder b;
+  b.sector({square(0, 0, 100), hole(500, 20, 60)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(1000, 0, 100)}, testing::tiledroom(), testing::tiledwall());
+  Map map = b.build();
+  map.walls[1].point2 = 8;
+  auto loops = check::checkkind(map, Kind::wrongloops);
+  EXPECT_TRUE(loops.findings.empty());
+  EXPECT_TRUE(loops.notes.empty()) << loops.notes[0];
+}
+
 // A point2 that jumps into another loop of its sector leaves its own loop open: moving that
 // other loop (the printed case 1 command would) would leave the point2 outside the sector.
 TEST_F(Checker, APoint2IntoAnotherLoopOfTheSectorIsAnOpenLoop) {

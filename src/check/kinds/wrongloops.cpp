@@ -26,32 +26,44 @@ struct LoopMove {
   std::string refusal;  // empty when the loop was moved
 };
 
+// Whether each wall of the loop runs to the next one, the last to the first: then its box,
+// taken at the walls' first corners, bounds every wall, and no point outside it lies inside.
+bool chained(const Map& map, const WallLoop& loop) {
+  for (int16_t k = loop.first; k < loop.last; ++k) {
+    if (map.wall(k).point2 != k + 1) return false;
+  }
+  return true;  // the last wall's point2 is the first, as loopsof closes the loop there
+}
+
 // The outlines among a sector's loops, filed by their boxes, to ask whether one of them holds
-// a point.
+// a point. A loop with a wall whose point2 leaves it, drawn out of its box, is tested whole.
 class Outlines {
  public:
   Outlines() = default;  // of no sector
   Outlines(const Map& map, std::span<const WallLoop> loops) {
     for (const WallLoop& loop : loops) {
       if (loop.area2 <= 0) continue;
-      outlines_.push_back(loop);
-      boxes_.push_back(boxof(map, loop));
+      (chained(map, loop) ? outlines_ : unchained_).push_back(loop);
     }
+    for (const WallLoop& loop : outlines_) boxes_.push_back(boxof(map, loop));
     grid_ = BoxGrid(boxes_);
   }
   bool hold(const Map& map, Point p) const {
+    auto holds = [&](const WallLoop& loop) { return insideloop(map, loop, p); };
+    if (std::any_of(unchained_.begin(), unchained_.end(), holds)) return true;
     bool held = false;
     grid_.at(p, [&](size_t i) {
-      held = boxes_[i].contains(p) && insideloop(map, outlines_[i], p);
+      held = boxes_[i].contains(p) && holds(outlines_[i]);
       return held;
     });
     return held;
   }
 
  private:
-  std::vector<WallLoop> outlines_;
+  std::vector<WallLoop> outlines_;  // filed by their boxes in grid_
   std::vector<Box> boxes_;
   BoxGrid grid_;
+  std::vector<WallLoop> unchained_;
 };
 
 // Whether another loop of the sector lies inside `hole`: then it is an outline drawn the other
