@@ -92,6 +92,8 @@ const KindRow& info(Kind kind);
 
 // Every kind, in the order of Kind, empty ones included.
 std::vector<Group> checkmap(const Map& map);
+// The same from facts of the map, which the caller may keep for the mends.
+std::vector<Group> checkmap(MapFacts& facts);
 // One kind's check on the map as it stands.
 Group checkkind(const Map& map, Kind kind);
 
@@ -127,11 +129,12 @@ struct FixResult {
 // before any map is read.
 void usabletilelist(const std::string& path);
 
-// The mends of --fix, made on `map` in memory in their order. std::nullopt when an error that
-// no mend reaches is there (the map is then left as it was); throws Stop when the tile list
-// has no tile where a draw needs one.
+// The mends of --fix, made on `map` in memory in their order. `before` is the check of `map`
+// as it stands; `asread`, when given, the facts that check found, which the mends then start
+// from (and change). std::nullopt when `before` has an error that no mend reaches (the map is
+// then left as it was); throws Stop when the tile list has no tile where a draw needs one.
 std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
-                                const std::vector<Group>& before);
+                                const std::vector<Group>& before, MapFacts* asread = nullptr);
 
 // An SVG picture of the map: every wall, sector numbers where they fit, the findings
 // highlighted, a title naming `name` and a legend; with a sector (not -1), framed on that

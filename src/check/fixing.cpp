@@ -10,9 +10,10 @@
 
 namespace torvanel::check {
 
-Fixing::Fixing(Map& map, const FixOptions& options)
+Fixing::Fixing(Map& map, const FixOptions& options, MapFacts* asread)
     : map_(map),
       options_(options),
+      asread_(asread),
       sectors_(map.sectors.size()),
       walls_(map.walls.size()),
       sprites_(map.sprites.size()),
@@ -27,8 +28,8 @@ Fixing::Fixing(Map& map, const FixOptions& options)
 }
 
 MapFacts& Fixing::facts() {
-  if (!facts_) facts_.emplace(map_);
-  return *facts_;
+  if (MapFacts* facts = known()) return *facts;
+  return facts_.emplace(map_);
 }
 
 const std::vector<int>& Fixing::ids(Table table) const {
@@ -96,12 +97,12 @@ void Fixing::removesprites(const std::vector<bool>& gone) {
   }
   map_.sprites.resize(kept);
   sprites_.resize(kept);
-  if (facts_) facts_->forgetsprites();
+  if (MapFacts* facts = known()) facts->forgetsprites();
 }
 
 void Fixing::spriteadded() {
   sprites_.push_back(nextsprite_++);
-  if (facts_) facts_->forgetsprites();
+  if (MapFacts* facts = known()) facts->forgetsprites();
 }
 
 std::optional<Drawing> Fixing::drawing() const {

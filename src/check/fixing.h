@@ -38,13 +38,18 @@ class Fixing {
   // The text of a mend line, from the names of its records as written (or as read, removed).
   using Text = std::function<std::string(const std::vector<std::string>&)>;
 
-  Fixing(Map& map, const FixOptions& options);
+  // `asread`, when given, are the facts of the map as it stands, which the mends start from
+  // until the first change rather than working them out again.
+  Fixing(Map& map, const FixOptions& options, MapFacts* asread = nullptr);
 
   Map& map() { return map_; }
   const FixOptions& options() const { return options_; }
   // The facts of the map as it stands; a mend that changes the map calls changed() after.
   MapFacts& facts();
-  void changed() { facts_.reset(); }
+  void changed() {
+    asread_ = nullptr;
+    facts_.reset();
+  }
 
   // A record as it stands now, by its identity.
   Record wall(int w) const { return {Table::walls, id(Table::walls, w)}; }
@@ -86,6 +91,8 @@ class Fixing {
  private:
   int id(Table table, int index) const;
   const std::vector<int>& ids(Table table) const;
+  // The facts worked out so far, or null.
+  MapFacts* known() { return asread_ != nullptr ? asread_ : facts_ ? &*facts_ : nullptr; }
 
   struct Pending {
     Kind kind;
@@ -95,6 +102,7 @@ class Fixing {
 
   Map& map_;
   const FixOptions& options_;
+  MapFacts* asread_;
   std::optional<MapFacts> facts_;
   // The identity of each record as it stands: its index in the map as read.
   std::vector<int> sectors_, walls_, sprites_;

@@ -75,14 +75,12 @@ std::vector<const KindRow*> mendorder() {
   return rows;
 }
 
-// No error that no mend reaches.
-bool mendable(const Map& map) {
-  MapFacts facts(map);
-  for (const KindRow* row : kTable) {
-    bool unmended = row->severity == Severity::error && row->mend == nullptr;
-    if (unmended && !row->check(facts).findings.empty()) return false;
-  }
-  return true;
+// No error that no mend reaches, by the check of the map as it stands.
+bool mendable(const std::vector<Group>& groups) {
+  return std::none_of(groups.begin(), groups.end(), [](const Group& group) {
+    const KindRow& row = info(group.kind);
+    return row.severity == Severity::error && row.mend == nullptr && !group.findings.empty();
+  });
 }
 
 // Each mend on what the one before left; the link rebuild again after every later mend that
@@ -143,6 +141,10 @@ const KindRow& info(Kind kind) {
 
 std::vector<Group> checkmap(const Map& map) {
   MapFacts facts(map);
+  return checkmap(facts);
+}
+
+std::vector<Group> checkmap(MapFacts& facts) {
   std::vector<Group> groups;
   groups.reserve(kKinds);
   for (const KindRow* row : kTable) groups.push_back(row->check(facts));
@@ -166,9 +168,9 @@ void usabletilelist(const std::string& path) {
 }
 
 std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
-                                const std::vector<Group>& before) {
-  if (!mendable(map)) return std::nullopt;
-  Fixing fixing(map, options);
+                                const std::vector<Group>& before, MapFacts* asread) {
+  if (!mendable(before)) return std::nullopt;
+  Fixing fixing(map, options, asread);
   mendall(fixing);
   FixResult result{fixing.finish(), checkmap(map), {}};
   result.newerrors = newerrors(before, result.after, fixing);

@@ -9,6 +9,7 @@
 #include "base/outcome.h"
 #include "base/utf8.h"
 #include "check/check.h"
+#include "check/facts.h"
 #include "check/geometry.h"
 #include "io/console.h"
 #include "io/fileio.h"
@@ -347,12 +348,13 @@ class MapRun {
       json_["status"] = 2;
       return 2;
     }
-    auto groups = checkmap(map);
+    MapFacts facts(map);  // kept for the mends, which start from them
+    auto groups = checkmap(facts);
     found_ = count(groups);
     left_ = found_;
     report(map, groups);
     int drawn = options_.svg ? picture(map, groups, *framed) : 0;
-    int status = options_.fix ? fix(map, rest, groups) : found_.errors > 0 ? 1 : 0;
+    int status = options_.fix ? fix(map, rest, groups, facts) : found_.errors > 0 ? 1 : 0;
     status = std::max(status, drawn);
     json_["status"] = status;
     return status;
@@ -440,11 +442,11 @@ class MapRun {
 
   // Mends `map` in place; `rest` is what the file held after the sprites. A mended map is
   // left to write with the batch.
-  int fix(Map& map, std::vector<uint8_t>& rest, const std::vector<Group>& before) {
+  int fix(Map& map, std::vector<uint8_t>& rest, const std::vector<Group>& before, MapFacts& facts) {
     json_["mends"] = nlohmann::json::array();  // until a mended map is written
     auto outgoing = std::make_unique<Outgoing>(map);
     int refused = 0;
-    auto fixed = mended(map, before, refused);
+    auto fixed = mended(map, before, facts, refused);
     if (!fixed) return refused;
     if (map == outgoing->asread) {
       say("\nnothing to mend; nothing written\n");
@@ -544,10 +546,11 @@ class MapRun {
   }
 
   // The mends made in memory, or std::nullopt with the status when --fix may not write.
-  std::optional<FixResult> mended(Map& map, const std::vector<Group>& before, int& status) {
+  std::optional<FixResult> mended(Map& map, const std::vector<Group>& before, MapFacts& facts,
+                                  int& status) {
     std::optional<FixResult> fixed;
     try {
-      fixed = fixmap(map, options_.fixing, before);
+      fixed = fixmap(map, options_.fixing, before, &facts);
     } catch (const Stop& refusal) {
       err_ << "torvanel-check: " << refusal.line() << ", nothing written\n";
       status = 2;
