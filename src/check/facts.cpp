@@ -90,6 +90,7 @@ std::optional<int16_t> MapFacts::home(int16_t p) {
 void MapFacts::forgetsprites() {
   soundsprites_.reset();
   homes_.reset();
+  for (std::any& slot : worked_) slot.reset();
 }
 
 std::optional<int16_t> MapFacts::starthome() {

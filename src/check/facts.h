@@ -2,12 +2,15 @@
 // the map, when first asked for, so that a kind's check and its mend decide by the same rule.
 #pragma once
 
+#include <any>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "check/check.h"
 #include "check/geometry.h"
 #include "check/walls.h"
 #include "map/map.h"
@@ -40,11 +43,17 @@ class MapFacts {
   std::optional<int16_t> home(int16_t p);
   // The same for the start position and cursectnum.
   std::optional<int16_t> starthome();
-  // The sprites changed, the walls and sectors did not: the facts about sprites go.
+  // The sprites changed, the walls and sectors did not: the facts about sprites go, and what
+  // the kinds worked out.
   void forgetsprites();
-  // The first walls of the holes that the wrong-loop kind moves, which the winding and the
-  // pieces leave to it: kept here by that kind, as three kinds ask for them.
-  std::optional<std::vector<int16_t>>& misplaced() { return misplaced_; }
+  // What a kind works out from these facts, made by make() when first asked for and kept for
+  // the kinds and the mend that ask after it, while the map stands as the facts found it.
+  template <typename Make>
+  const std::invoke_result_t<Make>& worked(Kind kind, Make&& make) {
+    std::any& slot = worked_[static_cast<size_t>(kind)];
+    if (!slot.has_value()) slot = make();
+    return *std::any_cast<std::invoke_result_t<Make>>(&slot);
+  }
 
  private:
   const Map& map_;
@@ -58,7 +67,7 @@ class MapFacts {
   std::optional<bool> soundranges_;
   std::optional<std::vector<int>> soundsprites_;
   std::optional<std::vector<std::optional<int16_t>>> homes_;
-  std::optional<std::vector<int16_t>> misplaced_;
+  std::array<std::any, kKinds> worked_;
 };
 
 // Where a sprite or the start stands, in the words of the findings.

@@ -21,23 +21,27 @@ struct Misround {
   int depth;
 };
 
-std::vector<Misround> misround(MapFacts& facts) {
-  const Map& map = facts.map();
-  const std::vector<int16_t>& misplaced = misplacedloops(facts);
-  std::vector<Misround> found;
-  for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (!facts.index().readable(s)) continue;
-    auto loops = facts.loops(s);
-    if (loops.size() == 1 && loops[0].area2 >= 0) continue;
-    const Nesting& nest = facts.nesting(s);
-    for (size_t i = 0; i < loops.size(); ++i) {
-      bool outline = nest.depth[i] % 2 == 0;
-      if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;
-      if (std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first)) continue;
-      found.push_back({s, i, loops[i], nest.depth[i]});
+// The loops wound against their depth, worked out once for the facts: the check and the mend
+// ask.
+const std::vector<Misround>& misround(MapFacts& facts) {
+  return facts.worked(Kind::loopwinding, [&facts] {
+    const Map& map = facts.map();
+    const std::vector<int16_t>& misplaced = misplacedloops(facts);
+    std::vector<Misround> found;
+    for (int16_t s = 0; s < map.numsectors(); ++s) {
+      if (!facts.index().readable(s)) continue;
+      auto loops = facts.loops(s);
+      if (loops.size() == 1 && loops[0].area2 >= 0) continue;
+      const Nesting& nest = facts.nesting(s);
+      for (size_t i = 0; i < loops.size(); ++i) {
+        bool outline = nest.depth[i] % 2 == 0;
+        if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;
+        if (std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first)) continue;
+        found.push_back({s, i, loops[i], nest.depth[i]});
+      }
     }
-  }
-  return found;
+    return found;
+  });
 }
 
 std::string why(const Misround& m) {

@@ -51,14 +51,17 @@ std::optional<Pieces> piecesof(MapFacts& facts, int16_t s, const std::vector<int
   return p;
 }
 
-std::vector<Pieces> sectorsinpieces(MapFacts& facts) {
-  const std::vector<int16_t>& misplaced = misplacedloops(facts);
-  std::vector<Pieces> found;
-  for (int16_t s = 0; s < facts.map().numsectors(); ++s) {
-    if (!facts.index().readable(s)) continue;
-    if (auto p = piecesof(facts, s, misplaced)) found.push_back(std::move(*p));
-  }
-  return found;
+// The sectors in pieces, worked out once for the facts: the check and the mend ask.
+const std::vector<Pieces>& sectorsinpieces(MapFacts& facts) {
+  return facts.worked(Kind::sectorpieces, [&facts] {
+    const std::vector<int16_t>& misplaced = misplacedloops(facts);
+    std::vector<Pieces> found;
+    for (int16_t s = 0; s < facts.map().numsectors(); ++s) {
+      if (!facts.index().readable(s)) continue;
+      if (auto p = piecesof(facts, s, misplaced)) found.push_back(std::move(*p));
+    }
+    return found;
+  });
 }
 
 // How many sectors the map would have with every untagged sector in pieces split.

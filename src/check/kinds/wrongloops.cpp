@@ -88,6 +88,7 @@ bool enclosesanother(std::span<const WallLoop> loops, const std::vector<Box>& pr
 struct Misplaced {
   std::vector<WrongLoop> loops;
   std::vector<std::string> notes;
+  std::vector<int16_t> firsts;  // the first wall of each of the loops
 };
 
 // Whether a wall of the loop runs back along a wall of sector os: then the loop borders os
@@ -157,13 +158,18 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
   }
 }
 
-Misplaced misplacedholes(MapFacts& facts) {
-  Misplaced found;
-  Around around;
-  for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
-    if (facts.index().readable(ss)) sectorholes(facts, ss, found, around);
-  }
-  return found;
+// Worked out once for the facts: the winding and the pieces ask for the loops too, which
+// they leave to this kind, and so does the mend.
+const Misplaced& misplacedholes(MapFacts& facts) {
+  return facts.worked(Kind::wrongloops, [&facts] {
+    Misplaced found;
+    Around around;
+    for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
+      if (facts.index().readable(ss)) sectorholes(facts, ss, found, around);
+    }
+    for (const WrongLoop& wrong : found.loops) found.firsts.push_back(wrong.loop.first);
+    return found;
+  });
 }
 
 std::vector<LoopMove> movesof(const std::vector<WrongLoop>& found) {
@@ -266,26 +272,14 @@ std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLo
 
 }  // namespace
 
-namespace {
-
-// The first walls of the misplaced holes kept with the facts, for the kinds that ask after.
-void keepmisplaced(MapFacts& facts, const std::vector<WrongLoop>& found) {
-  if (facts.misplaced()) return;
-  auto& firsts = facts.misplaced().emplace();
-  for (const WrongLoop& wrong : found) firsts.push_back(wrong.loop.first);
-}
-
-}  // namespace
-
 const std::vector<int16_t>& misplacedloops(MapFacts& facts) {
-  if (!facts.misplaced()) keepmisplaced(facts, misplacedholes(facts).loops);
-  return *facts.misplaced();
+  return misplacedholes(facts).firsts;
 }
 
 Group wrongloops(MapFacts& facts) {
-  auto [found, notes] = misplacedholes(facts);
-  keepmisplaced(facts, found);
-  Group group{Kind::wrongloops, {}, {}, std::move(notes)};
+  const Misplaced& misplaced = misplacedholes(facts);
+  const std::vector<WrongLoop>& found = misplaced.loops;
+  Group group{Kind::wrongloops, {}, {}, misplaced.notes};
   for (const WrongLoop& wrong : found) {
     std::vector<Record> records;
     for (int w = wrong.loop.first; w <= wrong.loop.last; ++w) records.push_back({Table::walls, w});
@@ -335,7 +329,7 @@ bool mendwrongloops(Fixing& fixing) {
     movedwalls.emplace_back(fixing.wall(move.remap(move.sswp)),
                             fixing.wall(move.remap(narrow16(move.sswp + move.ssnm - 1))));
   };
-  auto found = misplacedholes(fixing.facts()).loops;
+  auto found = misplacedholes(fixing.facts()).loops;  // a copy: the moves change the facts
   size_t next = 0;
   for (const LoopMove& move : plannedmoves(fixing.map(), found, follow)) {
     if (move.refusal.empty()) {

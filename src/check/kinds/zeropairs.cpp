@@ -39,29 +39,32 @@ std::string what(const walltype& a, const walltype& b) {
   return blocking ? "blocking" : masked ? "masked" : "open";
 }
 
-// Each wall in at most one pair, with the first reverse edge after it in its own sector.
-std::vector<ZeroPair> findpairs(MapFacts& facts) {
-  const Map& map = facts.map();
-  const auto& owners = facts.owners();
-  const EdgeIndex& edges = facts.edges();
-  const SectorIndex& index = facts.index();
-  std::vector<bool> paired(map.walls.size(), false);
-  std::vector<ZeroPair> pairs;
-  for (int16_t w = 0; w < map.numwalls(); ++w) {
-    int16_t own = owners[static_cast<size_t>(w)];
-    if (own == -1 || paired[static_cast<size_t>(w)] || !index.readable(own)) continue;
-    int16_t partner = -1;
-    edges.forreverse(w, [&](int16_t r) {
-      if (partner == -1 && r > w && owners[static_cast<size_t>(r)] == own &&
-          !paired[static_cast<size_t>(r)])
-        partner = r;
-    });
-    if (partner == -1) continue;
-    paired[static_cast<size_t>(w)] = paired[static_cast<size_t>(partner)] = true;
-    bool linked = pairedwith(map, edges, owners, w) == partner;
-    pairs.push_back({own, w, partner, linked});
-  }
-  return pairs;
+// Each wall in at most one pair, with the first reverse edge after it in its own sector;
+// worked out once for the facts, which the check and the mend ask.
+const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
+  return facts.worked(Kind::zeropairs, [&facts] {
+    const Map& map = facts.map();
+    const auto& owners = facts.owners();
+    const EdgeIndex& edges = facts.edges();
+    const SectorIndex& index = facts.index();
+    std::vector<bool> paired(map.walls.size(), false);
+    std::vector<ZeroPair> pairs;
+    for (int16_t w = 0; w < map.numwalls(); ++w) {
+      int16_t own = owners[static_cast<size_t>(w)];
+      if (own == -1 || paired[static_cast<size_t>(w)] || !index.readable(own)) continue;
+      int16_t partner = -1;
+      edges.forreverse(w, [&](int16_t r) {
+        if (partner == -1 && r > w && owners[static_cast<size_t>(r)] == own &&
+            !paired[static_cast<size_t>(r)])
+          partner = r;
+      });
+      if (partner == -1) continue;
+      paired[static_cast<size_t>(w)] = paired[static_cast<size_t>(partner)] = true;
+      bool linked = pairedwith(map, edges, owners, w) == partner;
+      pairs.push_back({own, w, partner, linked});
+    }
+    return pairs;
+  });
 }
 
 }  // namespace
