@@ -27,6 +27,9 @@ std::span<const WallLoop> MapFacts::loops(int16_t s) {
   if (loopstart_.empty()) {
     loopstart_.reserve(map_.sectors.size() + 1);
     loopstart_.push_back(0);
+    // A loop has a wall at least: held at that bound, the pages are touched as the loops
+    // fill them, not copied as the table grows.
+    loops_.reserve(map_.walls.size());
     std::vector<WallLoop> one;
     for (int16_t k = 0; k < map_.numsectors(); ++k) {
       if (index().readable(k)) {
@@ -43,7 +46,7 @@ std::span<const WallLoop> MapFacts::loops(int16_t s) {
 const Nesting& MapFacts::nesting(int16_t s) {
   if (nestings_.empty()) nestings_.resize(map_.sectors.size());
   auto& nest = nestings_[static_cast<size_t>(s)];
-  if (!nest) nest = check::nesting(map_, loops(s));
+  if (!nest) nest = std::make_unique<Nesting>(check::nesting(map_, loops(s)));
   return *nest;
 }
 

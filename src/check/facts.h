@@ -5,6 +5,7 @@
 #include <any>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,7 +64,7 @@ class MapFacts {
   // Every readable sector's loops, those of sector s at loops_[loopstart_[s] .. loopstart_[s + 1]).
   std::vector<WallLoop> loops_;
   std::vector<uint32_t> loopstart_;
-  std::vector<std::optional<Nesting>> nestings_;
+  std::vector<std::unique_ptr<Nesting>> nestings_;  // of the sectors asked for
   std::optional<bool> soundranges_;
   std::optional<std::vector<int>> soundsprites_;
   std::optional<std::vector<std::optional<int16_t>>> homes_;

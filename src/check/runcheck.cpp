@@ -218,7 +218,8 @@ nlohmann::json textjson(const std::optional<std::string>& text) {
 // line as a call of its own, and a group may hold thousands of lines.
 class Lines {
  public:
-  explicit Lines(std::ostream& out) : out_(out) {}
+  // Held at its full size from the start: grown by doubling, it would touch twice the pages.
+  explicit Lines(std::ostream& out) : out_(out) { text_.reserve(kPages); }
   ~Lines() { out_ << text_; }
   void add(std::string_view lead, std::string_view rest = {}) {
     text_.append(lead).append(rest).push_back('\n');
