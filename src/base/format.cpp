@@ -58,15 +58,6 @@ Spec specat(const char* p) {
   }
 }
 
-bool ownconversions(const char* fmt) {
-  for (const char* p = std::strchr(fmt, '%'); p != nullptr; p = std::strchr(p, '%')) {
-    Spec spec = specat(p + 1);
-    if (spec.conversion == Conversion::other) return false;
-    p = spec.end;
-  }
-  return true;
-}
-
 // The text being formatted: on the stack while it is as short as a line of the report, so that
 // it is allocated once, at its size.
 class Text {
@@ -144,17 +135,21 @@ void appendconversion(Text& text, const Spec& spec, va_list& args) {
 
 }  // namespace
 
+// One pass over the format; a conversion of another kind hands the whole text to printf.
 std::string vformat(const char* fmt, va_list args) {
-  if (!ownconversions(fmt)) return printfformat(fmt, args);
   va_list rest;
   va_copy(rest, args);
   Text text;
   const char* p = fmt;
-  for (const char* spec = std::strchr(p, '%'); spec != nullptr; spec = std::strchr(p, '%')) {
-    text.append(p, spec);
-    Spec at = specat(spec + 1);
-    appendconversion(text, at, rest);
-    p = at.end;
+  for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
+    text.append(p, at);
+    Spec spec = specat(at + 1);
+    if (spec.conversion == Conversion::other) {
+      va_end(rest);
+      return printfformat(fmt, args);
+    }
+    appendconversion(text, spec, rest);
+    p = spec.end;
   }
   text.append(p, std::strlen(p));
   va_end(rest);

@@ -36,6 +36,7 @@ TEST(Format, GivesPrintfsBytes) {
   // Conversions the formatter leaves to printf, whole.
   EXPECT_AS_PRINTF("%5d|%-4s|%x|%c|%.2f", 42, "ab", 255u, 'q', 1.005);
   EXPECT_AS_PRINTF("%u %.12f", 7u, 0.1);
+  EXPECT_AS_PRINTF("wall %d of %s: %x, %.2f", 7, "sector 3", 255u, 2.675);  // after its own
 }
 
 // Ties, signs, the shortest and longest doubles, and ones too long for the buffer.
