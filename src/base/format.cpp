@@ -11,7 +11,7 @@ namespace torvanel {
 namespace {
 
 // One formatting pass for the usual short line; a second only for a longer text.
-std::string printfformat(const char* fmt, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string printfformat(const char* fmt, va_list args) {
   va_list again;
   va_copy(again, args);
   char line[256];
