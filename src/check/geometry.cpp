@@ -272,9 +272,10 @@ std::optional<SectorIndex::WallBands> SectorIndex::bandsof(const Map& map, int16
   bands.highy = INT64_MIN;
   int64_t spanned = 0;  // the walls' heights, added up
   for (int k : walls) {
-    bands.lowy = std::min<int64_t>(bands.lowy, span(k).first);
-    bands.highy = std::max<int64_t>(bands.highy, span(k).second);
-    spanned += int64_t{span(k).second} - span(k).first;
+    auto [low, high] = span(k);
+    bands.lowy = std::min<int64_t>(bands.lowy, low);
+    bands.highy = std::max<int64_t>(bands.highy, high);
+    spanned += int64_t{high} - low;
   }
   // As many bands as file each wall in about two of them, at most one for two walls: walls
   // that run the whole height would be filed in every band and gain nothing.
@@ -282,19 +283,18 @@ std::optional<SectorIndex::WallBands> SectorIndex::bandsof(const Map& map, int16
   bands.count = std::min<int64_t>(
       {s.wallnum / 2, height, s.wallnum * height / std::max<int64_t>(spanned, 1)});
   if (bands.count < 2) return std::nullopt;
+  // Calls file(b) for each band that wall k spans.
+  auto eachband = [&](int k, auto&& file) {
+    auto [low, high] = span(k);
+    for (size_t b = bands.band(low), last = bands.band(high); b <= last; ++b) file(b);
+  };
   bands.start.assign(static_cast<size_t>(bands.count) + 1, 0);
-  for (int k : walls) {
-    for (size_t b = bands.band(span(k).first); b <= bands.band(span(k).second); ++b) {
-      ++bands.start[b + 1];
-    }
-  }
+  for (int k : walls) eachband(k, [&](size_t b) { ++bands.start[b + 1]; });
   for (size_t b = 1; b < bands.start.size(); ++b) bands.start[b] += bands.start[b - 1];
   bands.walls.resize(bands.start.back());
   std::vector<uint32_t> filled(bands.start.begin(), bands.start.end() - 1);
   for (int k : walls) {
-    for (size_t b = bands.band(span(k).first); b <= bands.band(span(k).second); ++b) {
-      bands.walls[filled[b]++] = static_cast<int16_t>(k);
-    }
+    eachband(k, [&](size_t b) { bands.walls[filled[b]++] = static_cast<int16_t>(k); });
   }
   return bands;
 }

@@ -111,7 +111,7 @@ Group doors(MapFacts& facts) {
         {format("%s sector %d has more than one sound sprite of a kind: "
                 "sprite%s %s, beyond the first",
                 what(map.sector(s)), s, more.size() == 1 ? "" : "s", list.c_str()),
-         records});
+         std::move(records)});
   }
   if (group.findings.empty()) return group;
   group.commands.push_back("6");

@@ -74,7 +74,7 @@ Group loopwinding(MapFacts& facts) {
     for (int w = m.walls.first; w <= m.walls.last; ++w) records.push_back({Table::walls, w});
     group.findings.push_back({format("sector %d: the loop of walls %d to %d %s", m.sector,
                                      m.walls.first, m.walls.last, why(m).c_str()),
-                              records});
+                              std::move(records)});
   }
   return group;
 }

@@ -102,13 +102,15 @@ Group walllinks(MapFacts& facts) {
     std::vector<Record> records{{Table::walls, w}};
     if (map.haswall(a.nextwall)) records.push_back({Table::walls, a.nextwall});
     group.findings.push_back(
-        {format("wall %d: %s; %s", w, fault.c_str(), rightlink(facts, w).c_str()), records});
+        {format("wall %d: %s; %s", w, fault.c_str(), rightlink(facts, w).c_str()),
+         std::move(records)});
   }
   for (const auto& [w, claimers] : claimedtwice(map)) {
     std::vector<Record> records{{Table::walls, w}};
     for (int16_t c : claimers) records.push_back({Table::walls, c});
     group.findings.push_back(
-        {format("walls %s all have nextwall %d", walllist(claimers).c_str(), w), records});
+        {format("walls %s all have nextwall %d", walllist(claimers).c_str(), w),
+         std::move(records)});
   }
   return group;
 }

@@ -287,7 +287,7 @@ Group wrongloops(MapFacts& facts) {
     group.findings.push_back(
         {format("sector %d: the hole of walls %d to %d lies inside sector %d, which should own it",
                 wrong.ss, wrong.loop.first, wrong.loop.last, wrong.os),
-         records});
+         std::move(records)});
   }
   if (group.findings.empty()) return group;
   // Each move renumbers walls: every command is numbered as the ones before it leave the map.
