@@ -158,6 +158,7 @@ void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
 std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
   const Map& map = facts.map();
   const auto& owners = facts.owners();
+  const EdgeIndex& edges = facts.edges();
   size_t n = map.walls.size();
   std::vector<bool> inscope(n, false);
   std::vector<int16_t> only(n);  // each wall's one reverse edge in another sector, or -1
@@ -166,7 +167,7 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
     if (wall.nextwall != -1 || wall.nextsector != -1) inscope[w] = true;
     if (wall.nextwall >= 0 && static_cast<size_t>(wall.nextwall) < n)
       inscope[static_cast<size_t>(wall.nextwall)] = true;
-    only[w] = onlyotherreverse(facts.edges(), owners, static_cast<int16_t>(w));
+    only[w] = onlyotherreverse(edges, owners, static_cast<int16_t>(w));
   }
   auto partner = [&](size_t w) -> int16_t {
     int16_t r = only[w];
@@ -176,7 +177,7 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
   for (size_t w = 0; w < n; ++w) {
     const walltype& wall = map.walls[w];
     links[w] = {wall.nextwall, wall.nextsector};
-    if (pairedwith(map, facts.edges(), owners, static_cast<int16_t>(w)) != -1) continue;
+    if (pairedwith(map, edges, owners, static_cast<int16_t>(w)) != -1) continue;
     int16_t p = partner(w);
     if (p != -1 && (inscope[w] || inscope[static_cast<size_t>(p)])) {
       links[w] = {p, owners[static_cast<size_t>(p)]};
