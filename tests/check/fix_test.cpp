@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/check.h"
+#include "check/facts.h"
 #include "check/walls.h"
 #include "examplemaps.h"
 #include "map/tags.h"
@@ -956,6 +957,39 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
     auto written = readbytes(mappath());
     auto again = fix();
     EXPECT_EQ(readbytes(mappath()), written) << again.out;
+  }
+}
+
+// The mends start from the facts of the check before while the map stands as read: they must
+// make what they make from facts worked out afresh, on maps that every kind of mend reaches.
+TEST_F(Fix, MendsFromTheFactsOfTheCheckBeforeAsFromFreshOnes) {
+  auto maps = hardmaps();
+  for (const auto& name : testing::corpusmaps()) {
+    if (name.find("overlimit") != std::string::npos) continue;
+    Map map = decodemap(readbytes(name), name);
+    maps.emplace_back(name, map);
+    maps.emplace_back(name + " mirrored", mirrored(map));
+  }
+  auto texts = [](const std::vector<check::Mend>& mends) {
+    std::vector<std::string> lines;
+    for (const check::Mend& m : mends) lines.push_back(m.message);
+    return lines;
+  };
+  for (const auto& [name, map] : maps) {
+    SCOPED_TRACE(name);
+    Map fresh = map, kept = map;
+    auto freshfix = check::fixmap(fresh, {}, check::checkmap(map));
+    check::MapFacts facts(kept);
+    auto before = check::checkmap(facts);
+    auto keptfix = check::fixmap(kept, {}, before, &facts);
+    ASSERT_EQ(freshfix.has_value(), keptfix.has_value());
+    if (!freshfix) continue;
+    EXPECT_EQ(texts(keptfix->mends), texts(freshfix->mends));
+    EXPECT_TRUE(kept == fresh);
+    ASSERT_EQ(keptfix->after.size(), freshfix->after.size());
+    for (size_t k = 0; k < keptfix->after.size(); ++k) {
+      EXPECT_EQ(testing::messages(keptfix->after[k]), testing::messages(freshfix->after[k]));
+    }
   }
 }
 
