@@ -25,16 +25,29 @@ class EdgeIndex {
   template <class Visit>
   void forreverse(int16_t w, Visit&& visit) const {
     const walltype& a = map_.wall(w);
+    if (map_.haswall(a.point2)) foredges(corner(map_.wall(a.point2)), corner(a), visit);
+  }
+  // Calls visit(r) for each wall r other than w that runs from w's first corner to its second,
+  // in ascending order.
+  template <class Visit>
+  void foralong(int16_t w, Visit&& visit) const {
+    const walltype& a = map_.wall(w);
     if (!map_.haswall(a.point2)) return;
-    uint64_t from = corner(map_.wall(a.point2)), to = corner(a);
+    foredges(corner(a), corner(map_.wall(a.point2)), [&](int16_t r) {
+      if (r != w) visit(r);
+    });
+  }
+  bool isreverse(int16_t w, int16_t r) const;
+
+ private:
+  // Calls visit(r) for each wall r from corner `from` to corner `to`, in ascending order.
+  template <class Visit>
+  void foredges(uint64_t from, uint64_t to, Visit&& visit) const {
     for (int16_t r = heads_[bucket(from)]; r != -1; r = next_[static_cast<size_t>(r)]) {
       const walltype& e = map_.wall(r);
       if (corner(e) == from && corner(map_.wall(e.point2)) == to) visit(r);
     }
   }
-  bool isreverse(int16_t w, int16_t r) const;
-
- private:
   static uint64_t corner(const walltype& w) {
     return uint64_t{static_cast<uint32_t>(w.x)} << 32 | static_cast<uint32_t>(w.y);
   }

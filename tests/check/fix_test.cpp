@@ -881,6 +881,8 @@ constexpr const char* kDoorOutside =
     TORVANEL_SOURCE_DIR "/tests/check/fixtures/door-walls-outside-the-table.map";
 constexpr const char* kAcross =
     TORVANEL_SOURCE_DIR "/tests/check/fixtures/map04-mirrored-a-loop-across-its-outline.map";
+constexpr const char* kAlong = TORVANEL_SOURCE_DIR
+    "/tests/check/fixtures/map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map";
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
 // is noted so, and --fix turns it round, its holes staying inside it.
@@ -922,6 +924,11 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
   // which way the loop ran, and a second --fix turned it round again.
   maps.emplace_back("map04-mirrored-a-loop-across-its-outline.map",
                     decodemap(readbytes(kAcross), kAcross));
+  // Found by fuzzing: a hole of sector 20 lying in sector 0, one of its walls running the same
+  // way along a wall of sector 0. Moved there and turned round as an outline of sector 0, it
+  // made an open zero-width pair, which only a second --fix removed.
+  maps.emplace_back("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map",
+                    decodemap(readbytes(kAlong), kAlong));
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
   for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;

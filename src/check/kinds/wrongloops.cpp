@@ -91,16 +91,20 @@ struct Misplaced {
   std::vector<int16_t> firsts;  // the first wall of each of the loops
 };
 
-// Whether a wall of the loop runs back along a wall of sector os: then the loop borders os
-// rather than lying inside it, and moved there it would be linked into its own sector.
+// Whether a wall of the loop runs along a wall of sector os, either way: then the loop borders
+// os rather than lying inside it. Moved there, a wall running back along one of os would be
+// linked into its own sector; one running the same way leaves the loop's inside outside os,
+// and the loop, turned round as the outline it would be there, a wall pair of os.
 bool bordering(MapFacts& facts, const WallLoop& loop, int16_t os) {
-  for (int16_t k = loop.first; k <= loop.last; ++k) {
-    bool found = false;
-    facts.edges().forreverse(
-        k, [&](int16_t r) { found = found || facts.owners()[static_cast<size_t>(r)] == os; });
-    if (found) return true;
+  const EdgeIndex& edges = facts.edges();
+  const auto& owners = facts.owners();
+  bool found = false;
+  auto ofos = [&](int16_t r) { found = found || owners[static_cast<size_t>(r)] == os; };
+  for (int16_t k = loop.first; k <= loop.last && !found; ++k) {
+    edges.forreverse(k, ofos);
+    edges.foralong(k, ofos);
   }
-  return false;
+  return found;
 }
 
 // The outlines of the sector that last held a hole, kept for the holes after it.
