@@ -26,7 +26,7 @@ std::string printed(const char* fmt, ...) {
 
 TEST(Format, GivesPrintfsBytes) {
   for (int v : {0, 1, -1, 9, 10, -10, 32767, -32768, INT_MAX, INT_MIN}) {
-    EXPECT_AS_PRINTF("wall %d: nextwall %d%%, %d", v, -v / 2, v % 7);
+    EXPECT_AS_PRINTF("wall %d: nextwall %d%%, %d", v, -(v / 2), v % 7);
   }
   for (long v : {0L, -1L, LONG_MAX, LONG_MIN, 4294967296L}) EXPECT_AS_PRINTF("%ld units", v);
   for (size_t v : {size_t{0}, size_t{12345}, SIZE_MAX}) EXPECT_AS_PRINTF("and %zu more", v);
