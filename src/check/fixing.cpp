@@ -105,6 +105,18 @@ void Fixing::spriteadded() {
   if (MapFacts* facts = known()) facts->forgetsprites();
 }
 
+namespace {
+
+// The walls from `first` to the one whose point2 closes the loop there, or to `end`: held at
+// that size, a loop is not copied as it grows.
+size_t looplength(const Map& map, int first, int end) {
+  int last = first;
+  while (last + 1 < end && map.wall(last).point2 != first) ++last;
+  return static_cast<size_t>(last - first + 1);
+}
+
+}  // namespace
+
 std::optional<Drawing> Fixing::drawing() const {
   const Map& map = map_;
   auto owners = wallowners(map);
@@ -119,6 +131,7 @@ std::optional<Drawing> Fixing::drawing() const {
       const walltype& wall = map.wall(w);
       if (drawn.loops.empty()) drawn.loops.emplace_back();
       DrawnLoop& loop = drawn.loops.back();
+      if (loop.empty()) loop.reserve(looplength(map, w, end));
       int first = w - static_cast<int>(loop.size());
       DrawnWall d{wall, id(Table::walls, w)};
       if (map.haswall(wall.nextwall)) {
