@@ -31,14 +31,14 @@ __attribute__((format(printf, 1, 0))) std::string printfformat(const char* fmt, 
 // library's general machinery: a check's report formats a line or more per finding.
 enum class Conversion { percent, integer, longinteger, size, text, fixed, other };
 
-struct Spec {
+struct Placeholder {
   Conversion conversion = Conversion::other;
   int precision = 0;          // the digits after the point, for fixed
-  const char* end = nullptr;  // just past the spec
+  const char* end = nullptr;  // just past the placeholder
 };
 
-// The spec that starts at p, just past a '%'.
-Spec specat(const char* p) {
+// The placeholder that starts at p, just past its '%'.
+Placeholder placeholderat(const char* p) {
   switch (*p) {
     case '%':
       return {Conversion::percent, 0, p + 1};
@@ -47,9 +47,9 @@ Spec specat(const char* p) {
     case 's':
       return {Conversion::text, 0, p + 1};
     case 'l':
-      return p[1] == 'd' ? Spec{Conversion::longinteger, 0, p + 2} : Spec{};
+      return p[1] == 'd' ? Placeholder{Conversion::longinteger, 0, p + 2} : Placeholder{};
     case 'z':
-      return p[1] == 'u' ? Spec{Conversion::size, 0, p + 2} : Spec{};
+      return p[1] == 'u' ? Placeholder{Conversion::size, 0, p + 2} : Placeholder{};
     case '.':
       if (p[1] >= '0' && p[1] <= '9' && p[2] == 'f') return {Conversion::fixed, p[1] - '0', p + 3};
       return {};
@@ -108,8 +108,8 @@ void appendfixed(Text& text, double value, int precision) {
   text.append(longer.data(), longer.size());
 }
 
-void appendconversion(Text& text, const Spec& spec, va_list& args) {
-  switch (spec.conversion) {
+void appendconversion(Text& text, const Placeholder& held, va_list& args) {
+  switch (held.conversion) {
     case Conversion::percent:
       text.append("%", 1);
       break;
@@ -126,7 +126,7 @@ void appendconversion(Text& text, const Spec& spec, va_list& args) {
       if (const char* words = va_arg(args, const char*)) text.append(words, std::strlen(words));
       break;
     case Conversion::fixed:
-      appendfixed(text, va_arg(args, double), spec.precision);
+      appendfixed(text, va_arg(args, double), held.precision);
       break;
     case Conversion::other:
       break;
@@ -143,13 +143,13 @@ std::string vformat(const char* fmt, va_list args) {
   const char* p = fmt;
   for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
     text.append(p, at);
-    Spec spec = specat(at + 1);
-    if (spec.conversion == Conversion::other) {
+    Placeholder held = placeholderat(at + 1);
+    if (held.conversion == Conversion::other) {
       va_end(rest);
       return printfformat(fmt, args);
     }
-    appendconversion(text, spec, rest);
-    p = spec.end;
+    appendconversion(text, held, rest);
+    p = held.end;
   }
   text.append(p, std::strlen(p));
   va_end(rest);
