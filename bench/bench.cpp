@@ -1,5 +1,6 @@
-// In-process benchmarks on the largest map: the load, the write-back and every case, with the
-// keys answered automatically. Not a test: run build/torvanel_bench.
+// In-process benchmarks: on the largest map the load, the write-back and every case, with the
+// keys answered automatically; the checker's check and mends on the largest map and on each
+// shape of the generator. Not a test: run build/torvanel_bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <string_view>
 
 #include "benchmap.h"
+#include "check/check.h"
+#include "check/facts.h"
 #include "driver/run.h"
 #include "io/writeback.h"
 
@@ -92,6 +95,30 @@ void BM_Case(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Case)->DenseRange(0, 9)->ArgName("case");
+
+// The maps the checker is timed on, by the benchmark's argument.
+const Map& checkedmap(int64_t which) {
+  static const Map maps[] = {largestmap(1), manyholesmap(), bigsectormap(), twiceclaimedmap(),
+                             holedroomsmap()};
+  return maps[which];
+}
+
+void BM_Check(benchmark::State& state) {
+  const Map& map = checkedmap(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(check::checkmap(map));
+}
+BENCHMARK(BM_Check)->DenseRange(0, 4)->ArgName("map");
+
+void BM_Fix(benchmark::State& state) {
+  const Map& asread = checkedmap(state.range(0));
+  for (auto _ : state) {
+    Map map = asread;
+    check::MapFacts facts(map);
+    auto before = check::checkmap(facts);
+    benchmark::DoNotOptimize(check::fixmap(map, {}, before, &facts));
+  }
+}
+BENCHMARK(BM_Fix)->Arg(0)->Arg(1)->ArgName("map");
 
 }  // namespace
 }  // namespace torvanel

@@ -58,102 +58,85 @@ Placeholder placeholderat(const char* p) {
   }
 }
 
-// The text being formatted: on the stack while it is as short as a line of the report, so that
-// it is allocated once, at its size.
-class Text {
+// The text being formatted, in a line on the stack: a line of the report fits, and a text
+// that does not is left to printf whole.
+class Line {
  public:
-  void append(const char* from, size_t count) {
-    if (longer_.empty() && size_ + count <= sizeof line_) {
-      std::memcpy(line_ + size_, from, count);
-      size_ += count;
-      return;
-    }
-    if (longer_.empty()) longer_.assign(line_, size_);
-    longer_.append(from, count);
+  bool append(const char* from, size_t count) {
+    if (count > sizeof text_ - size_) return false;
+    std::memcpy(text_ + size_, from, count);
+    size_ += count;
+    return true;
   }
-  void append(const char* from, const char* to) { append(from, static_cast<size_t>(to - from)); }
-  std::string take() { return longer_.empty() ? std::string(line_, size_) : std::move(longer_); }
+  bool append(const char* from, const char* to) {
+    return append(from, static_cast<size_t>(to - from));
+  }
+  std::string str() const { return {text_, size_}; }
 
  private:
-  char line_[256];
+  char text_[256];
   size_t size_ = 0;
-  std::string longer_;
 };
 
 template <typename Number>
-void appendnumber(Text& text, Number value) {
+bool appendnumber(Line& line, Number value) {
   char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  return line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // to_chars rounds a fixed conversion as printf does, exactly; infinities and NaNs, and any
-// number too long for the buffer, go to printf itself.
-void appendfixed(Text& text, double value, int precision) {
+// number too long for the buffer, are left to printf.
+bool appendfixed(Line& line, double value, int precision) {
+  if (!std::isfinite(value)) return false;
   char digits[128];
-  if (std::isfinite(value)) {
-    auto [end, error] =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-    if (error == std::errc{}) {
-      text.append(digits, end);
-      return;
-    }
-  }
-  int size = std::snprintf(digits, sizeof digits, "%.*f", precision, value);
-  if (size < static_cast<int>(sizeof digits)) {
-    text.append(digits, static_cast<size_t>(std::max(size, 0)));
-    return;
-  }
-  std::string longer(static_cast<size_t>(size), '\0');
-  std::snprintf(longer.data(), longer.size() + 1, "%.*f", precision, value);
-  text.append(longer.data(), longer.size());
+  auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+  return error == std::errc{} && line.append(digits, end);
 }
 
-void appendconversion(Text& text, const Placeholder& held, va_list& args) {
+bool appendconversion(Line& line, const Placeholder& held, va_list& args) {
   switch (held.conversion) {
     case Conversion::percent:
-      text.append("%", 1);
-      break;
+      return line.append("%", 1);
     case Conversion::integer:
-      appendnumber(text, va_arg(args, int));
-      break;
+      return appendnumber(line, va_arg(args, int));
     case Conversion::longinteger:
-      appendnumber(text, va_arg(args, long));
-      break;
+      return appendnumber(line, va_arg(args, long));
     case Conversion::size:
-      appendnumber(text, va_arg(args, size_t));
-      break;
-    case Conversion::text:
-      if (const char* words = va_arg(args, const char*)) text.append(words, std::strlen(words));
-      break;
+      return appendnumber(line, va_arg(args, size_t));
+    case Conversion::text: {
+      const char* words = va_arg(args, const char*);
+      return words != nullptr && line.append(words, std::strlen(words));
+    }
     case Conversion::fixed:
-      appendfixed(text, va_arg(args, double), held.precision);
-      break;
+      return appendfixed(line, va_arg(args, double), held.precision);
     case Conversion::other:
-      break;
+      return false;
   }
+  return false;
+}
+
+// The text in one pass over the format, into `line`; false when a conversion of another kind,
+// or the text's length, needs printf.
+bool formatted(Line& line, const char* fmt, va_list& args) {
+  const char* p = fmt;
+  for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
+    Placeholder held = placeholderat(at + 1);
+    if (!line.append(p, at) || !appendconversion(line, held, args)) return false;
+    p = held.end;
+  }
+  return line.append(p, std::strlen(p));
 }
 
 }  // namespace
 
-// One pass over the format; a conversion of another kind hands the whole text to printf.
 std::string vformat(const char* fmt, va_list args) {
-  va_list rest;
-  va_copy(rest, args);
-  Text text;
-  const char* p = fmt;
-  for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
-    text.append(p, at);
-    Placeholder held = placeholderat(at + 1);
-    if (held.conversion == Conversion::other) {
-      va_end(rest);
-      return printfformat(fmt, args);
-    }
-    appendconversion(text, held, rest);
-    p = held.end;
-  }
-  text.append(p, std::strlen(p));
-  va_end(rest);
-  return text.take();
+  va_list once;
+  va_copy(once, args);
+  Line line;
+  bool done = formatted(line, fmt, once);
+  va_end(once);
+  return done ? line.str() : printfformat(fmt, args);
 }
 
 std::string format(const char* fmt, ...) {

@@ -43,11 +43,21 @@ std::span<const WallLoop> MapFacts::loops(int16_t s) {
   return std::span(loops_).subspan(loopstart_[at], loopstart_[at + 1] - loopstart_[at]);
 }
 
-const Nesting& MapFacts::nesting(int16_t s) {
-  if (nestings_.empty()) nestings_.resize(map_.sectors.size());
-  auto& nest = nestings_[static_cast<size_t>(s)];
-  if (!nest) nest = std::make_unique<Nesting>(check::nesting(map_, loops(s)));
-  return *nest;
+Nesting MapFacts::nesting(int16_t s) {
+  auto of = loops(s);
+  auto at = static_cast<size_t>(of.data() - loops_.data());
+  if (nested_.empty()) {
+    nested_.resize(map_.sectors.size());
+    depth_.resize(loops_.size());
+    parent_.resize(loops_.size());
+  }
+  Nesting found{std::span(depth_).subspan(at, of.size()),
+                std::span(parent_).subspan(at, of.size())};
+  if (!nested_[static_cast<size_t>(s)]) {
+    nest(map_, of, found);
+    nested_[static_cast<size_t>(s)] = true;
+  }
+  return found;
 }
 
 bool MapFacts::soundranges() {

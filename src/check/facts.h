@@ -5,7 +5,6 @@
 #include <any>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,8 +32,8 @@ class MapFacts {
   const SectorIndex& index();
   // The wall loops of a readable sector (see loopsof), worked out for every sector at once.
   std::span<const WallLoop> loops(int16_t s);
-  // How the loops of a readable sector lie in each other (see nesting).
-  const Nesting& nesting(int16_t s);
+  // How the loops of a readable sector lie in each other (see nest), in the order of loops(s).
+  Nesting nesting(int16_t s);
   // Every sector's range sound: no finding of the sector-range kind.
   bool soundranges();
   // How many sound sprites are filed under sector s.
@@ -64,7 +63,10 @@ class MapFacts {
   // Every readable sector's loops, those of sector s at loops_[loopstart_[s] .. loopstart_[s + 1]).
   std::vector<WallLoop> loops_;
   std::vector<uint32_t> loopstart_;
-  std::vector<std::unique_ptr<Nesting>> nestings_;  // of the sectors asked for
+  // The nesting of every loop in loops_, worked out for the sectors asked for.
+  std::vector<int> depth_;
+  std::vector<int> parent_;
+  std::vector<bool> nested_;
   std::optional<bool> soundranges_;
   std::optional<std::vector<int>> soundsprites_;
   std::optional<std::vector<std::optional<int16_t>>> homes_;

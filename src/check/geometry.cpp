@@ -173,12 +173,14 @@ bool anycross(const Map& map, std::span<const WallLoop> loops) {
   return crossed;
 }
 
-Nesting nesting(const Map& map, std::span<const WallLoop> loops) {
+void nest(const Map& map, std::span<const WallLoop> loops, Nesting nest) {
   size_t n = loops.size();
+  std::fill(nest.depth.begin(), nest.depth.end(), 0);
+  std::fill(nest.parent.begin(), nest.parent.end(), -1);
+  if (n < 2) return;
   std::vector<Box> boxes = boxesof(map, loops);
   BoxGrid grid(boxes);
   std::vector<std::pair<size_t, int>> holders;  // (loop, a loop it lies inside)
-  Nesting nest{std::vector<int>(n, 0), std::vector<int>(n, -1)};
   for (size_t i = 0; i < n; ++i) {
     grid.at(boxes[i].low, [&](size_t j) {
       if (i != j && boxes[j].contains(boxes[i].low) && boxes[j].contains(boxes[i].high) &&
@@ -194,7 +196,6 @@ Nesting nesting(const Map& map, std::span<const WallLoop> loops) {
         nest.depth[static_cast<size_t>(h)] > nest.depth[static_cast<size_t>(nest.parent[i])])
       nest.parent[i] = h;
   }
-  return nest;
 }
 
 Area turn(Point a, Point b, Point c) {

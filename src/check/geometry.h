@@ -74,10 +74,12 @@ Box boxof(const Map& map, const WallLoop& loop);
 // others is an outline, inside an odd number a hole. Loops that touch at corners or run along
 // each other are told apart by the middle of a wall of one that is not on the other.
 struct Nesting {
-  std::vector<int> depth;   // of each loop: how many of the others it lies inside
-  std::vector<int> parent;  // the innermost of those, -1 for none
+  std::span<int> depth;   // of each loop: how many of the others it lies inside
+  std::span<int> parent;  // the innermost of those, -1 for none
 };
-Nesting nesting(const Map& map, std::span<const WallLoop> loops);
+// Fills `nest`, whose spans are as long as `loops`, in place: the facts keep every sector's
+// nesting in one table.
+void nest(const Map& map, std::span<const WallLoop> loops, Nesting nest);
 // Whether a wall of one of the loops crosses a wall of another.
 bool anycross(const Map& map, std::span<const WallLoop> loops);
 

@@ -33,6 +33,12 @@ TEST(Format, GivesPrintfsBytes) {
   EXPECT_AS_PRINTF("%s: %s%s", "sector 2", "", "a text longer than the short-string buffer");
   EXPECT_AS_PRINTF("no conversion, 100%% plain");
   EXPECT_AS_PRINTF("%s", "");
+  // Texts around the length of the formatter's own line, which printf makes beyond it.
+  for (size_t length : {250, 255, 256, 257, 1000}) {
+    std::string words(length, 'w');
+    EXPECT_AS_PRINTF("%s", words.c_str());
+    EXPECT_AS_PRINTF("walls %s and %d more", words.c_str(), 12345);
+  }
   // Conversions the formatter leaves to printf, whole.
   EXPECT_AS_PRINTF("%5d|%-4s|%x|%c|%.2f", 42, "ab", 255u, 'q', 1.005);
   EXPECT_AS_PRINTF("%u %.12f", 7u, 0.1);

@@ -109,7 +109,9 @@ TEST(Nesting, ManyLoopsNestAndCrossAsDrawn) {
   std::vector<check::WallLoop> walls;
   check::loopsof(map, 0, walls);
   ASSERT_EQ(walls.size(), 108u);
-  check::Nesting nest = check::nesting(map, walls);
+  std::vector<int> depth(walls.size()), parent(walls.size());
+  check::Nesting nest{depth, parent};
+  check::nest(map, walls, nest);
   for (int i = 0; i < 108; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(nest.depth[static_cast<size_t>(i)], i % 3);

@@ -8,6 +8,14 @@
 
 namespace torvanel::check {
 
+// The records of walls first to last, a finding's, with room for `more` records after them.
+inline std::vector<Record> wallrecords(int first, int last, size_t more = 0) {
+  std::vector<Record> records;
+  records.reserve(static_cast<size_t>(last - first + 1) + more);
+  for (int w = first; w <= last; ++w) records.push_back({Table::walls, w});
+  return records;
+}
+
 Group sectorranges(MapFacts& facts);
 Group wallorder(MapFacts& facts);
 bool mendwallorder(Fixing& fixing);

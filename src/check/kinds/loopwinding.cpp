@@ -32,7 +32,7 @@ const std::vector<Misround>& misround(MapFacts& facts) {
       if (!facts.index().readable(s)) continue;
       auto loops = facts.loops(s);
       if (loops.size() == 1 && loops[0].area2 >= 0) continue;
-      const Nesting& nest = facts.nesting(s);
+      Nesting nest = facts.nesting(s);
       for (size_t i = 0; i < loops.size(); ++i) {
         bool outline = nest.depth[i] % 2 == 0;
         if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;
@@ -69,12 +69,12 @@ DrawnLoop reversed(const DrawnLoop& loop) {
 
 Group loopwinding(MapFacts& facts) {
   Group group{Kind::loopwinding, {}, {}, {}};
-  for (const Misround& m : misround(facts)) {
-    std::vector<Record> records;
-    for (int w = m.walls.first; w <= m.walls.last; ++w) records.push_back({Table::walls, w});
+  const std::vector<Misround>& found = misround(facts);
+  group.findings.reserve(found.size());
+  for (const Misround& m : found) {
     group.findings.push_back({format("sector %d: the loop of walls %d to %d %s", m.sector,
                                      m.walls.first, m.walls.last, why(m).c_str()),
-                              std::move(records)});
+                              wallrecords(m.walls.first, m.walls.last)});
   }
   return group;
 }

@@ -31,7 +31,7 @@ std::optional<Pieces> piecesof(MapFacts& facts, int16_t s, const std::vector<int
   const Map& map = facts.map();
   auto loops = facts.loops(s);
   if (loops.size() < 2) return std::nullopt;
-  const Nesting& nest = facts.nesting(s);
+  Nesting nest = facts.nesting(s);
   auto isoutline = [&](size_t i) {
     return nest.depth[i] % 2 == 0 && loops[i].area2 != 0 &&
            !std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first);

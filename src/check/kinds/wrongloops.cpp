@@ -171,6 +171,7 @@ const Misplaced& misplacedholes(MapFacts& facts) {
     for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
       if (facts.index().readable(ss)) sectorholes(facts, ss, found, around);
     }
+    found.firsts.reserve(found.loops.size());
     for (const WrongLoop& wrong : found.loops) found.firsts.push_back(wrong.loop.first);
     return found;
   });
@@ -178,6 +179,7 @@ const Misplaced& misplacedholes(MapFacts& facts) {
 
 std::vector<LoopMove> movesof(const std::vector<WrongLoop>& found) {
   std::vector<LoopMove> moves;
+  moves.reserve(found.size());
   for (const WrongLoop& wrong : found)
     moves.push_back({wrong.os, wrong.ss, wrong.loop.first, wrong.loop.last, {}});
   return moves;
@@ -284,9 +286,9 @@ Group wrongloops(MapFacts& facts) {
   const Misplaced& misplaced = misplacedholes(facts);
   const std::vector<WrongLoop>& found = misplaced.loops;
   Group group{Kind::wrongloops, {}, {}, misplaced.notes};
+  group.findings.reserve(found.size());
   for (const WrongLoop& wrong : found) {
-    std::vector<Record> records;
-    for (int w = wrong.loop.first; w <= wrong.loop.last; ++w) records.push_back({Table::walls, w});
+    std::vector<Record> records = wallrecords(wrong.loop.first, wrong.loop.last, 1);
     records.push_back({Table::sectors, wrong.os});
     group.findings.push_back(
         {format("sector %d: the hole of walls %d to %d lies inside sector %d, which should own it",
@@ -295,6 +297,7 @@ Group wrongloops(MapFacts& facts) {
   }
   if (group.findings.empty()) return group;
   // Each move renumbers walls: every command is numbered as the ones before it leave the map.
+  group.commands.reserve(found.size());
   for (const LoopMove& move : plannedcommands(facts, found)) {
     if (move.refusal.empty()) {
       group.commands.push_back(format("1 %d %d %d %d", move.os, move.ss, move.fw, move.lw));

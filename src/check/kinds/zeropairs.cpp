@@ -73,7 +73,9 @@ Group zeropairs(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::zeropairs, {}, {}, {}};
   group.leftbyfix = true;
-  for (const ZeroPair& pair : findpairs(facts)) {
+  const std::vector<ZeroPair>& pairs = findpairs(facts);
+  group.findings.reserve(pairs.size());
+  for (const ZeroPair& pair : pairs) {
     group.leftbyfix = group.leftbyfix && !pair.linked;
     const walltype& a = map.wall(pair.a);
     const walltype& b = map.wall(pair.b);
