@@ -35,10 +35,13 @@ EdgeIndex::EdgeIndex(const Map& map) : map_(map), next_(map.walls.size(), -1) {
   }
 }
 
+// As forreverse would find r, without walking w's bucket: a wall is filed at its first corner
+// when its point2 lies in the table.
 bool EdgeIndex::isreverse(int16_t w, int16_t r) const {
-  bool found = false;
-  forreverse(w, [&](int16_t e) { found = found || e == r; });
-  return found;
+  const walltype& a = map_.wall(w);
+  const walltype& b = map_.wall(r);
+  return map_.haswall(a.point2) && map_.haswall(b.point2) &&
+         corner(b) == corner(map_.wall(a.point2)) && corner(map_.wall(b.point2)) == corner(a);
 }
 
 std::vector<int16_t> otherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners,

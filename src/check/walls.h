@@ -37,6 +37,7 @@ class EdgeIndex {
       if (r != w) visit(r);
     });
   }
+  // Whether wall r runs from w's second corner to its first; r names a wall of the table.
   bool isreverse(int16_t w, int16_t r) const;
 
  private:

@@ -99,14 +99,17 @@ Group walllinks(MapFacts& facts) {
     if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair
     std::string fault = linkfault(facts, w);
     if (fault.empty()) continue;
-    std::vector<Record> records{{Table::walls, w}};
-    if (map.haswall(a.nextwall)) records.push_back({Table::walls, a.nextwall});
+    std::vector<Record> records =
+        map.haswall(a.nextwall) ? std::vector<Record>{{Table::walls, w}, {Table::walls, a.nextwall}}
+                                : std::vector<Record>{{Table::walls, w}};
     group.findings.push_back(
         {format("wall %d: %s; %s", w, fault.c_str(), rightlink(facts, w).c_str()),
          std::move(records)});
   }
   for (const auto& [w, claimers] : claimedtwice(map)) {
-    std::vector<Record> records{{Table::walls, w}};
+    std::vector<Record> records;
+    records.reserve(claimers.size() + 1);
+    records.push_back({Table::walls, w});
     for (int16_t c : claimers) records.push_back({Table::walls, c});
     group.findings.push_back(
         {format("walls %s all have nextwall %d", walllist(claimers).c_str(), w),

@@ -47,19 +47,19 @@ const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
     const auto& owners = facts.owners();
     const EdgeIndex& edges = facts.edges();
     const SectorIndex& index = facts.index();
-    std::vector<bool> paired(map.walls.size(), false);
+    std::vector<uint8_t> paired(map.walls.size(), 0);
     std::vector<ZeroPair> pairs;
     for (int16_t w = 0; w < map.numwalls(); ++w) {
       int16_t own = owners[static_cast<size_t>(w)];
-      if (own == -1 || paired[static_cast<size_t>(w)] || !index.readable(own)) continue;
+      if (own == -1 || paired[static_cast<size_t>(w)] != 0 || !index.readable(own)) continue;
       int16_t partner = -1;
       edges.forreverse(w, [&](int16_t r) {
         if (partner == -1 && r > w && owners[static_cast<size_t>(r)] == own &&
-            !paired[static_cast<size_t>(r)])
+            paired[static_cast<size_t>(r)] == 0)
           partner = r;
       });
       if (partner == -1) continue;
-      paired[static_cast<size_t>(w)] = paired[static_cast<size_t>(partner)] = true;
+      paired[static_cast<size_t>(w)] = paired[static_cast<size_t>(partner)] = 1;
       bool linked = pairedwith(map, edges, owners, w) == partner;
       pairs.push_back({own, w, partner, linked});
     }
