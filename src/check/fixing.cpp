@@ -152,10 +152,19 @@ std::optional<Drawing> Fixing::drawing() const {
 }
 
 void Fixing::redraw(const Drawing& drawing, Kind kind) {
+  size_t count = 0;  // the walls drawn, for the tables to be made at their size
+  for (const DrawnSector& drawn : drawing) {
+    for (const DrawnLoop& loop : drawn.loops) count += loop.size();
+  }
   std::vector<walltype> walls;
   std::vector<int> wallids, sectorids;
   std::vector<sectortype> sectors;
   std::vector<int16_t> owner;
+  walls.reserve(count);
+  wallids.reserve(count);
+  owner.reserve(count);
+  sectors.reserve(drawing.size());
+  sectorids.reserve(drawing.size());
   for (const DrawnSector& drawn : drawing) {
     sectortype sector = drawn.sector;
     sector.wallptr = static_cast<int16_t>(walls.size());

@@ -23,6 +23,17 @@ struct Shape {
   int piecesbeside;         // the sectors of sector 0's area beside a blocking pair
 };
 
+// The spike's sector with 40 corners more along its top: a sector of so many walls is
+// searched for its pairs through the edge index, a small one wall by wall.
+Loop spikeofmanywalls() {
+  Loop loop;
+  for (int32_t x = 0; x < 1024; x += 1024 / 41) loop.push_back({x, 0});
+  for (Corner c : std::initializer_list<Corner>{
+           {1024, 0}, {1024, 1024}, {512, 1024}, {512, 600}, {512, 1024}, {0, 1024}})
+    loop.push_back(c);
+  return loop;
+}
+
 std::vector<Shape> shapes() {
   return {
       {"a loop of two walls",
@@ -37,6 +48,7 @@ std::vector<Shape> shapes() {
        {512, 600},
        1,
        1},
+      {"a spike in a sector of many walls", {spikeofmanywalls()}, {512, 1024}, {512, 600}, 1, 1},
       {"a slit to a hole",
        {{{0, 0},
          {512, 0},
