@@ -196,9 +196,10 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
 bool mendwalllinks(Fixing& fixing) {
   MapFacts& facts = fixing.facts();
   auto links = rebuiltlinks(facts);
+  const auto& owners = facts.owners();
   for (size_t w = 0; w < links.size(); ++w) {
     int16_t owner =
-        links[w].first == -1 ? int16_t{-1} : facts.owners()[static_cast<size_t>(links[w].first)];
+        links[w].first == -1 ? int16_t{-1} : owners[static_cast<size_t>(links[w].first)];
     relink(fixing, w, links[w], owner);
   }
   return false;
