@@ -71,6 +71,13 @@ class Line {
   bool append(const char* from, const char* to) {
     return append(from, static_cast<size_t>(to - from));
   }
+  // A number's digits, written in place, in to_chars' `form`.
+  template <typename Number, typename... Form>
+  bool number(Number value, Form... form) {
+    auto [end, error] = std::to_chars(text_ + size_, text_ + sizeof text_, value, form...);
+    size_ = static_cast<size_t>(end - text_);
+    return error == std::errc{};
+  }
   std::string str() const { return {text_, size_}; }
 
  private:
@@ -78,20 +85,10 @@ class Line {
   size_t size_ = 0;
 };
 
-template <typename Number>
-bool appendnumber(Line& line, Number value) {
-  char digits[24];
-  return line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
 // to_chars rounds a fixed conversion as printf does, exactly; infinities and NaNs, and any
-// number too long for the buffer, are left to printf.
+// number too long for the line, are left to printf.
 bool appendfixed(Line& line, double value, int precision) {
-  if (!std::isfinite(value)) return false;
-  char digits[128];
-  auto [end, error] =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-  return error == std::errc{} && line.append(digits, end);
+  return std::isfinite(value) && line.number(value, std::chars_format::fixed, precision);
 }
 
 bool appendconversion(Line& line, const Placeholder& held, va_list& args) {
@@ -99,11 +96,11 @@ bool appendconversion(Line& line, const Placeholder& held, va_list& args) {
     case Conversion::percent:
       return line.append("%", 1);
     case Conversion::integer:
-      return appendnumber(line, va_arg(args, int));
+      return line.number(va_arg(args, int));
     case Conversion::longinteger:
-      return appendnumber(line, va_arg(args, long));
+      return line.number(va_arg(args, long));
     case Conversion::size:
-      return appendnumber(line, va_arg(args, size_t));
+      return line.number(va_arg(args, size_t));
     case Conversion::text: {
       const char* words = va_arg(args, const char*);
       return words != nullptr && line.append(words, std::strlen(words));
