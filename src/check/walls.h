@@ -37,10 +37,42 @@ class EdgeIndex {
       if (r != w) visit(r);
     });
   }
+  // The same among the walls first to end - 1, which lie in the table, until visit(r) returns
+  // true. A short run of walls is scanned, which costs less than a lookup: the buckets lie all
+  // over memory, the run's walls together.
+  template <class Visit>
+  void forreverse(int16_t w, int first, int end, Visit&& visit) const {
+    const walltype& a = map_.wall(w);
+    if (map_.haswall(a.point2)) foredges(corner(map_.wall(a.point2)), corner(a), first, end, visit);
+  }
+  template <class Visit>
+  void foralong(int16_t w, int first, int end, Visit&& visit) const {
+    const walltype& a = map_.wall(w);
+    if (!map_.haswall(a.point2)) return;
+    foredges(corner(a), corner(map_.wall(a.point2)), first, end,
+             [&](int16_t r) { return r != w && visit(r); });
+  }
   // Whether wall r runs from w's second corner to its first; r names a wall of the table.
   bool isreverse(int16_t w, int16_t r) const;
 
  private:
+  static constexpr int kScannedWalls = 32;
+  template <class Visit>
+  void foredges(uint64_t from, uint64_t to, int first, int end, Visit&& visit) const {
+    if (end - first > kScannedWalls) {
+      bool stopped = false;
+      foredges(from, to, [&](int16_t r) {
+        if (!stopped && r >= first && r < end) stopped = visit(r);
+      });
+      return;
+    }
+    for (int r = first; r < end; ++r) {
+      const walltype& e = map_.wall(r);
+      if (corner(e) == from && map_.haswall(e.point2) && corner(map_.wall(e.point2)) == to &&
+          visit(static_cast<int16_t>(r)))
+        return;
+    }
+  }
   // Calls visit(r) for each wall r from corner `from` to corner `to`, in ascending order.
   template <class Visit>
   void foredges(uint64_t from, uint64_t to, Visit&& visit) const {

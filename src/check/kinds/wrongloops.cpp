@@ -98,11 +98,16 @@ struct Misplaced {
 bool bordering(MapFacts& facts, const WallLoop& loop, int16_t os) {
   const EdgeIndex& edges = facts.edges();
   const auto& owners = facts.owners();
+  const sectortype& sector = facts.map().sector(os);
+  int first = sector.wallptr, end = sector.wallptr + sector.wallnum;
   bool found = false;
-  auto ofos = [&](int16_t r) { found = found || owners[static_cast<size_t>(r)] == os; };
+  auto ofos = [&](int16_t r) {
+    found = found || owners[static_cast<size_t>(r)] == os;
+    return found;
+  };
   for (int16_t k = loop.first; k <= loop.last && !found; ++k) {
-    edges.forreverse(k, ofos);
-    edges.foralong(k, ofos);
+    edges.forreverse(k, first, end, ofos);
+    edges.foralong(k, first, end, ofos);
   }
   return found;
 }

@@ -39,37 +39,6 @@ std::string what(const walltype& a, const walltype& b) {
   return blocking ? "blocking" : masked ? "masked" : "open";
 }
 
-// Sectors of up to this many walls are searched wall by wall for a wall's reverse edge, which
-// costs less than a lookup in the edge index, whose buckets lie all over memory.
-constexpr int kScannedWalls = 32;
-
-// The first wall after w in its readable sector `own`, not yet paired, that runs from w's
-// second corner to its first, or -1.
-int16_t partnerof(MapFacts& facts, int16_t w, int16_t own, const std::vector<uint8_t>& paired) {
-  const Map& map = facts.map();
-  const auto& owners = facts.owners();
-  auto unpaired = [&](int r) {
-    return owners[static_cast<size_t>(r)] == own && paired[static_cast<size_t>(r)] == 0;
-  };
-  const sectortype& sector = map.sector(own);
-  if (sector.wallnum > kScannedWalls) {
-    int16_t partner = -1;
-    facts.edges().forreverse(w, [&](int16_t r) {
-      if (partner == -1 && r > w && unpaired(r)) partner = r;
-    });
-    return partner;
-  }
-  const walltype& a = map.wall(w);
-  const walltype& to = map.wall(a.point2);
-  for (int r = w + 1; r < sector.wallptr + sector.wallnum; ++r) {
-    const walltype& b = map.wall(r);
-    if (b.x != to.x || b.y != to.y) continue;
-    const walltype& back = map.wall(b.point2);
-    if (back.x == a.x && back.y == a.y && unpaired(r)) return static_cast<int16_t>(r);
-  }
-  return -1;
-}
-
 // Each wall in at most one pair, with the first reverse edge after it in its own sector;
 // worked out once for the facts, which the check and the mend ask.
 const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
@@ -83,7 +52,13 @@ const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
     for (int16_t w = 0; w < map.numwalls(); ++w) {
       int16_t own = owners[static_cast<size_t>(w)];
       if (own == -1 || paired[static_cast<size_t>(w)] != 0 || !index.readable(own)) continue;
-      int16_t partner = partnerof(facts, w, own, paired);
+      int16_t partner = -1;
+      const sectortype& sector = map.sector(own);
+      edges.forreverse(w, w + 1, sector.wallptr + sector.wallnum, [&](int16_t r) {
+        if (owners[static_cast<size_t>(r)] == own && paired[static_cast<size_t>(r)] == 0)
+          partner = r;
+        return partner != -1;
+      });
       if (partner == -1) continue;
       paired[static_cast<size_t>(w)] = paired[static_cast<size_t>(partner)] = 1;
       bool linked = pairedwith(map, edges, owners, w) == partner;

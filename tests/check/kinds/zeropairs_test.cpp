@@ -23,14 +23,13 @@ struct Shape {
   int piecesbeside;         // the sectors of sector 0's area beside a blocking pair
 };
 
-// The spike's sector with 40 corners more along its top: a sector of so many walls is
-// searched for its pairs through the edge index, a small one wall by wall.
+// The spike's sector with 40 corners more along its lower wall, after the spike: the walls
+// after a pair's first wall are so many that its reverse edge is looked up in the edge index,
+// where a short run of them is scanned.
 Loop spikeofmanywalls() {
-  Loop loop;
-  for (int32_t x = 0; x < 1024; x += 1024 / 41) loop.push_back({x, 0});
-  for (Corner c : std::initializer_list<Corner>{
-           {1024, 0}, {1024, 1024}, {512, 1024}, {512, 600}, {512, 1024}, {0, 1024}})
-    loop.push_back(c);
+  Loop loop{{0, 0}, {1024, 0}, {1024, 1024}, {512, 1024}, {512, 600}, {512, 1024}};
+  for (int32_t x = 500; x > 0; x -= 500 / 41) loop.push_back({x, 1024});
+  loop.push_back({0, 1024});
   return loop;
 }
 
