@@ -281,15 +281,16 @@ std::optional<SectorIndex::WallBands> SectorIndex::bandsof(const Map& map, int16
   // As many bands as file each wall in about two of them, at most one for two walls: walls
   // that run the whole height would be filed in every band and gain nothing.
   int64_t height = bands.highy - bands.lowy + 1;
-  bands.count = std::min<int64_t>(
+  int64_t count = std::min<int64_t>(
       {s.wallnum / 2, height, s.wallnum * height / std::max<int64_t>(spanned, 1)});
-  if (bands.count < 2) return std::nullopt;
+  if (count < 2) return std::nullopt;
+  bands.bands = Spread(bands.lowy, bands.highy, static_cast<uint64_t>(count));
   // Calls file(b) for each band that wall k spans.
   auto eachband = [&](int k, auto&& file) {
     auto [low, high] = span(k);
     for (size_t b = bands.band(low), last = bands.band(high); b <= last; ++b) file(b);
   };
-  bands.start.assign(static_cast<size_t>(bands.count) + 1, 0);
+  bands.start.assign(static_cast<size_t>(count) + 1, 0);
   for (int k : walls) eachband(k, [&](size_t b) { ++bands.start[b + 1]; });
   for (size_t b = 1; b < bands.start.size(); ++b) bands.start[b] += bands.start[b - 1];
   bands.walls.resize(bands.start.back());
@@ -313,6 +314,16 @@ bool SectorIndex::holds(int16_t sector, Point p) const {
       map_, std::span(bands.walls).subspan(bands.start[b], bands.start[b + 1] - bands.start[b]), p);
 }
 
+// An offset of at most high - low, times count / (high - low + 1), falls below count: the
+// offsets of a grid's side are below 2^53 and those of bands below 2^33. Where there are as
+// many cells as values, each value but the lowest takes the cell below its own offset.
+Spread::Spread(int64_t low, int64_t high, uint64_t count) : low_(low), high_(high) {
+  auto values = static_cast<unsigned __int128>(static_cast<uint64_t>(high - low)) + 1;
+  scale_ = values <= count
+               ? UINT64_MAX
+               : static_cast<uint64_t>((static_cast<unsigned __int128>(count) << 64) / values);
+}
+
 BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
   if (count_ < kGridded) return;
   for (const Box& box : boxes) {
@@ -322,6 +333,8 @@ BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
   if (whole_.low.x > whole_.high.x) return;
   // About two boxes per cell along each side, at most 64 cells a side.
   size_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(count_)) * 2, 1, 64);
+  alongx_ = Spread(whole_.low.x, whole_.high.x, size_);
+  alongy_ = Spread(whole_.low.y, whole_.high.y, size_);
   // Counted first, then filled, so that all cells share one array.
   start_.assign(size_ * size_ + 1, 0);
   auto filed = [](const Box& box) { return box.low.x <= box.high.x; };

@@ -89,6 +89,24 @@ Area turn(Point a, Point b, Point c);
 // Whether the segments ab and cd have a point in common.
 bool segmentsmeet(Point a, Point b, Point c, Point d);
 
+// The values low .. high spread over `count` cells in order, each cell below count: a value's
+// cell is its offset times a fraction of 2^64 fixed here, so that finding it divides nothing.
+class Spread {
+ public:
+  Spread() = default;
+  Spread(int64_t low, int64_t high, uint64_t count);
+  // The cell of v, taken to the nearest end of low .. high when it lies beyond.
+  size_t cell(int64_t v) const {
+    v = std::clamp(v, low_, high_);
+    return static_cast<size_t>((static_cast<unsigned __int128>(v - low_) * scale_) >> 64);
+  }
+
+ private:
+  int64_t low_ = 0;
+  int64_t high_ = 0;
+  uint64_t scale_ = 0;
+};
+
 // Boxes filed in a grid over the box around them all, each in every cell it covers, so that
 // the boxes that may hold a point or meet a box are found without testing every one. Fewer
 // than kGridded boxes are kept as one list, all of them visited.
@@ -103,8 +121,7 @@ class BoxGrid {
   void at(Point p, Visit&& visit) const {
     if (size_ == 0) return everybox(visit);
     if (!whole_.contains(p)) return;
-    size_t c =
-        cellof(p.y, whole_.low.y, whole_.high.y) * size_ + cellof(p.x, whole_.low.x, whole_.high.x);
+    size_t c = alongy_.cell(p.y) * size_ + alongx_.cell(p.x);
     for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
       if (visit(size_t{items_[i]})) return;
     }
@@ -133,19 +150,11 @@ class BoxGrid {
       if (visit(i)) return;
     }
   }
-  // The cell along one side of v, which lies in low .. high, or is taken to its nearest end.
-  size_t cellof(int64_t v, int64_t low, int64_t high) const {
-    v = std::clamp(v, low, high);
-    // Exact in 64 bits: offsets are below 2^53 and there are at most 64 cells a side.
-    return static_cast<size_t>((v - low) * static_cast<int64_t>(size_) / (high - low + 1));
-  }
   // Calls visit(c) for each cell that the box covers, until it returns true.
   template <typename Visit>
   void eachcell(const Box& box, Visit&& visit) const {
-    size_t x0 = cellof(box.low.x, whole_.low.x, whole_.high.x);
-    size_t x1 = cellof(box.high.x, whole_.low.x, whole_.high.x);
-    size_t y0 = cellof(box.low.y, whole_.low.y, whole_.high.y);
-    size_t y1 = cellof(box.high.y, whole_.low.y, whole_.high.y);
+    size_t x0 = alongx_.cell(box.low.x), x1 = alongx_.cell(box.high.x);
+    size_t y0 = alongy_.cell(box.low.y), y1 = alongy_.cell(box.high.y);
     for (size_t y = y0; y <= y1; ++y) {
       for (size_t x = x0; x <= x1; ++x) {
         if (visit(y * size_ + x)) return;
@@ -156,6 +165,7 @@ class BoxGrid {
   size_t count_ = 0;
   Box whole_;
   size_t size_ = 0;  // cells per side; 0 for one list
+  Spread alongx_, alongy_;
   // The boxes of cell c, in ascending order: items_[start_[c] .. start_[c + 1]).
   std::vector<uint32_t> start_;
   std::vector<uint32_t> items_;
@@ -181,12 +191,10 @@ class SectorIndex {
   struct WallBands {
     int64_t lowy = 0;  // the corners' least and greatest y
     int64_t highy = 0;
-    int64_t count = 0;
+    Spread bands;                 // of lowy .. highy
     std::vector<uint32_t> start;  // the walls of band b: walls[start[b] .. start[b + 1])
     std::vector<int16_t> walls;
-    size_t band(int64_t y) const {
-      return static_cast<size_t>((y - lowy) * count / (highy - lowy + 1));
-    }
+    size_t band(int64_t y) const { return bands.cell(y); }
   };
   // None where the walls run so much of the sector's height that bands would not help.
   static std::optional<WallBands> bandsof(const Map& map, int16_t sector);

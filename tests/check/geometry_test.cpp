@@ -69,6 +69,42 @@ Map combmap() {
   return b.build();
 }
 
+// The cells that the grid and the bands file by: in order, within the count, the lowest value
+// in the first, and a span wider than the cells filling them all; across the whole range of
+// offsets, and spans narrower than the cells.
+TEST(Spread, KeepsValuesInOrderWithinTheCells) {
+  struct Case {
+    int64_t low, high;
+    uint64_t count;
+  };
+  const Case cases[] = {
+      {0, 0, 2},       {-5, 4, 64},           {0, 9, 3},
+      {7, 8, 2},       {-32768, 32767, 4096}, {INT32_MIN, INT32_MAX, 4096},
+      {0, 63, 64},     {0, 64, 64},           {-(int64_t{1} << 52), (int64_t{1} << 52) - 1, 64},
+      {100, 100000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high) + " in " +
+                 std::to_string(c.count));
+    check::Spread spread(c.low, c.high, c.count);
+    EXPECT_EQ(spread.cell(c.low), 0u);
+    EXPECT_EQ(spread.cell(c.low - 1000), 0u);
+    EXPECT_EQ(spread.cell(c.high + 1000), spread.cell(c.high));
+    uint64_t values = static_cast<uint64_t>(c.high - c.low) + 1;
+    if (values > c.count) {
+      EXPECT_EQ(spread.cell(c.high), c.count - 1);
+    }
+    size_t before = 0;
+    for (int i = 0; i <= 1000; ++i) {
+      int64_t v = c.low + static_cast<int64_t>(static_cast<unsigned __int128>(values - 1) *
+                                               static_cast<unsigned>(i) / 1000);
+      size_t cell = spread.cell(v);
+      EXPECT_LT(cell, c.count);
+      EXPECT_GE(cell, before);
+      before = cell;
+    }
+  }
+}
+
 TEST(SectorIndex, BandsOfWallsAnswerAsTheWholeSector) {
   std::vector<std::pair<std::string, Map>> maps;
   MapBuilder round;

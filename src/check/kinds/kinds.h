@@ -25,8 +25,13 @@ Group wallloops(MapFacts& facts);
 Group walllinks(MapFacts& facts);
 bool mendwalllinks(Fixing& fixing);
 Group wrongloops(MapFacts& facts);
-// The first walls of the holes that the wrong-loop kind moves to another sector, ascending.
-const std::vector<int16_t>& misplacedloops(MapFacts& facts);
+// The holes that the wrong-loop kind moves to another sector, by wall: 1 at the first wall of
+// each, 0 elsewhere; empty when there are none.
+const std::vector<uint8_t>& misplacedloops(MapFacts& facts);
+// Whether the loop that starts at wall `first` is one of those.
+inline bool ismisplaced(const std::vector<uint8_t>& misplaced, int16_t first) {
+  return !misplaced.empty() && misplaced[static_cast<size_t>(first)] != 0;
+}
 bool mendwrongloops(Fixing& fixing);
 Group spritesectors(MapFacts& facts);
 bool mendspritesectors(Fixing& fixing);

@@ -3,7 +3,6 @@
 // counter-clockwise. The engine draws a wall from the side its loop's winding puts the sector
 // on; --fix reverses such a loop, so that the sector is drawn from inside its own area. The
 // holes that belong to another sector are the wrong-loop kind's, which moves them.
-#include <algorithm>
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -26,7 +25,7 @@ struct Misround {
 const std::vector<Misround>& misround(MapFacts& facts) {
   return facts.worked(Kind::loopwinding, [&facts] {
     const Map& map = facts.map();
-    const std::vector<int16_t>& misplaced = misplacedloops(facts);
+    const std::vector<uint8_t>& misplaced = misplacedloops(facts);
     std::vector<Misround> found;
     for (int16_t s = 0; s < map.numsectors(); ++s) {
       if (!facts.index().readable(s)) continue;
@@ -36,7 +35,7 @@ const std::vector<Misround>& misround(MapFacts& facts) {
       for (size_t i = 0; i < loops.size(); ++i) {
         bool outline = nest.depth[i] % 2 == 0;
         if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;
-        if (std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first)) continue;
+        if (ismisplaced(misplaced, loops[i].first)) continue;
         found.push_back({s, i, loops[i], nest.depth[i]});
       }
     }

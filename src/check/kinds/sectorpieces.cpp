@@ -4,7 +4,6 @@
 // copy of the sector's fields, with the holes it is the innermost outline around; the first
 // outline keeps the sector's number, the others come after the last sector. A tagged sector's
 // pieces move together, so it stays whole.
-#include <algorithm>
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -27,14 +26,13 @@ struct Pieces {
 // The outline that each loop goes with: itself, or the innermost outline around it, or the
 // first outline of the sector. A hole that belongs to another sector is no outline here: the
 // wrong-loop kind moves it.
-std::optional<Pieces> piecesof(MapFacts& facts, int16_t s, const std::vector<int16_t>& misplaced) {
+std::optional<Pieces> piecesof(MapFacts& facts, int16_t s, const std::vector<uint8_t>& misplaced) {
   const Map& map = facts.map();
   auto loops = facts.loops(s);
   if (loops.size() < 2) return std::nullopt;
   Nesting nest = facts.nesting(s);
   auto isoutline = [&](size_t i) {
-    return nest.depth[i] % 2 == 0 && loops[i].area2 != 0 &&
-           !std::binary_search(misplaced.begin(), misplaced.end(), loops[i].first);
+    return nest.depth[i] % 2 == 0 && loops[i].area2 != 0 && !ismisplaced(misplaced, loops[i].first);
   };
   Pieces p{s, {loops.begin(), loops.end()}, std::vector<size_t>(loops.size()), {}, false};
   for (size_t i = 0; i < loops.size(); ++i) {
@@ -54,7 +52,7 @@ std::optional<Pieces> piecesof(MapFacts& facts, int16_t s, const std::vector<int
 // The sectors in pieces, worked out once for the facts: the check and the mend ask.
 const std::vector<Pieces>& sectorsinpieces(MapFacts& facts) {
   return facts.worked(Kind::sectorpieces, [&facts] {
-    const std::vector<int16_t>& misplaced = misplacedloops(facts);
+    const std::vector<uint8_t>& misplaced = misplacedloops(facts);
     std::vector<Pieces> found;
     for (int16_t s = 0; s < facts.map().numsectors(); ++s) {
       if (!facts.index().readable(s)) continue;

@@ -88,7 +88,8 @@ bool enclosesanother(std::span<const WallLoop> loops, const std::vector<Box>& pr
 struct Misplaced {
   std::vector<WrongLoop> loops;
   std::vector<std::string> notes;
-  std::vector<int16_t> firsts;  // the first wall of each of the loops
+  // By wall: 1 at the first wall of each of the loops; empty when there are none.
+  std::vector<uint8_t> firsts;
 };
 
 // Whether a wall of the loop runs along a wall of sector os, either way: then the loop borders
@@ -176,8 +177,9 @@ const Misplaced& misplacedholes(MapFacts& facts) {
     for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
       if (facts.index().readable(ss)) sectorholes(facts, ss, found, around);
     }
-    found.firsts.reserve(found.loops.size());
-    for (const WrongLoop& wrong : found.loops) found.firsts.push_back(wrong.loop.first);
+    if (!found.loops.empty()) found.firsts.resize(facts.map().walls.size());
+    for (const WrongLoop& wrong : found.loops)
+      found.firsts[static_cast<size_t>(wrong.loop.first)] = 1;
     return found;
   });
 }
@@ -283,7 +285,7 @@ std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLo
 
 }  // namespace
 
-const std::vector<int16_t>& misplacedloops(MapFacts& facts) {
+const std::vector<uint8_t>& misplacedloops(MapFacts& facts) {
   return misplacedholes(facts).firsts;
 }
 
