@@ -81,8 +81,9 @@ class EdgeIndex {
       if (corner(e) == from && corner(map_.wall(e.point2)) == to) visit(r);
     }
   }
+  // y above x, as the two lie in a little-endian record: read in one load.
   static uint64_t corner(const walltype& w) {
-    return uint64_t{static_cast<uint32_t>(w.x)} << 32 | static_cast<uint32_t>(w.y);
+    return uint64_t{static_cast<uint32_t>(w.y)} << 32 | static_cast<uint32_t>(w.x);
   }
   size_t bucket(uint64_t corner) const {
     return static_cast<size_t>((corner * 0x9E3779B97F4A7C15u) >> shift_);
