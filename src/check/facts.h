@@ -54,6 +54,11 @@ class MapFacts {
     if (!slot.has_value()) slot = make();
     return *std::any_cast<std::invoke_result_t<Make>>(&slot);
   }
+  // What worked() keeps for a kind, when it is worked out already; otherwise nullptr.
+  template <typename Kept>
+  const Kept* kept(Kind kind) const {
+    return std::any_cast<Kept>(&worked_[static_cast<size_t>(kind)]);
+  }
 
  private:
   const Map& map_;

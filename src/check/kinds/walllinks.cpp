@@ -86,11 +86,9 @@ std::vector<std::pair<int16_t, std::vector<int16_t>>> claimedtwice(const Map& ma
   return claimed;
 }
 
-}  // namespace
-
-Group walllinks(MapFacts& facts) {
+std::vector<Finding> linkfindings(MapFacts& facts) {
   const Map& map = facts.map();
-  Group group{Kind::walllinks, {}, {}, {}};
+  std::vector<Finding> findings;
   const EdgeIndex& edges = facts.edges();
   const auto& owners = facts.owners();
   for (int16_t w = 0; w < map.numwalls(); ++w) {
@@ -102,19 +100,26 @@ Group walllinks(MapFacts& facts) {
     std::vector<Record> records =
         map.haswall(a.nextwall) ? std::vector<Record>{{Table::walls, w}, {Table::walls, a.nextwall}}
                                 : std::vector<Record>{{Table::walls, w}};
-    group.findings.push_back(
-        {format("wall %d: %s; %s", w, fault.c_str(), rightlink(facts, w).c_str()),
-         std::move(records)});
+    findings.push_back({format("wall %d: %s; %s", w, fault.c_str(), rightlink(facts, w).c_str()),
+                        std::move(records)});
   }
   for (const auto& [w, claimers] : claimedtwice(map)) {
     std::vector<Record> records;
     records.reserve(claimers.size() + 1);
     records.push_back({Table::walls, w});
     for (int16_t c : claimers) records.push_back({Table::walls, c});
-    group.findings.push_back(
-        {format("walls %s all have nextwall %d", walllist(claimers).c_str(), w),
-         std::move(records)});
+    findings.push_back({format("walls %s all have nextwall %d", walllist(claimers).c_str(), w),
+                        std::move(records)});
   }
+  return findings;
+}
+
+}  // namespace
+
+// The facts keep whether every link is sound, which the mend asks.
+Group walllinks(MapFacts& facts) {
+  Group group{Kind::walllinks, linkfindings(facts), {}, {}};
+  facts.worked(Kind::walllinks, [&group] { return group.findings.empty(); });
   return group;
 }
 
@@ -195,6 +200,9 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
 
 bool mendwalllinks(Fixing& fixing) {
   MapFacts& facts = fixing.facts();
+  // Links that the check of these facts found sound are those the rebuild would make.
+  if (const bool* sound = facts.kept<bool>(Kind::walllinks); sound != nullptr && *sound)
+    return false;
   auto links = rebuiltlinks(facts);
   const auto& owners = facts.owners();
   for (size_t w = 0; w < links.size(); ++w) {
