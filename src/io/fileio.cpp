@@ -379,7 +379,10 @@ bool readpieces(FileIo& io, int fd, std::span<const std::span<uint8_t>> pieces) 
 
 std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t limit) {
   struct stat st {};
-  size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  off_t at = ::lseek(fd, 0, SEEK_CUR);  // past what the caller has read already, if anything
+  size_t expected = ::fstat(fd, &st) == 0 && st.st_size > std::max<off_t>(at, 0)
+                        ? static_cast<size_t>(st.st_size - std::max<off_t>(at, 0))
+                        : 0;
   // Read straight into the result; one byte of room beyond the expected size tells the end.
   std::vector<uint8_t> bytes;
   bytes.resize(std::min(expected + 1, limit));
