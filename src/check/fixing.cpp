@@ -88,15 +88,18 @@ void Fixing::followmove(const WallMove& move) {
 }
 
 void Fixing::removesprites(const std::vector<bool>& gone) {
-  size_t kept = 0;
-  for (size_t p = 0; p < map_.sprites.size(); ++p) {
-    if (gone[p]) continue;
-    map_.sprites[kept] = map_.sprites[p];
-    sprites_[kept] = sprites_[p];
-    ++kept;
+  // The table is copied down only when a sprite goes: most calls remove none.
+  if (std::find(gone.begin(), gone.end(), true) != gone.end()) {
+    size_t kept = 0;
+    for (size_t p = 0; p < map_.sprites.size(); ++p) {
+      if (gone[p]) continue;
+      map_.sprites[kept] = map_.sprites[p];
+      sprites_[kept] = sprites_[p];
+      ++kept;
+    }
+    map_.sprites.resize(kept);
+    sprites_.resize(kept);
   }
-  map_.sprites.resize(kept);
-  sprites_.resize(kept);
   if (MapFacts* facts = known()) facts->forgetsprites();
 }
 

@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -119,12 +121,18 @@ void syncdirectory(FileIo& io, const std::string& dir) {
   ::close(fd);
 }
 
+// Six letters from the kernel's random bytes: one call, where a std::random_device would
+// first ask the processor what it can do, which a virtual machine answers slowly.
 std::string randomsuffix() {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
-  std::string suffix(6, ' ');
-  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  std::array<uint8_t, 6> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    std::random_device random;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  }
+  std::string suffix(bytes.size(), ' ');
+  for (size_t i = 0; i < bytes.size(); ++i) suffix[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
   return suffix;
 }
 
