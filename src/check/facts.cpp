@@ -8,21 +8,6 @@
 
 namespace torvanel::check {
 
-const std::vector<int16_t>& MapFacts::owners() {
-  if (!owners_) owners_ = wallowners(map_);
-  return *owners_;
-}
-
-const EdgeIndex& MapFacts::edges() {
-  if (!edges_) edges_.emplace(map_);
-  return *edges_;
-}
-
-const SectorIndex& MapFacts::index() {
-  if (!index_) index_.emplace(map_);
-  return *index_;
-}
-
 std::span<const WallLoop> MapFacts::loops(int16_t s) {
   if (loopstart_.empty()) {
     loopstart_.reserve(map_.sectors.size() + 1);

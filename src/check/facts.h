@@ -24,12 +24,22 @@ class MapFacts {
   MapFacts& operator=(const MapFacts&) = delete;
 
   const Map& map() const { return map_; }
-  // The sector whose range holds each wall (see wallowners).
-  const std::vector<int16_t>& owners();
+  // The sector whose range holds each wall (see wallowners). Asked for in the loops over the
+  // walls and sectors, these three are answered in place once they are worked out.
+  const std::vector<int16_t>& owners() {
+    if (!owners_) owners_ = wallowners(map_);
+    return *owners_;
+  }
   // The walls by their first corner, for their reverse edges.
-  const EdgeIndex& edges();
+  const EdgeIndex& edges() {
+    if (!edges_) edges_.emplace(map_);
+    return *edges_;
+  }
   // Which sector holds a point.
-  const SectorIndex& index();
+  const SectorIndex& index() {
+    if (!index_) index_.emplace(map_);
+    return *index_;
+  }
   // The wall loops of a readable sector (see loopsof), worked out for every sector at once.
   std::span<const WallLoop> loops(int16_t s);
   // How the loops of a readable sector lie in each other (see nest), in the order of loops(s).
