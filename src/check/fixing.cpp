@@ -241,9 +241,12 @@ std::vector<Mend> Fixing::finish() const {
     return std::string(what) + " " + std::to_string(index) + (removed ? " (removed)" : "");
   };
   std::vector<Mend> mends;
+  mends.reserve(pending_.size());
   for (const Pending& p : pending_) {
     Mend m{p.kind, {}, {}};
     std::vector<std::string> names;
+    names.reserve(p.records.size());
+    m.records.reserve(p.records.size());
     for (const Record& r : p.records) {
       int found = r.table == Table::header
                       ? r.index
