@@ -34,7 +34,7 @@ TEST(Format, GivesPrintfsBytes) {
   EXPECT_AS_PRINTF("no conversion, 100%% plain");
   EXPECT_AS_PRINTF("%s", "");
   // Texts around the length of the formatter's own line, which printf makes beyond it.
-  for (size_t length : {250, 255, 256, 257, 1000}) {
+  for (size_t length : {size_t{250}, size_t{255}, size_t{256}, size_t{257}, size_t{1000}}) {
     std::string words(length, 'w');
     EXPECT_AS_PRINTF("%s", words.c_str());
     EXPECT_AS_PRINTF("walls %s and %d more", words.c_str(), 12345);
