@@ -56,7 +56,9 @@ class EdgeIndex {
   bool isreverse(int16_t w, int16_t r) const;
 
  private:
-  static constexpr int kScannedWalls = 32;
+  static constexpr int kScannedWalls = 32;  // the longest run of walls scanned
+  // Calls visit(r) for each wall r of first .. end - 1 from corner `from` to corner `to`, in
+  // ascending order, until it returns true.
   template <class Visit>
   void foredges(uint64_t from, uint64_t to, int first, int end, Visit&& visit) const {
     if (end - first > kScannedWalls) {
