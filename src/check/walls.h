@@ -24,17 +24,9 @@ class EdgeIndex {
   // ascending order.
   template <class Visit>
   void forreverse(int16_t w, Visit&& visit) const {
-    const walltype& a = map_.wall(w);
-    if (map_.haswall(a.point2)) foredges(corner(map_.wall(a.point2)), corner(a), visit);
-  }
-  // Calls visit(r) for each wall r other than w that runs from w's first corner to its second,
-  // in ascending order.
-  template <class Visit>
-  void foralong(int16_t w, Visit&& visit) const {
-    const walltype& a = map_.wall(w);
-    if (!map_.haswall(a.point2)) return;
-    foredges(corner(a), corner(map_.wall(a.point2)), [&](int16_t r) {
-      if (r != w) visit(r);
+    forreverse(w, 0, map_.numwalls(), [&](int16_t r) {
+      visit(r);
+      return false;
     });
   }
   // The same among the walls first to end - 1, which lie in the table, until visit(r) returns
@@ -45,6 +37,8 @@ class EdgeIndex {
     const walltype& a = map_.wall(w);
     if (map_.haswall(a.point2)) foredges(corner(map_.wall(a.point2)), corner(a), first, end, visit);
   }
+  // Calls visit(r) for each wall r other than w among the walls first to end - 1 that runs from
+  // w's first corner to its second, in ascending order, until it returns true.
   template <class Visit>
   void foralong(int16_t w, int first, int end, Visit&& visit) const {
     const walltype& a = map_.wall(w);
