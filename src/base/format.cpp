@@ -78,7 +78,7 @@ class Line {
     size_ = static_cast<size_t>(end - text_);
     return error == std::errc{};
   }
-  std::string str() const { return {text_, size_}; }
+  void appendto(std::string& text) const { text.append(text_, size_); }
 
  private:
   char text_[256];
@@ -125,15 +125,26 @@ bool formatted(Line& line, const char* fmt, va_list& args) {
   return line.append(p, std::strlen(p));
 }
 
-}  // namespace
-
-std::string vformat(const char* fmt, va_list args) {
+__attribute__((format(printf, 2, 0))) void vappendformat(std::string& text, const char* fmt,
+                                                         va_list args) {
   va_list once;
   va_copy(once, args);
   Line line;
   bool done = formatted(line, fmt, once);
   va_end(once);
-  return done ? line.str() : printfformat(fmt, args);
+  if (done) {
+    line.appendto(text);
+  } else {
+    text += printfformat(fmt, args);
+  }
+}
+
+}  // namespace
+
+std::string vformat(const char* fmt, va_list args) {
+  std::string text;
+  vappendformat(text, fmt, args);
+  return text;
 }
 
 std::string format(const char* fmt, ...) {
@@ -142,6 +153,13 @@ std::string format(const char* fmt, ...) {
   std::string text = vformat(fmt, args);
   va_end(args);
   return text;
+}
+
+void appendformat(std::string& text, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vappendformat(text, fmt, args);
+  va_end(args);
 }
 
 }  // namespace torvanel

@@ -8,5 +8,7 @@ namespace torvanel {
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vformat(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
+// The same, added to the end of `text`: a text made of many pieces is made in one string.
+void appendformat(std::string& text, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace torvanel

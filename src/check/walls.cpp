@@ -44,15 +44,6 @@ bool EdgeIndex::isreverse(int16_t w, int16_t r) const {
          corner(b) == corner(map_.wall(a.point2)) && corner(map_.wall(b.point2)) == corner(a);
 }
 
-std::vector<int16_t> otherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners,
-                                  int16_t w) {
-  std::vector<int16_t> others;
-  edges.forreverse(w, [&](int16_t r) {
-    if (owners[static_cast<size_t>(r)] != owners[static_cast<size_t>(w)]) others.push_back(r);
-  });
-  return others;
-}
-
 int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w) {
   int16_t only = -1;
   int found = 0;

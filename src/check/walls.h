@@ -90,9 +90,6 @@ class EdgeIndex {
   std::vector<int16_t> next_;   // the next wall in the same bucket
 };
 
-// The reverse edges of wall w that belong to sectors other than its own.
-std::vector<int16_t> otherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners,
-                                  int16_t w);
 // The wall that w is linked to both ways when that wall runs the other way along w in w's own
 // sector (a zero-width pair, as WAD2MAP writes a line with one sector on both sides), or -1.
 int16_t pairedwith(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,

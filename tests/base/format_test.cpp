@@ -45,6 +45,17 @@ TEST(Format, GivesPrintfsBytes) {
   EXPECT_AS_PRINTF("wall %d of %s: %x, %.2f", 7, "sector 3", 255u, 2.675);  // after its own
 }
 
+// Appended, a text keeps what stood before it, whichever way it is made.
+TEST(Format, AppendsAfterTheText) {
+  std::string text = "wall 4: ";
+  appendformat(text, "nextwall %d of %s", -1, "sector 2");
+  appendformat(text, "; %x", 255u);
+  std::string words(300, 'w');
+  appendformat(text, "; %s", words.c_str());
+  EXPECT_EQ(text,
+            printed("wall 4: nextwall %d of %s; %x; %s", -1, "sector 2", 255u, words.c_str()));
+}
+
 // Ties, signs, the shortest and longest doubles, and ones too long for the buffer.
 TEST(Format, RoundsFixedAsPrintf) {
   const double edges[] = {0.0,    -0.0,    0.5,     1.5,    2.5,      -2.5,      0.125,

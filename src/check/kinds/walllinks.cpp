@@ -1,6 +1,10 @@
 // Wall links: nextwall and nextsector outside their tables or set on one side only, a link
 // into the wall's own sector, not pointing back, claimed twice, not the reverse edge,
 // nextsector not the sector of nextwall. --fix rebuilds the links from the corners.
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -11,79 +15,101 @@ namespace torvanel::check {
 namespace {
 
 // A list of walls as the report names them: the first few, then how many more, so that no
-// wall is named in a number of lines that grows with the map.
+// wall is named in a number of lines that grows with the map. `listed` holds the first
+// min(count, kListed) of the count walls.
 constexpr size_t kListed = 4;
-std::string walllist(const std::vector<int16_t>& walls) {
-  std::string list;
-  for (size_t i = 0; i < walls.size() && i < kListed; ++i)
-    list += (i == 0 ? "" : ", ") + std::to_string(walls[i]);
-  if (walls.size() > kListed) list += format(" and %zu more", walls.size() - kListed);
-  return list;
+void appendwalls(std::string& text, std::span<const int16_t> listed, size_t count) {
+  for (size_t i = 0; i < listed.size(); ++i) appendformat(text, i == 0 ? "%d" : ", %d", listed[i]);
+  if (count > kListed) appendformat(text, " and %zu more", count - kListed);
 }
 
 // What a wall's link should be, from the walls of other sectors that run the other way.
-std::string rightlink(MapFacts& facts, int16_t w) {
-  auto others = otherreverse(facts.edges(), facts.owners(), w);
-  if (others.empty()) {
-    return "no wall of another sector runs the other way: nextwall and nextsector should be -1";
+void appendrightlink(std::string& text, MapFacts& facts, int16_t w) {
+  const auto& owners = facts.owners();
+  std::array<int16_t, kListed> listed{};
+  size_t others = 0;
+  facts.edges().forreverse(w, [&](int16_t r) {
+    if (owners[static_cast<size_t>(r)] == owners[static_cast<size_t>(w)]) return;
+    if (others < kListed) listed[others] = r;
+    ++others;
+  });
+  if (others == 0) {
+    text += "no wall of another sector runs the other way: nextwall and nextsector should be -1";
+  } else if (others == 1) {
+    int16_t owner = owners[static_cast<size_t>(listed[0])];
+    appendformat(text,
+                 "the reverse edge is wall %d of sector %d: nextwall should be %d, nextsector %d",
+                 listed[0], owner, listed[0], owner);
+  } else {
+    text += "walls ";
+    appendwalls(text, std::span(listed).first(std::min(others, kListed)), others);
+    text += " of other sectors all run the other way";
   }
-  if (others.size() == 1) {
-    int16_t r = others[0];
-    int16_t owner = facts.owners()[static_cast<size_t>(r)];
-    return format("the reverse edge is wall %d of sector %d: nextwall should be %d, nextsector %d",
-                  r, owner, r, owner);
-  }
-  return "walls " + walllist(others) + " of other sectors all run the other way";
 }
 
-// The first rule that wall w's link breaks, or an empty text.
-std::string linkfault(MapFacts& facts, int16_t w) {
+// Adds to `text` the first rule that wall w's link breaks; false when it breaks none.
+bool appendlinkfault(std::string& text, MapFacts& facts, int16_t w) {
   const Map& map = facts.map();
   const auto& owners = facts.owners();
   const walltype& a = map.wall(w);
   int16_t own = owners[static_cast<size_t>(w)];
-  if (a.nextwall != -1 && !map.haswall(a.nextwall))
-    return format("nextwall %d lies outside the %d walls of the map", a.nextwall, map.numwalls());
-  if (a.nextsector != -1 && !map.hassector(a.nextsector))
-    return format("nextsector %d lies outside the %d sectors of the map", a.nextsector,
-                  map.numsectors());
-  if (a.nextwall == -1) return format("nextsector %d without a nextwall", a.nextsector);
-  if (a.nextsector == -1) return format("nextwall %d without a nextsector", a.nextwall);
-  if (own != -1 && owners[static_cast<size_t>(a.nextwall)] == own)
-    return format("nextwall %d is a wall of its own sector %d", a.nextwall, own);
-  if (a.nextsector == own) return format("nextsector %d is its own sector", a.nextsector);
-  const walltype& b = map.wall(a.nextwall);
-  if (b.nextwall != w)
-    return format("nextwall %d does not point back (its nextwall is %d)", a.nextwall, b.nextwall);
-  if (!facts.edges().isreverse(w, a.nextwall))
-    return format("nextwall %d is not the reverse edge", a.nextwall);
-  int16_t facing = owners[static_cast<size_t>(a.nextwall)];
-  if (a.nextsector != facing)
-    return format("nextsector %d, but its nextwall %d belongs to sector %d", a.nextsector,
-                  a.nextwall, facing);
-  return {};
+  if (a.nextwall != -1 && !map.haswall(a.nextwall)) {
+    appendformat(text, "nextwall %d lies outside the %d walls of the map", a.nextwall,
+                 map.numwalls());
+  } else if (a.nextsector != -1 && !map.hassector(a.nextsector)) {
+    appendformat(text, "nextsector %d lies outside the %d sectors of the map", a.nextsector,
+                 map.numsectors());
+  } else if (a.nextwall == -1) {
+    appendformat(text, "nextsector %d without a nextwall", a.nextsector);
+  } else if (a.nextsector == -1) {
+    appendformat(text, "nextwall %d without a nextsector", a.nextwall);
+  } else if (own != -1 && owners[static_cast<size_t>(a.nextwall)] == own) {
+    appendformat(text, "nextwall %d is a wall of its own sector %d", a.nextwall, own);
+  } else if (a.nextsector == own) {
+    appendformat(text, "nextsector %d is its own sector", a.nextsector);
+  } else if (int16_t back = map.wall(a.nextwall).nextwall; back != w) {
+    appendformat(text, "nextwall %d does not point back (its nextwall is %d)", a.nextwall, back);
+  } else if (!facts.edges().isreverse(w, a.nextwall)) {
+    appendformat(text, "nextwall %d is not the reverse edge", a.nextwall);
+  } else if (int16_t facing = owners[static_cast<size_t>(a.nextwall)]; a.nextsector != facing) {
+    appendformat(text, "nextsector %d, but its nextwall %d belongs to sector %d", a.nextsector,
+                 a.nextwall, facing);
+  } else {
+    return false;
+  }
+  return true;
 }
 
-// The walls that name w as their nextwall, for each w named by two or more: counted first, so
-// that only those are gathered.
-std::vector<std::pair<int16_t, std::vector<int16_t>>> claimedtwice(const Map& map) {
+// The walls that two or more walls name as their nextwall, each with the walls that name it:
+// those of claimed[i] are by[start[i] .. start[i + 1]), in ascending order.
+struct Claims {
+  std::vector<int16_t> claimed;
+  std::vector<uint32_t> start{0};
+  std::vector<int16_t> by;
+};
+
+// Counted first, so that only the walls claimed twice are gathered.
+Claims claimedtwice(const Map& map) {
   std::vector<uint16_t> claims(map.walls.size(), 0);
   for (const walltype& a : map.walls) {
     if (map.haswall(a.nextwall)) ++claims[static_cast<size_t>(a.nextwall)];
   }
-  std::vector<int32_t> slot(map.walls.size(), -1);
-  std::vector<std::pair<int16_t, std::vector<int16_t>>> claimed;
-  for (int16_t w = 0; w < map.numwalls(); ++w) {
-    if (claims[static_cast<size_t>(w)] < 2) continue;
-    slot[static_cast<size_t>(w)] = static_cast<int32_t>(claimed.size());
-    claimed.push_back({w, {}});
+  Claims found;
+  std::vector<uint32_t> slot(map.walls.size());  // where the next claimer of a wall goes
+  for (size_t w = 0; w < claims.size(); ++w) {
+    if (claims[w] < 2) continue;
+    found.claimed.push_back(static_cast<int16_t>(w));
+    slot[w] = found.start.back();
+    found.start.push_back(found.start.back() + claims[w]);
   }
+  if (found.claimed.empty()) return found;
+  found.by.resize(found.start.back());
   for (int16_t c = 0; c < map.numwalls(); ++c) {
     int16_t next = map.wall(c).nextwall;
-    if (map.haswall(next) && slot[static_cast<size_t>(next)] != -1)
-      claimed[static_cast<size_t>(slot[static_cast<size_t>(next)])].second.push_back(c);
+    if (map.haswall(next) && claims[static_cast<size_t>(next)] >= 2)
+      found.by[slot[static_cast<size_t>(next)]++] = c;
   }
-  return claimed;
+  return found;
 }
 
 std::vector<Finding> linkfindings(MapFacts& facts) {
@@ -91,25 +117,34 @@ std::vector<Finding> linkfindings(MapFacts& facts) {
   std::vector<Finding> findings;
   const EdgeIndex& edges = facts.edges();
   const auto& owners = facts.owners();
+  // Each finding's text is made in these strings and copied out at its length.
+  std::string fault, text;
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
     if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair
-    std::string fault = linkfault(facts, w);
-    if (fault.empty()) continue;
+    fault.clear();
+    if (!appendlinkfault(fault, facts, w)) continue;
+    text.clear();
+    appendformat(text, "wall %d: %s; ", w, fault.c_str());
+    appendrightlink(text, facts, w);
     std::vector<Record> records =
         map.haswall(a.nextwall) ? std::vector<Record>{{Table::walls, w}, {Table::walls, a.nextwall}}
                                 : std::vector<Record>{{Table::walls, w}};
-    findings.push_back({format("wall %d: %s; %s", w, fault.c_str(), rightlink(facts, w).c_str()),
-                        std::move(records)});
+    findings.push_back({text, std::move(records)});
   }
-  for (const auto& [w, claimers] : claimedtwice(map)) {
+  Claims claims = claimedtwice(map);
+  for (size_t i = 0; i < claims.claimed.size(); ++i) {
+    int16_t w = claims.claimed[i];
+    auto by = std::span(claims.by).subspan(claims.start[i], claims.start[i + 1] - claims.start[i]);
     std::vector<Record> records;
-    records.reserve(claimers.size() + 1);
+    records.reserve(by.size() + 1);
     records.push_back({Table::walls, w});
-    for (int16_t c : claimers) records.push_back({Table::walls, c});
-    findings.push_back({format("walls %s all have nextwall %d", walllist(claimers).c_str(), w),
-                        std::move(records)});
+    for (int16_t c : by) records.push_back({Table::walls, c});
+    text = "walls ";
+    appendwalls(text, by.first(std::min(by.size(), kListed)), by.size());
+    appendformat(text, " all have nextwall %d", w);
+    findings.push_back({text, std::move(records)});
   }
   return findings;
 }
