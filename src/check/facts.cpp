@@ -73,14 +73,16 @@ int MapFacts::soundsprites(int16_t s) {
   return (*soundsprites_)[static_cast<size_t>(s)];
 }
 
+std::optional<int16_t> MapFacts::homeof(const spritetype& sprite) {
+  int16_t filed = map_.hassector(sprite.sectnum) ? sprite.sectnum : int16_t{-1};
+  return index().fileunder(mappoint(sprite.x, sprite.y), filed);
+}
+
 std::optional<int16_t> MapFacts::home(int16_t p) {
   if (!homes_) {
     homes_.emplace();
     homes_->reserve(map_.sprites.size());
-    for (const spritetype& sprite : map_.sprites) {
-      int16_t filed = map_.hassector(sprite.sectnum) ? sprite.sectnum : int16_t{-1};
-      homes_->push_back(index().fileunder(mappoint(sprite.x, sprite.y), filed));
-    }
+    for (const spritetype& sprite : map_.sprites) homes_->push_back(homeof(sprite));
   }
   return (*homes_)[static_cast<size_t>(p)];
 }
@@ -88,6 +90,16 @@ std::optional<int16_t> MapFacts::home(int16_t p) {
 void MapFacts::forgetsprites() {
   soundsprites_.reset();
   homes_.reset();
+}
+
+void MapFacts::spriteadded() {
+  const spritetype& sprite = map_.sprites.back();
+  if (soundsprites_ && sprite.picnum == kSoundSpriteTile && map_.hassector(sprite.sectnum))
+    ++(*soundsprites_)[static_cast<size_t>(sprite.sectnum)];
+  if (homes_) homes_->push_back(homeof(sprite));
+}
+
+void MapFacts::forgetworked() {
   for (std::any& slot : worked_) slot.reset();
 }
 

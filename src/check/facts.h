@@ -53,11 +53,16 @@ class MapFacts {
   std::optional<int16_t> home(int16_t p);
   // The same for the start position and cursectnum.
   std::optional<int16_t> starthome();
-  // The sprites changed, the walls and sectors did not: the facts about sprites go, and what
-  // the kinds worked out.
+  // The sprites changed, the walls and sectors did not: the facts about sprites go.
   void forgetsprites();
-  // What a kind works out from these facts, made by make() when first asked for and kept for
-  // the kinds and the mend that ask after it, while the map stands as the facts found it.
+  // A sprite was added at the end of the table, the others stand as they were.
+  void spriteadded();
+  // The walls' links changed (nextwall, nextsector), their corners did not: what the kinds
+  // worked out goes, the facts of the corners stay.
+  void forgetworked();
+  // What a kind works out from these facts and the walls' links, made by make() when first
+  // asked for and kept for the kinds and the mend that ask after it, while the walls and
+  // sectors stand as the facts found them. No kind works out anything from the sprites.
   template <typename Make>
   const std::invoke_result_t<Make>& worked(Kind kind, Make&& make) {
     std::any& slot = worked_[static_cast<size_t>(kind)];
@@ -85,6 +90,7 @@ class MapFacts {
   std::optional<bool> soundranges_;
   std::optional<std::vector<int>> soundsprites_;
   std::optional<std::vector<std::optional<int16_t>>> homes_;
+  std::optional<int16_t> homeof(const spritetype& sprite);
   std::array<std::any, kKinds> worked_;
 };
 

@@ -105,7 +105,7 @@ void Fixing::removesprites(const std::vector<bool>& gone) {
 
 void Fixing::spriteadded() {
   sprites_.push_back(nextsprite_++);
-  if (MapFacts* facts = known()) facts->forgetsprites();
+  if (MapFacts* facts = known()) facts->spriteadded();
 }
 
 namespace {

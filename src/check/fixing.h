@@ -44,11 +44,17 @@ class Fixing {
 
   Map& map() { return map_; }
   const FixOptions& options() const { return options_; }
-  // The facts of the map as it stands; a mend that changes the map calls changed() after.
+  // The facts of the map as it stands, which the check after the mends starts from too: a
+  // mend that changes the walls or sectors calls changed() after, one that changes only the
+  // walls' links relinked(), and the sprites change through removesprites and spriteadded.
   MapFacts& facts();
   void changed() {
     asread_ = nullptr;
     facts_.reset();
+  }
+  // A mend that changed walls' links and nothing else of the walls and sectors calls this.
+  void relinked() {
+    if (MapFacts* facts = known()) facts->forgetworked();
   }
 
   // A record as it stands now, by its identity.

@@ -172,7 +172,8 @@ std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
   if (!mendable(before)) return std::nullopt;
   Fixing fixing(map, options, asread);
   mendall(fixing);
-  FixResult result{fixing.finish(), checkmap(map), {}};
+  // The check after starts from the facts that the mends kept of the map as it stands.
+  FixResult result{fixing.finish(), checkmap(fixing.facts()), {}};
   result.newerrors = newerrors(before, result.after, fixing);
   return result;
 }

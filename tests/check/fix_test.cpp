@@ -1000,6 +1000,40 @@ TEST_F(Fix, MendsFromTheFactsOfTheCheckBeforeAsFromFreshOnes) {
   }
 }
 
+// The check after the mends starts from the facts that the mends kept: it must find what a
+// check of the mended map finds afresh, on maps that every kind of mend reaches.
+TEST_F(Fix, ChecksTheMendedMapAsAFreshCheckDoes) {
+  auto maps = hardmaps();
+  maps.emplace_back("case1.map mirrored", mirrored(helpcase1map()));
+  maps.emplace_back("e1m1-outline-drawn-as-a-hole.map", decodemap(readbytes(kFound), kFound));
+  maps.emplace_back("door-walls-outside-the-table.map",
+                    decodemap(readbytes(kDoorOutside), kDoorOutside));
+  for (const auto& name : testing::corpusmaps()) {
+    if (name.find("overlimit") != std::string::npos) continue;
+    Map map = decodemap(readbytes(name), name);
+    maps.emplace_back(name, map);
+    maps.emplace_back(name + " mirrored", mirrored(map));
+  }
+  for (const auto& [name, asread] : maps) {
+    SCOPED_TRACE(name);
+    Map map = asread;
+    check::MapFacts facts(map);
+    auto before = check::checkmap(facts);
+    auto fixed = check::fixmap(map, {}, before, &facts);
+    if (!fixed) continue;
+    auto fresh = check::checkmap(Map(map));
+    ASSERT_EQ(fixed->after.size(), fresh.size());
+    for (size_t k = 0; k < fresh.size(); ++k) {
+      EXPECT_EQ(testing::messages(fixed->after[k]), testing::messages(fresh[k]));
+      std::vector<std::vector<check::Record>> records, freshrecords;
+      for (const auto& f : fixed->after[k].findings) records.push_back(f.records);
+      for (const auto& f : fresh[k].findings) freshrecords.push_back(f.records);
+      EXPECT_EQ(records, freshrecords);
+      EXPECT_EQ(fixed->after[k].notes, fresh[k].notes);
+    }
+  }
+}
+
 // Every corpus map: --fix leaves no error, a second --fix writes nothing, the backup holds the
 // map as it was, and the JSON parses. The hand-made maps need no mend but a door's.
 TEST_F(Fix, CorpusMapsComeOutClean) {

@@ -170,9 +170,10 @@ bool keepsoverlap(MapFacts& facts, size_t w) {
          facts.edges().isreverse(static_cast<int16_t>(w), next);
 }
 
-void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t owner) {
+// Whether the wall's link changed.
+bool relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t owner) {
   walltype& wall = fixing.map().walls[w];
-  if (link == std::pair(wall.nextwall, wall.nextsector)) return;
+  if (link == std::pair(wall.nextwall, wall.nextsector)) return false;
   int16_t oldwall = wall.nextwall, oldsector = wall.nextsector;
   wall.nextwall = link.first;
   wall.nextsector = link.second;
@@ -185,7 +186,7 @@ void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
           "%d, nextsector %d)%s",
           names[0].c_str(), oldwall, oldsector, look.c_str());
     });
-    return;
+    return true;
   }
   fixing.mend(Kind::walllinks, {record, fixing.wall(link.first)},
               [owner, oldwall, oldsector](const auto& names) {
@@ -194,6 +195,7 @@ void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
                     "nextsector %d)",
                     names[0].c_str(), names[1].c_str(), owner, oldwall, oldsector);
               });
+  return true;
 }
 
 // A wall pairs with its only reverse edge in another sector when that wall's only reverse
@@ -240,11 +242,13 @@ bool mendwalllinks(Fixing& fixing) {
     return false;
   auto links = rebuiltlinks(facts);
   const auto& owners = facts.owners();
+  bool relinked = false;
   for (size_t w = 0; w < links.size(); ++w) {
     int16_t owner =
         links[w].first == -1 ? int16_t{-1} : owners[static_cast<size_t>(links[w].first)];
-    relink(fixing, w, links[w], owner);
+    relinked = relink(fixing, w, links[w], owner) || relinked;
   }
+  if (relinked) fixing.relinked();
   return false;
 }
 
