@@ -35,15 +35,6 @@ EdgeIndex::EdgeIndex(const Map& map) : map_(map), next_(map.walls.size(), -1) {
   }
 }
 
-// As forreverse would find r, without walking w's bucket: a wall is filed at its first corner
-// when its point2 lies in the table.
-bool EdgeIndex::isreverse(int16_t w, int16_t r) const {
-  const walltype& a = map_.wall(w);
-  const walltype& b = map_.wall(r);
-  return map_.haswall(a.point2) && map_.haswall(b.point2) &&
-         corner(b) == corner(map_.wall(a.point2)) && corner(map_.wall(b.point2)) == corner(a);
-}
-
 int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w) {
   int16_t only = -1;
   int found = 0;

@@ -46,8 +46,15 @@ class EdgeIndex {
     foredges(corner(a), corner(map_.wall(a.point2)), first, end,
              [&](int16_t r) { return r != w && visit(r); });
   }
-  // Whether wall r runs from w's second corner to its first; r names a wall of the table.
-  bool isreverse(int16_t w, int16_t r) const;
+  // Whether wall r runs from w's second corner to its first; r names a wall of the table. As
+  // forreverse would find r, without walking w's bucket: a wall is filed at its first corner
+  // when its point2 lies in the table.
+  bool isreverse(int16_t w, int16_t r) const {
+    const walltype& a = map_.wall(w);
+    const walltype& b = map_.wall(r);
+    return map_.haswall(a.point2) && map_.haswall(b.point2) &&
+           corner(b) == corner(map_.wall(a.point2)) && corner(map_.wall(b.point2)) == corner(a);
+  }
 
  private:
   static constexpr int kScannedWalls = 32;  // the longest run of walls scanned

@@ -95,14 +95,15 @@ Claims claimedtwice(const Map& map) {
     if (map.haswall(a.nextwall)) ++claims[static_cast<size_t>(a.nextwall)];
   }
   Claims found;
-  std::vector<uint32_t> slot(map.walls.size());  // where the next claimer of a wall goes
   for (size_t w = 0; w < claims.size(); ++w) {
     if (claims[w] < 2) continue;
     found.claimed.push_back(static_cast<int16_t>(w));
-    slot[w] = found.start.back();
     found.start.push_back(found.start.back() + claims[w]);
   }
   if (found.claimed.empty()) return found;
+  std::vector<uint32_t> slot(map.walls.size());  // where the next claimer of a wall goes
+  for (size_t i = 0; i < found.claimed.size(); ++i)
+    slot[static_cast<size_t>(found.claimed[i])] = found.start[i];
   found.by.resize(found.start.back());
   for (int16_t c = 0; c < map.numwalls(); ++c) {
     int16_t next = map.wall(c).nextwall;
