@@ -22,7 +22,7 @@ std::vector<int16_t> wallowners(const Map& map) {
 
 EdgeIndex::EdgeIndex(const Map& map) : map_(map), next_(map.walls.size(), -1) {
   size_t buckets = 2;
-  while (buckets < 2 * map.walls.size()) buckets *= 2;
+  while (buckets < map.walls.size()) buckets *= 2;
   shift_ = 64 - std::countr_zero(buckets);
   heads_.assign(buckets, -1);
   // Filed from the last wall down, so that each bucket lists its walls in ascending order.

@@ -36,6 +36,7 @@ void sectorloops(const Map& map, Group& group, int16_t s) {
   int end = sec.wallptr + sec.wallnum;
   int first = sec.wallptr;  // of the loop being walked
   bool leaves = false;
+  bool jumps = false;  // a wall of the loop so far runs elsewhere than to the next one
   for (int w = sec.wallptr; w < end; ++w) {
     int16_t p2 = map.wall(w).point2;
     if (!map.haswall(p2)) {
@@ -47,9 +48,12 @@ void sectorloops(const Map& map, Group& group, int16_t s) {
           w);
       leaves = true;
     } else if (p2 == first) {
-      strayloopwalls(map, group, s, first, w);
+      if (jumps) strayloopwalls(map, group, s, first, w);
       first = w + 1;
+      jumps = false;
+      continue;
     }
+    jumps = jumps || p2 != w + 1;
   }
   if (!leaves && first != end) {
     add(group, format("sector %d: the loop of walls %d to %d does not close", s, first, end - 1),
