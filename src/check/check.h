@@ -82,8 +82,9 @@ struct KindRow {
   // Null when no mend reaches the kind; returns true when it moved or removed walls.
   bool (*mend)(Fixing& fixing);
   int place;  // the mend's place in the order of --fix, from 1; 0 without a mend
-  // The link rebuild: run again after every later mend that moves or removes walls.
-  bool relinks;
+  // Null, or what runs again after every later mend that moves or removes walls: the link
+  // rebuild, and the mend of the zero-width pairs that wall loops moved into one sector make.
+  bool (*again)(Fixing& fixing);
 };
 
 // The table of kinds, in the order of Kind.

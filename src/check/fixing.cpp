@@ -80,11 +80,20 @@ void Fixing::keepsectors(std::vector<sectortype> kept, const std::vector<int16_t
 }
 
 void Fixing::followmove(const WallMove& move) {
-  std::vector<int> moved(walls_.size());
+  moved_.resize(static_cast<size_t>(nextwall_));
+  for (int v = move.sswp; v < move.sswp + move.ssnm; ++v)
+    moved_[static_cast<size_t>(walls_[static_cast<size_t>(v)])] = true;
+  std::vector<int> remapped(walls_.size());
   for (size_t v = 0; v < walls_.size(); ++v)
-    moved[static_cast<size_t>(move.remap(static_cast<int16_t>(v)))] = walls_[v];
-  walls_ = std::move(moved);
+    remapped[static_cast<size_t>(move.remap(static_cast<int16_t>(v)))] = walls_[v];
+  walls_ = std::move(remapped);
   changed();
+}
+
+std::vector<bool> Fixing::takemoved() {
+  std::vector<bool> taken = std::move(moved_);
+  moved_.clear();
+  return taken;
 }
 
 void Fixing::removesprites(const std::vector<bool>& gone) {

@@ -74,6 +74,9 @@ class Fixing {
   void keepsectors(std::vector<sectortype> kept, const std::vector<int16_t>& newsector);
   // The walls as a case 1 move left them.
   void followmove(const WallMove& move);
+  // By identity, whether each wall is one of the loops that moves followed since the last
+  // call; the walls are then taken as not moved.
+  std::vector<bool> takemoved();
   void removesprites(const std::vector<bool>& gone);
   // The sprite that the caller appended to the table is a new record.
   void spriteadded();
@@ -112,6 +115,7 @@ class Fixing {
   std::optional<MapFacts> facts_;
   // The identity of each record as it stands: its index in the map as read.
   std::vector<int> sectors_, walls_, sprites_;
+  std::vector<bool> moved_;  // by identity: walls of the loops moved since takemoved()
   int nextsprite_, nextwall_, nextsector_;
   size_t sectorsasread_;
   int16_t startasread_;

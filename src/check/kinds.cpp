@@ -20,40 +20,40 @@ namespace torvanel::check {
 namespace {
 
 // The kinds in the report's order, the errors first, then the warnings: the --json id, the
-// title, the severity, the check, the mend and its place in the order of --fix, and whether
-// the mend is the link rebuild that follows wall moves.
+// title, the severity, the check, the mend and its place in the order of --fix, and what
+// runs again after the later mends that move walls.
 constexpr KindRow kRows[] = {
     {Kind::sectorranges, "sector-ranges", "sector wall ranges", Severity::error, sectorranges,
-     nullptr, 0, false},
+     nullptr, 0, nullptr},
     {Kind::wallorder, "wall-order", "walls out of sector order", Severity::error, wallorder,
-     mendwallorder, 1, false},
+     mendwallorder, 1, nullptr},
     {Kind::smallsectors, "small-sectors", "sectors of fewer than 3 walls", Severity::error,
-     smallsectors, mendsmallsectors, 4, false},
-    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, 0, false},
+     smallsectors, mendsmallsectors, 4, nullptr},
+    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, 0, nullptr},
     {Kind::walllinks, "wall-links", "wall links", Severity::error, walllinks, mendwalllinks, 8,
-     true},
+     mendwalllinks},
     {Kind::wrongloops, "wrong-loops", "wall loops given to the wrong sector", Severity::error,
-     wrongloops, mendwrongloops, 5, false},
+     wrongloops, mendwrongloops, 5, nullptr},
     {Kind::spritesectors, "sprite-sectors", "sprites outside their sector", Severity::error,
-     spritesectors, mendspritesectors, 9, false},
+     spritesectors, mendspritesectors, 9, nullptr},
     {Kind::droppedsprites, "dropped-sprites", "sprites the engine drops", Severity::error,
-     droppedsprites, menddroppedsprites, 10, false},
+     droppedsprites, menddroppedsprites, 10, nullptr},
     {Kind::zerowalls, "zero-walls", "walls of length 0", Severity::warning, zerowalls,
-     mendzerowalls, 2, false},
+     mendzerowalls, 2, nullptr},
     {Kind::zeropairs, "zero-pairs", "zero-width wall pairs", Severity::warning, zeropairs,
-     mendzeropairs, 3, false},
+     mendzeropairs, 3, mendmovedpairs},
     {Kind::loopwinding, "loop-winding", "loops wound the wrong way", Severity::warning, loopwinding,
-     mendloopwinding, 6, false},
+     mendloopwinding, 6, nullptr},
     {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning, sectorpieces,
-     mendsectorpieces, 7, false},
+     mendsectorpieces, 7, nullptr},
     {Kind::floorceiling, "floor-ceiling", "floors above their ceilings", Severity::warning,
-     floorceiling, nullptr, 0, false},
+     floorceiling, nullptr, 0, nullptr},
     {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, lostsprites,
-     nullptr, 0, false},
-    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, 12, false},
-    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, 11, false},
+     nullptr, 0, nullptr},
+    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, 12, nullptr},
+    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, 11, nullptr},
     {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning, tilezero, mendtilezero, 13,
-     false},
+     nullptr},
 };
 static_assert(std::size(kRows) == kKinds);
 
@@ -83,16 +83,14 @@ bool mendable(const std::vector<Group>& groups) {
   });
 }
 
-// Each mend on what the one before left; the link rebuild again after every later mend that
-// moved or removed walls.
+// Each mend on what the one before left; after a mend that moved or removed walls, what runs
+// again for the mends before it, in their order.
 void mendall(Fixing& fixing) {
   auto rows = mendorder();
-  auto relinker =
-      std::find_if(rows.begin(), rows.end(), [](const KindRow* r) { return r->relinks; });
   for (const KindRow* row : rows) {
-    bool movedwalls = row->mend(fixing);
-    if (movedwalls && relinker != rows.end() && row->place > (*relinker)->place) {
-      (*relinker)->mend(fixing);
+    if (!row->mend(fixing)) continue;
+    for (const KindRow* before : rows) {
+      if (before->place < row->place && before->again != nullptr) before->again(fixing);
     }
   }
 }

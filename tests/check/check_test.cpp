@@ -258,7 +258,7 @@ TEST(KindTable, RowsFollowTheKindsAndNoTwoShareAnIdOrAPlace) {
   ASSERT_EQ(rows.size(), check::kKinds);
   std::set<std::string> ids;
   std::set<int> places;
-  int relinkers = 0;
+  int again = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const check::KindRow& row = *rows[i];
     EXPECT_EQ(row.kind, static_cast<Kind>(i)) << row.id;
@@ -269,9 +269,9 @@ TEST(KindTable, RowsFollowTheKindsAndNoTwoShareAnIdOrAPlace) {
     } else {
       EXPECT_EQ(row.place, 0) << row.id;
     }
-    relinkers += row.relinks;
+    again += row.again != nullptr;
   }
-  EXPECT_EQ(relinkers, 1);
+  EXPECT_EQ(again, 2);
 }
 
 // A kind that no mend reaches says so.

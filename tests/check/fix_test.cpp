@@ -883,6 +883,8 @@ constexpr const char* kAcross =
     TORVANEL_SOURCE_DIR "/tests/check/fixtures/map04-mirrored-a-loop-across-its-outline.map";
 constexpr const char* kAlong = TORVANEL_SOURCE_DIR
     "/tests/check/fixtures/map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map";
+constexpr const char* kSideBySide = TORVANEL_SOURCE_DIR
+    "/tests/check/fixtures/map07-mirrored-two-holes-side-by-side-in-one-sector.map";
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
 // is noted so, and --fix turns it round, its holes staying inside it.
@@ -929,6 +931,11 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
   // made an open zero-width pair, which only a second --fix removed.
   maps.emplace_back("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map",
                     decodemap(readbytes(kAlong), kAlong));
+  // Found by fuzzing: freedoom2-MAP07 mirrored and changed, two holes of sectors 3 and 4 side
+  // by side, both lying in sector 27. Moved there, the walls between them, linked to each
+  // other, made an open zero-width pair of sector 27, which only a second --fix removed.
+  maps.emplace_back("map07-mirrored-two-holes-side-by-side-in-one-sector.map",
+                    decodemap(readbytes(kSideBySide), kSideBySide));
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
   for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;

@@ -41,6 +41,8 @@ Group zerowalls(MapFacts& facts);
 bool mendzerowalls(Fixing& fixing);
 Group zeropairs(MapFacts& facts);
 bool mendzeropairs(Fixing& fixing);
+// The pairs that the loops moved since it last ran make, each with a wall of those loops.
+bool mendmovedpairs(Fixing& fixing);
 Group loopwinding(MapFacts& facts);
 bool mendloopwinding(Fixing& fixing);
 Group sectorpieces(MapFacts& facts);

@@ -300,21 +300,21 @@ size_t wallsof(const Drawing& drawing) {
   return n;
 }
 
-}  // namespace
-
-bool mendzeropairs(Fixing& fixing) {
+// Mends the linked pairs that `mended` takes.
+template <typename Taken>
+bool mendpairs(Fixing& fixing, Taken&& mended) {
   MapFacts& facts = fixing.facts();
   const Map& map = fixing.map();
   auto pairs = findpairs(facts);
-  if (std::none_of(pairs.begin(), pairs.end(), [](const ZeroPair& p) { return p.linked; }))
-    return false;
+  std::erase_if(pairs, [&](const ZeroPair& p) { return !p.linked || !mended(p); });
+  if (pairs.empty()) return false;
   auto drawing = fixing.drawing();
   if (!drawing) return false;
   Clearance clearance(map);
   bool changed = false;
   for (const ZeroPair& pair : pairs) {
     // A sector of fewer than three walls goes whole, with the small sectors.
-    if (!pair.linked || map.sector(pair.sector).wallnum < 3) continue;
+    if (map.sector(pair.sector).wallnum < 3) continue;
     const walltype& a = map.wall(pair.a);
     const walltype& b = map.wall(pair.b);
     Record ra = fixing.wall(pair.a), rb = fixing.wall(pair.b);
@@ -361,6 +361,24 @@ bool mendzeropairs(Fixing& fixing) {
   }
   if (changed) fixing.redraw(*drawing, Kind::zeropairs);
   return changed;
+}
+
+}  // namespace
+
+bool mendzeropairs(Fixing& fixing) {
+  return mendpairs(fixing, [](const ZeroPair&) { return true; });
+}
+
+// Holes side by side, moved into the sector that holds them, leave the walls between them a
+// pair of that sector.
+bool mendmovedpairs(Fixing& fixing) {
+  std::vector<bool> moved = fixing.takemoved();
+  if (std::find(moved.begin(), moved.end(), true) == moved.end()) return false;
+  auto wasmoved = [&](int16_t w) {
+    auto id = static_cast<size_t>(fixing.wall(w).index);
+    return id < moved.size() && moved[id];
+  };
+  return mendpairs(fixing, [&](const ZeroPair& p) { return wasmoved(p.a) || wasmoved(p.b); });
 }
 
 }  // namespace torvanel::check
