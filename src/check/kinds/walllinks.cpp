@@ -123,9 +123,9 @@ std::vector<Finding> linkfindings(MapFacts& facts) {
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
-    if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair
     fault.clear();
     if (!appendlinkfault(fault, facts, w)) continue;
+    if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair
     text.clear();
     appendformat(text, "wall %d: %s; ", w, fault.c_str());
     appendrightlink(text, facts, w);
@@ -134,6 +134,9 @@ std::vector<Finding> linkfindings(MapFacts& facts) {
                                 : std::vector<Record>{{Table::walls, w}};
     findings.push_back({text, std::move(records)});
   }
+  // Of the walls that name one wall, all but the one it names back break a rule above: with
+  // no finding so far, no wall is claimed twice.
+  if (findings.empty()) return findings;
   Claims claims = claimedtwice(map);
   for (size_t i = 0; i < claims.claimed.size(); ++i) {
     int16_t w = claims.claimed[i];
