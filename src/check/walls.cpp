@@ -29,7 +29,7 @@ EdgeIndex::EdgeIndex(const Map& map) : map_(map), next_(map.walls.size(), -1) {
   for (int16_t w = static_cast<int16_t>(map.numwalls() - 1); w >= 0; --w) {
     const walltype& a = map.wall(w);
     if (!map.haswall(a.point2)) continue;
-    int16_t& head = heads_[bucket(cornerkey(a))];
+    int16_t& head = heads_[bucket(corner(a))];
     next_[static_cast<size_t>(w)] = head;
     head = w;
   }

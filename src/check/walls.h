@@ -14,12 +14,6 @@ namespace torvanel::check {
 // sectors whose range lies inside the table count.
 std::vector<int16_t> wallowners(const Map& map);
 
-// A wall's first corner as one number, y above x, as the two lie in a little-endian record:
-// read in one load. Equal for equal corners on any host.
-inline uint64_t cornerkey(const walltype& w) {
-  return uint64_t{static_cast<uint32_t>(w.y)} << 32 | static_cast<uint32_t>(w.x);
-}
-
 // The walls filed by their first corner in a hash table, so that the walls running the other
 // way along a wall are found in constant time. Walls whose point2 lies outside the table are
 // left out.
@@ -41,8 +35,7 @@ class EdgeIndex {
   template <class Visit>
   void forreverse(int16_t w, int first, int end, Visit&& visit) const {
     const walltype& a = map_.wall(w);
-    if (map_.haswall(a.point2))
-      foredges(cornerkey(map_.wall(a.point2)), cornerkey(a), first, end, visit);
+    if (map_.haswall(a.point2)) foredges(corner(map_.wall(a.point2)), corner(a), first, end, visit);
   }
   // Calls visit(r) for each wall r other than w among the walls first to end - 1 that runs from
   // w's first corner to its second, in ascending order, until it returns true.
@@ -50,7 +43,7 @@ class EdgeIndex {
   void foralong(int16_t w, int first, int end, Visit&& visit) const {
     const walltype& a = map_.wall(w);
     if (!map_.haswall(a.point2)) return;
-    foredges(cornerkey(a), cornerkey(map_.wall(a.point2)), first, end,
+    foredges(corner(a), corner(map_.wall(a.point2)), first, end,
              [&](int16_t r) { return r != w && visit(r); });
   }
   // Whether wall r runs from w's second corner to its first; r names a wall of the table. As
@@ -60,8 +53,7 @@ class EdgeIndex {
     const walltype& a = map_.wall(w);
     const walltype& b = map_.wall(r);
     return map_.haswall(a.point2) && map_.haswall(b.point2) &&
-           cornerkey(b) == cornerkey(map_.wall(a.point2)) &&
-           cornerkey(map_.wall(b.point2)) == cornerkey(a);
+           corner(b) == corner(map_.wall(a.point2)) && corner(map_.wall(b.point2)) == corner(a);
   }
 
  private:
@@ -79,7 +71,7 @@ class EdgeIndex {
     }
     for (int r = first; r < end; ++r) {
       const walltype& e = map_.wall(r);
-      if (cornerkey(e) == from && map_.haswall(e.point2) && cornerkey(map_.wall(e.point2)) == to &&
+      if (corner(e) == from && map_.haswall(e.point2) && corner(map_.wall(e.point2)) == to &&
           visit(static_cast<int16_t>(r)))
         return;
     }
@@ -89,8 +81,12 @@ class EdgeIndex {
   void foredges(uint64_t from, uint64_t to, Visit&& visit) const {
     for (int16_t r = heads_[bucket(from)]; r != -1; r = next_[static_cast<size_t>(r)]) {
       const walltype& e = map_.wall(r);
-      if (cornerkey(e) == from && cornerkey(map_.wall(e.point2)) == to) visit(r);
+      if (corner(e) == from && corner(map_.wall(e.point2)) == to) visit(r);
     }
+  }
+  // y above x, as the two lie in a little-endian record: read in one load.
+  static uint64_t corner(const walltype& w) {
+    return uint64_t{static_cast<uint32_t>(w.y)} << 32 | static_cast<uint32_t>(w.x);
   }
   size_t bucket(uint64_t corner) const {
     return static_cast<size_t>((corner * 0x9E3779B97F4A7C15u) >> shift_);

@@ -39,45 +39,19 @@ std::string what(const walltype& a, const walltype& b) {
   return blocking ? "blocking" : masked ? "masked" : "open";
 }
 
-// Whether two walls of readable sector s may run along one edge, either way, as the two walls
-// of a pair do: each wall's edge is keyed by its corners in either order, and the keys sorted.
-// Two edges whose keys clash only cost the search for a pair in a sector that holds none.
-// Past some hundreds of walls, sorting costs more than looking each wall up in the index.
-constexpr int kSortedWalls = 256;
-bool sharesanedge(const Map& map, const std::vector<int16_t>& owners, int16_t s,
-                  std::vector<uint64_t>& keys) {
-  const sectortype& sector = map.sector(s);
-  if (sector.wallnum > kSortedWalls) return true;
-  keys.clear();
-  for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
-    if (owners[static_cast<size_t>(w)] != s) continue;
-    uint64_t a = cornerkey(map.wall(w)), b = cornerkey(map.wall(map.wall(w).point2));
-    keys.push_back(std::min(a, b) * 0x9E3779B97F4A7C15u + std::max(a, b));  // wraps
-  }
-  std::sort(keys.begin(), keys.end());
-  return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
-}
-
 // Each wall in at most one pair, with the first reverse edge after it in its own sector;
-// worked out once for the facts, which the check and the mend ask. Only the readable sectors
-// where two walls share an edge are searched.
+// worked out once for the facts, which the check and the mend ask.
 const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
   return facts.worked(Kind::zeropairs, [&facts] {
     const Map& map = facts.map();
     const auto& owners = facts.owners();
     const EdgeIndex& edges = facts.edges();
     const SectorIndex& index = facts.index();
-    std::vector<bool> searched(map.sectors.size());
-    std::vector<uint64_t> keys;
-    for (int16_t s = 0; s < map.numsectors(); ++s) {
-      searched[static_cast<size_t>(s)] = index.readable(s) && sharesanedge(map, owners, s, keys);
-    }
     std::vector<uint8_t> paired(map.walls.size(), 0);
     std::vector<ZeroPair> pairs;
     for (int16_t w = 0; w < map.numwalls(); ++w) {
       int16_t own = owners[static_cast<size_t>(w)];
-      if (own == -1 || paired[static_cast<size_t>(w)] != 0 || !searched[static_cast<size_t>(own)])
-        continue;
+      if (own == -1 || paired[static_cast<size_t>(w)] != 0 || !index.readable(own)) continue;
       int16_t partner = -1;
       const sectortype& sector = map.sector(own);
       edges.forreverse(w, w + 1, sector.wallptr + sector.wallnum, [&](int16_t r) {

@@ -23,13 +23,12 @@ struct Shape {
   int piecesbeside;         // the sectors of sector 0's area beside a blocking pair
 };
 
-// The spike's sector with `more` corners along its lower wall, after the spike: with 40, the
-// walls after a pair's first wall are so many that its reverse edge is looked up in the edge
-// index, where a short run of them is scanned; with 300, the sector is searched for a pair
-// without its edges sorted first.
-Loop spikeofmanywalls(int32_t more) {
+// The spike's sector with 40 corners more along its lower wall, after the spike: the walls
+// after a pair's first wall are so many that its reverse edge is looked up in the edge index,
+// where a short run of them is scanned.
+Loop spikeofmanywalls() {
   Loop loop{{0, 0}, {1024, 0}, {1024, 1024}, {512, 1024}, {512, 600}, {512, 1024}};
-  for (int32_t k = 1; k <= more; ++k) loop.push_back({512 - k * 512 / (more + 1), 1024});
+  for (int32_t x = 500; x > 0; x -= 500 / 41) loop.push_back({x, 1024});
   loop.push_back({0, 1024});
   return loop;
 }
@@ -48,8 +47,7 @@ std::vector<Shape> shapes() {
        {512, 600},
        1,
        1},
-      {"a spike in a sector of many walls", {spikeofmanywalls(40)}, {512, 1024}, {512, 600}, 1, 1},
-      {"a spike in a sector of 307 walls", {spikeofmanywalls(300)}, {512, 1024}, {512, 600}, 1, 1},
+      {"a spike in a sector of many walls", {spikeofmanywalls()}, {512, 1024}, {512, 600}, 1, 1},
       {"a slit to a hole",
        {{{0, 0},
          {512, 0},
