@@ -908,10 +908,9 @@ TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
             std::vector<std::string>{});
 }
 
-// --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place) and on
-// the maps above: a written map has no kind of error the map as read had not, a second --fix
-// writes nothing, and the backup is the map as read.
-TEST_F(Fix, NeverLeavesAMapWorse) {
+// The maps above, case1.map mirrored, and the maps that fuzzing found --fix to make worse or
+// leave unsettled, each kept as it was found.
+std::vector<std::pair<std::string, Map>> fixturemaps() {
   auto maps = hardmaps();
   maps.emplace_back("case1.map mirrored", mirrored(helpcase1map()));
   // Found by fuzzing: freedoom1-E1M1 with an outline drawn the other way round around its
@@ -936,6 +935,14 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
   // other, made an open zero-width pair of sector 27, which only a second --fix removed.
   maps.emplace_back("map07-mirrored-two-holes-side-by-side-in-one-sector.map",
                     decodemap(readbytes(kSideBySide), kSideBySide));
+  return maps;
+}
+
+// --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place) and on
+// the maps above: a written map has no kind of error the map as read had not, a second --fix
+// writes nothing, and the backup is the map as read.
+TEST_F(Fix, NeverLeavesAMapWorse) {
+  auto maps = fixturemaps();
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
   for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;
@@ -974,16 +981,21 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
   }
 }
 
-// The mends start from the facts of the check before while the map stands as read: they must
-// make what they make from facts worked out afresh, on maps that every kind of mend reaches.
-TEST_F(Fix, MendsFromTheFactsOfTheCheckBeforeAsFromFreshOnes) {
-  auto maps = hardmaps();
+// The corpus maps within the tables' limits, upright and mirrored.
+void addcorpus(std::vector<std::pair<std::string, Map>>& maps) {
   for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;
     Map map = decodemap(readbytes(name), name);
     maps.emplace_back(name, map);
     maps.emplace_back(name + " mirrored", mirrored(map));
   }
+}
+
+// The mends start from the facts of the check before while the map stands as read: they must
+// make what they make from facts worked out afresh, on maps that every kind of mend reaches.
+TEST_F(Fix, MendsFromTheFactsOfTheCheckBeforeAsFromFreshOnes) {
+  auto maps = hardmaps();
+  addcorpus(maps);
   auto texts = [](const std::vector<check::Mend>& mends) {
     std::vector<std::string> lines;
     for (const check::Mend& m : mends) lines.push_back(m.message);
@@ -1010,17 +1022,8 @@ TEST_F(Fix, MendsFromTheFactsOfTheCheckBeforeAsFromFreshOnes) {
 // The check after the mends starts from the facts that the mends kept: it must find what a
 // check of the mended map finds afresh, on maps that every kind of mend reaches.
 TEST_F(Fix, ChecksTheMendedMapAsAFreshCheckDoes) {
-  auto maps = hardmaps();
-  maps.emplace_back("case1.map mirrored", mirrored(helpcase1map()));
-  maps.emplace_back("e1m1-outline-drawn-as-a-hole.map", decodemap(readbytes(kFound), kFound));
-  maps.emplace_back("door-walls-outside-the-table.map",
-                    decodemap(readbytes(kDoorOutside), kDoorOutside));
-  for (const auto& name : testing::corpusmaps()) {
-    if (name.find("overlimit") != std::string::npos) continue;
-    Map map = decodemap(readbytes(name), name);
-    maps.emplace_back(name, map);
-    maps.emplace_back(name + " mirrored", mirrored(map));
-  }
+  auto maps = fixturemaps();
+  addcorpus(maps);
   for (const auto& [name, asread] : maps) {
     SCOPED_TRACE(name);
     Map map = asread;
