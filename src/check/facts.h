@@ -76,6 +76,9 @@ class MapFacts {
   }
 
  private:
+  // The sector that a sprite belongs under, as home() tells it.
+  std::optional<int16_t> homeof(const spritetype& sprite);
+
   const Map& map_;
   std::optional<std::vector<int16_t>> owners_;
   std::optional<EdgeIndex> edges_;
@@ -90,7 +93,6 @@ class MapFacts {
   std::optional<bool> soundranges_;
   std::optional<std::vector<int>> soundsprites_;
   std::optional<std::vector<std::optional<int16_t>>> homes_;
-  std::optional<int16_t> homeof(const spritetype& sprite);
   std::array<std::any, kKinds> worked_;
 };
 
