@@ -117,12 +117,13 @@ bool appendconversion(Line& line, const Placeholder& held, va_list& args) {
 // or the text's length, needs printf.
 bool formatted(Line& line, const char* fmt, va_list& args) {
   const char* p = fmt;
-  for (const char* at = std::strchr(p, '%'); at != nullptr; at = std::strchr(p, '%')) {
+  for (const char* at = strchrnul(p, '%'); line.append(p, at); at = strchrnul(p, '%')) {
+    if (*at == '\0') return true;
     Placeholder held = placeholderat(at + 1);
-    if (!line.append(p, at) || !appendconversion(line, held, args)) return false;
+    if (!appendconversion(line, held, args)) return false;
     p = held.end;
   }
-  return line.append(p, std::strlen(p));
+  return false;
 }
 
 __attribute__((format(printf, 2, 0))) void vappendformat(std::string& text, const char* fmt,
