@@ -127,7 +127,9 @@ std::vector<Finding> linkfindings(MapFacts& facts) {
     if (!appendlinkfault(fault, facts, w)) continue;
     if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair
     text.clear();
-    appendformat(text, "wall %d: %s; ", w, fault.c_str());
+    appendformat(text, "wall %d: ", w);
+    text += fault;
+    text += "; ";
     appendrightlink(text, facts, w);
     std::vector<Record> records =
         map.haswall(a.nextwall) ? std::vector<Record>{{Table::walls, w}, {Table::walls, a.nextwall}}
