@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string_view>
 
 #include "base/outcome.h"
@@ -31,8 +30,8 @@ int fix(bool backup) {
   std::string path = mappath();
   std::vector<std::string_view> words{"torvanel-check", "--fix", path};
   if (!backup) words.push_back("--no-backup");
-  std::ostringstream out, err;
-  return torvanel::check::runcheck(words, out, err);
+  torvanel::SilentConsole quiet;
+  return torvanel::check::runcheck(words, quiet);
 }
 
 // Which kinds of error the tool's own check finds; none for a map that does not load.

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/console.h"
 #include "io/fileio.h"
 #include "map/map.h"
 #include "repair/repair.h"
@@ -146,8 +146,8 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
 // The whole command: `torvanel-check [--fix] MAP... [options]`. Returns 0 when no error is
 // found (or left after --fix), 1 when one is, 2 when a map cannot be read or the options are
 // wrong, 3 when --fix could not write; with several maps, the highest. The maps are read and
-// written through `io`.
-int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err,
-             FileIo& io = systemio());
+// written through `io`; the report goes to the console's standard output, each error as a
+// line of its error stream.
+int runcheck(std::span<const std::string_view> words, Console& console, FileIo& io = systemio());
 
 }  // namespace torvanel::check

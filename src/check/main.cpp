@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "check/check.h"
+#include "io/terminal.h"
 
 namespace {
 
@@ -49,5 +49,10 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   hugepageheap();
   std::vector<std::string_view> words(argv, argv + argc);
-  return torvanel::check::runcheck(words, std::cout, std::cerr);
+  int status;
+  {
+    torvanel::TerminalConsole console;
+    status = torvanel::check::runcheck(words, console);
+  }
+  return status;
 }

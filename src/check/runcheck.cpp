@@ -171,12 +171,12 @@ std::optional<std::string> combinationerror(Words& read) {
   return std::nullopt;
 }
 
-std::optional<Options> parse(std::span<const std::string_view> words, std::ostream& err) {
+std::optional<Options> parse(std::span<const std::string_view> words, Console& console) {
   Words read;
   auto why = readwords(words, read);
   if (!why) why = combinationerror(read);
   if (why) {
-    err << "torvanel-check: " << *why << "\n" << kUsage;
+    console.printerror("torvanel-check: " + *why + "\n" + kUsage);
     return std::nullopt;
   }
   return read.options;
@@ -214,30 +214,30 @@ nlohmann::json textjson(const std::optional<std::string>& text) {
   return text ? nlohmann::json(validutf8(*text)) : nlohmann::json(nullptr);
 }
 
-// The report's lines go to the stream some pages at a time: a stream takes each piece of a
-// line as a call of its own, and a group may hold thousands of lines.
+// The report's lines go to the console some pages at a time: a group may hold thousands of
+// lines.
 class Lines {
  public:
   // Held at its full size from the start: grown by doubling, it would touch twice the pages.
-  explicit Lines(std::ostream& out) : out_(out) { text_.reserve(kPages); }
-  ~Lines() { out_ << text_; }
+  explicit Lines(Console& console) : console_(console) { text_.reserve(kPages); }
+  ~Lines() { console_.print(text_); }
   void add(std::string_view lead, std::string_view rest = {}) {
     text_.append(lead).append(rest).push_back('\n');
     if (text_.size() >= kPages) {
-      out_ << text_;
+      console_.print(text_);
       text_.clear();
     }
   }
 
  private:
   static constexpr size_t kPages = 64 << 10;
-  std::ostream& out_;
+  Console& console_;
   std::string text_;
 };
 
-void printgroups(std::ostream& out, const std::vector<Group>& groups, const std::string& map) {
+void printgroups(Console& console, const std::vector<Group>& groups, const std::string& map) {
   {
-    Lines lines(out);
+    Lines lines(console);
     for (const Group& group : groups) {
       const KindRow& kind = info(group.kind);
       int n = static_cast<int>(group.findings.size());
@@ -255,11 +255,10 @@ void printgroups(std::ostream& out, const std::vector<Group>& groups, const std:
   }
   Counts c = count(groups);
   if (c.errors + c.warnings == 0) {
-    out << "\nno findings\n";
+    console.print("\nno findings\n");
   } else {
-    out << "\n"
-        << plural(c.errors + c.warnings, "finding") << ": " << plural(c.errors, "error") << ", "
-        << plural(c.warnings, "warning") << "\n";
+    console.print("\n" + plural(c.errors + c.warnings, "finding") + ": " +
+                  plural(c.errors, "error") + ", " + plural(c.warnings, "warning") + "\n");
   }
 }
 
@@ -310,30 +309,30 @@ nlohmann::json kindsjson(const std::vector<Group>& groups, const std::string& ma
   return list;
 }
 
-// A console for the waiting message of the map's lock: the error stream.
+// A console for the messages of the map's lock and of the tidying after killed runs: each a
+// line of the error stream.
 class ErrorConsole final : public Console {
  public:
-  explicit ErrorConsole(std::ostream& err) : err_(err) {}
+  explicit ErrorConsole(Console& console) : console_(console) {}
   void print(std::string_view) override {}
-  void printerror(std::string_view text) override { err_ << text << "\n" << std::flush; }
+  void printerror(std::string_view text) override { console_.printerror(std::string(text) + "\n"); }
   std::optional<unsigned char> readkey() override { return std::nullopt; }
 
  private:
-  std::ostream& err_;
+  Console& console_;
 };
 
 // One map's run: its report (or JSON record) and its status.
 class MapRun {
  public:
-  MapRun(const std::string& path, const Options& options, FileIo& io, std::ostream& out,
-         std::ostream& err)
-      : path_(path), word_(shellword(path)), options_(options), io_(io), out_(out), err_(err) {}
+  MapRun(const std::string& path, const Options& options, FileIo& io, Console& console)
+      : path_(path), word_(shellword(path)), options_(options), io_(io), console_(console) {}
 
   // The check, and with --fix the mends, up to the write: with a mended map to write,
   // writing() is true and finish() gives the status once the batch's files are in place.
   int run() {
     if (options_.fix) {
-      ErrorConsole told(err_);
+      ErrorConsole told(console_);
       tidyafterkilledruns(io_, path_, told);
     }
     std::vector<uint8_t> rest;
@@ -395,16 +394,16 @@ class MapRun {
       json_["kinds"] = kindsjson(groups, word_);
       return;
     }
-    out_ << "torvanel-check: " << path_ << ": " << map.numsectors() << " sectors, "
-         << map.numwalls() << " walls, " << map.numsprites() << " sprites\n";
-    printgroups(out_, groups, word_);
+    console_.print(format("torvanel-check: %s: %d sectors, %d walls, %d sprites\n", path_.c_str(),
+                          map.numsectors(), map.numwalls(), map.numsprites()));
+    printgroups(console_, groups, word_);
   }
 
   void unreadable(const Stop& refusal) {
     std::string message = refusal.line();
     unreadable_ = true;
     json_ = {{"path", validutf8(path_)}, {"error", validutf8(message)}, {"status", 2}};
-    if (!options_.json) err_ << "torvanel-check: " << message << "\n";
+    if (!options_.json) console_.printerror("torvanel-check: " + message + "\n");
   }
 
   // The sector that --sector names, -1 without it; std::nullopt (told) when the map has none
@@ -413,8 +412,10 @@ class MapRun {
     if (!options_.sector) return int16_t{-1};
     auto n = wholenumber(*options_.sector);
     if (!n || *n < 0 || *n >= map.numsectors()) {
-      err_ << "torvanel-check: --sector takes a sector of the map, 0 to " << map.numsectors() - 1
-           << ", not " << *options_.sector << "\n";
+      console_.printerror(
+          format("torvanel-check: --sector takes a sector of the map, 0 to %d, not ",
+                 map.numsectors() - 1) +
+          *options_.sector + "\n");
       return std::nullopt;
     }
     return static_cast<int16_t>(*n);
@@ -425,7 +426,7 @@ class MapRun {
     }, mapfile{};
     if (::stat(options_.svg->c_str(), &picture) == 0 && ::stat(path_.c_str(), &mapfile) == 0 &&
         picture.st_dev == mapfile.st_dev && picture.st_ino == mapfile.st_ino) {
-      err_ << "torvanel-check: " << *options_.svg << " is the map itself, not written\n";
+      console_.printerror("torvanel-check: " + *options_.svg + " is the map itself, not written\n");
       return 2;
     }
     std::string svg =
@@ -433,10 +434,10 @@ class MapRun {
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
     WriteResult result = savefile(io_, *options_.svg, bytes, true);
     if (result != WriteResult::written && result != WriteResult::closefailed) {
-      err_ << "torvanel-check: cannot write " << *options_.svg << "\n";
+      console_.printerror("torvanel-check: cannot write " + *options_.svg + "\n");
       return 2;
     }
-    err_ << "picture written: " << *options_.svg << "\n";
+    console_.printerror("picture written: " + *options_.svg + "\n");
     json_["picture"] = validutf8(*options_.svg);
     return 0;
   }
@@ -535,13 +536,13 @@ class MapRun {
   };
 
   void backupfailed() {
-    err_ << "torvanel-check: cannot write " << path_ << ".bak, nothing written\n";
+    console_.printerror("torvanel-check: cannot write " + path_ + ".bak, nothing written\n");
     drop();
     outgoing_->failed = true;
   }
   // The older backup is put back.
   void mapfailed() {
-    err_ << "torvanel-check: cannot write " << path_ << ", the map is as it was\n";
+    console_.printerror("torvanel-check: cannot write " + path_ + ", the map is as it was\n");
     drop();
     outgoing_->failed = true;
   }
@@ -553,7 +554,7 @@ class MapRun {
     try {
       fixed = fixmap(map, options_.fixing, before, &facts);
     } catch (const Stop& refusal) {
-      err_ << "torvanel-check: " << refusal.line() << ", nothing written\n";
+      console_.printerror("torvanel-check: " + refusal.line() + ", nothing written\n");
       status = 2;
       return std::nullopt;
     }
@@ -587,10 +588,10 @@ class MapRun {
     left_ = count(fixed.after);
     if (options_.json) json_["left"] = findingsjson(fixed.after, word_);
     if (!options_.json) {
-      out_ << "\nwritten: " << path_
-           << (options_.backup ? ", the map as it was in " + path_ + ".bak" : "")
-           << "\n\nleft after the mends:\n";
-      printgroups(out_, fixed.after, word_);
+      console_.print("\nwritten: " + path_ +
+                     (options_.backup ? ", the map as it was in " + path_ + ".bak" : "") +
+                     "\n\nleft after the mends:\n");
+      printgroups(console_, fixed.after, word_);
     }
     return left_.errors > 0 ? 1 : 0;
   }
@@ -612,7 +613,7 @@ class MapRun {
   }
 
   void say(const std::string& text) {
-    if (!options_.json) out_ << text;
+    if (!options_.json) console_.print(text);
   }
 
   std::string path_, word_;
@@ -620,8 +621,7 @@ class MapRun {
   std::unique_ptr<Outgoing> outgoing_;
   const Options& options_;
   FileIo& io_;
-  std::ostream& out_;
-  std::ostream& err_;
+  Console& console_;
   nlohmann::json json_;
   Counts found_, left_;
   size_t mends_ = 0;
@@ -630,12 +630,12 @@ class MapRun {
 
 // The files that the options name, checked before any map is read: the tile list must be one
 // that can be read, the picture must go into a folder that is there.
-bool pathsusable(const Options& options, std::ostream& err) {
+bool pathsusable(const Options& options, Console& console) {
   if (options.fixing.tiles) {
     try {
       usabletilelist(*options.fixing.tiles);
     } catch (const Stop& refusal) {
-      err << "torvanel-check: " << refusal.line() << ", nothing written\n";
+      console.printerror("torvanel-check: " + refusal.line() + ", nothing written\n");
       return false;
     }
   }
@@ -643,7 +643,7 @@ bool pathsusable(const Options& options, std::ostream& err) {
     std::filesystem::path folder = std::filesystem::path(*options.svg).parent_path();
     std::error_code error;
     if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error)) {
-      err << "torvanel-check: cannot write " << *options.svg << "\n";
+      console.printerror("torvanel-check: cannot write " + *options.svg + "\n");
       return false;
     }
   }
@@ -668,14 +668,14 @@ std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
 
 // The maps' blocks, their summaries and their JSON records, in the order of the maps.
 struct Reports {
-  Reports(const Options& options, std::ostream& out) : options_(options), out_(out) {}
+  Reports(const Options& options, Console& console) : options_(options), console_(console) {}
   int status = 0;
   std::vector<std::string> summaries;
   nlohmann::json maps = nlohmann::json::array();
 
   // Before a map's block: the blank line after the one before.
   void begin() {
-    if (!summaries.empty() && !options_.json) out_ << "\n";
+    if (!summaries.empty() && !options_.json) console_.print("\n");
   }
   void end(const MapRun& run, int runstatus) {
     status = std::max(status, runstatus);
@@ -685,14 +685,28 @@ struct Reports {
 
  private:
   const Options& options_;
-  std::ostream& out_;
+  Console& console_;
+};
+
+// A console that keeps what is printed, until a batch's writes are done, and passes the
+// errors on.
+class BlockConsole final : public Console {
+ public:
+  explicit BlockConsole(Console& console) : console_(console) {}
+  void print(std::string_view text) override { block.append(text); }
+  void printerror(std::string_view text) override { console_.printerror(text); }
+  std::optional<unsigned char> readkey() override { return std::nullopt; }
+  std::string block;
+
+ private:
+  Console& console_;
 };
 
 // A map of a --fix batch, its block kept until its write is done.
 struct BatchedMap {
-  BatchedMap(const std::string& path, const Options& options, FileIo& io, std::ostream& err)
-      : run(path, options, io, block, err) {}
-  std::ostringstream block;
+  BatchedMap(const std::string& path, const Options& options, FileIo& io, Console& console)
+      : told(console), run(path, options, io, told) {}
+  BlockConsole told;
   MapRun run;
   int status = 0;
 };
@@ -701,7 +715,7 @@ struct BatchedMap {
 // each flushed, then each put in place, then each folder synced once; a map is always its old
 // or its new self, whatever stops the run. The blocks are told after, "written:" with them.
 void writebatch(std::vector<std::unique_ptr<BatchedMap>>& batch, FileIo& io, Reports& reports,
-                std::ostream& out) {
+                Console& console) {
   {
     HoldSignals hold;
     std::vector<BatchedMap*> writing;
@@ -726,7 +740,7 @@ void writebatch(std::vector<std::unique_ptr<BatchedMap>>& batch, FileIo& io, Rep
   for (auto& map : batch) {
     if (map->run.writing()) map->status = map->run.finish(map->status);
     reports.begin();
-    out << map->block.str();
+    console.print(map->told.block);
     reports.end(map->run, map->status);
   }
   batch.clear();
@@ -752,9 +766,8 @@ std::vector<std::unique_ptr<PathLock>> lockmaps(std::span<const std::string> pat
 // kMaxBackedUp.
 constexpr size_t kBatchMaps = 32;
 
-void fixmaps(const Options& options, FileIo& io, Reports& reports, std::ostream& out,
-             std::ostream& err) {
-  ErrorConsole waiting(err);
+void fixmaps(const Options& options, FileIo& io, Reports& reports, Console& console) {
+  ErrorConsole waiting(console);
   auto repeats = repeatedmaps(options.maps);
   for (size_t first = 0; first < options.maps.size(); first += kBatchMaps) {
     size_t end = std::min(first + kBatchMaps, options.maps.size());
@@ -767,58 +780,57 @@ void fixmaps(const Options& options, FileIo& io, Reports& reports, std::ostream&
     size_t held = 0;
     for (size_t i = first; i < end; ++i) {
       if (repeats[i]) {
-        err << "torvanel-check: " << options.maps[i] << " was given before; it is mended once\n";
+        console.printerror("torvanel-check: " + options.maps[i] +
+                           " was given before; it is mended once\n");
         continue;
       }
       auto& map =
-          batch.emplace_back(std::make_unique<BatchedMap>(options.maps[i], options, io, err));
+          batch.emplace_back(std::make_unique<BatchedMap>(options.maps[i], options, io, console));
       map->status = map->run.run();
       held += map->run.held();
       if (held > kMaxBackedUp) {
-        writebatch(batch, io, reports, out);
+        writebatch(batch, io, reports, console);
         held = 0;
       }
     }
-    writebatch(batch, io, reports, out);
+    writebatch(batch, io, reports, console);
   }
 }
 
 }  // namespace
 
-int runcheck(std::span<const std::string_view> words, std::ostream& out, std::ostream& err,
-             FileIo& io) {
+int runcheck(std::span<const std::string_view> words, Console& console, FileIo& io) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
     if (word == "--version") {
-      out << "torvanel-check " << kVersion << "\n";
+      console.print(std::string("torvanel-check ") + kVersion + "\n");
       return 0;
     }
     if (word == "--help" || word == "-h") {
-      out << kUsage << "\n"
-          << kHelpStart << kindtitles(Severity::error) << "Warnings:\n"
-          << kindtitles(Severity::warning) << kHelpOptions;
+      console.print(std::string(kUsage) + "\n" + kHelpStart + kindtitles(Severity::error) +
+                    "Warnings:\n" + kindtitles(Severity::warning) + kHelpOptions);
       return 0;
     }
   }
-  auto options = parse(words, err);
-  if (!options || !pathsusable(*options, err)) return 2;
-  Reports reports(*options, out);
+  auto options = parse(words, console);
+  if (!options || !pathsusable(*options, console)) return 2;
+  Reports reports(*options, console);
   if (options->fix) {
-    fixmaps(*options, io, reports, out, err);
+    fixmaps(*options, io, reports, console);
   } else {
     for (const std::string& path : options->maps) {
       reports.begin();
-      MapRun run(path, *options, io, out, err);
+      MapRun run(path, *options, io, console);
       reports.end(run, run.run());
     }
   }
   if (options->json) {
     // Every text is valid UTF-8 by now; the replacing dump is a second guard, never an abort.
-    out << nlohmann::json{{"version", kVersion}, {"maps", reports.maps}}.dump(
-               2, ' ', false, nlohmann::json::error_handler_t::replace)
-        << "\n";
+    console.print(nlohmann::json{{"version", kVersion}, {"maps", reports.maps}}.dump(
+                      2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                  "\n");
   } else if (reports.summaries.size() > 1) {
-    out << "\nsummary:\n";
-    for (const std::string& line : reports.summaries) out << "  " << line << "\n";
+    console.print("\nsummary:\n");
+    for (const std::string& line : reports.summaries) console.print("  " + line + "\n");
   }
   return reports.status;
 }

@@ -13,7 +13,8 @@ class Console {
   virtual ~Console() = default;
   // Text for standard output, exactly as given.
   virtual void print(std::string_view text) = 0;
-  // Text for the error stream; it carries only the square root's domain-error report.
+  // Text for the error stream, exactly as given: torvanel's square-root domain-error report,
+  // the checker's errors.
   virtual void printerror(std::string_view text) = 0;
   // Waits for one key press, read without echo and without Enter, after everything printed so
   // far is on the screen. std::nullopt when no key can come any more (end of input).

@@ -754,9 +754,9 @@ TEST_F(Fix, JsonCarriesPathsThatAreNotUtf8) {
   testing::writebytes(name, encodemap(demomap()));
   std::vector<std::string> words{"torvanel-check", "--fix", "--json", name};
   std::vector<std::string_view> views(words.begin(), words.end());
-  std::ostringstream out, err;
-  EXPECT_EQ(check::runcheck(views, out, err), 0) << err.str();
-  auto doc = nlohmann::json::parse(out.str());
+  testing::ScriptedConsole console("");
+  EXPECT_EQ(check::runcheck(views, console), 0) << console.err;
+  auto doc = nlohmann::json::parse(console.out);
   EXPECT_EQ(doc["maps"][0]["path"], path("lev\xc3\xbf\xc3\x83l.map"));
   EXPECT_FALSE(doc["maps"][0]["mends"].empty());
   EXPECT_EQ(readbytes(name + ".bak"), encodemap(demomap()));
@@ -790,8 +790,8 @@ TEST_F(Fix, ThePictureEscapesTheMapsName) {
   testing::writebytes(name, encodemap(demomap()));
   std::vector<std::string> words{"torvanel-check", name, "--svg", path("o.svg")};
   std::vector<std::string_view> views(words.begin(), words.end());
-  std::ostringstream out, err;
-  EXPECT_EQ(check::runcheck(views, out, err), 1) << err.str();
+  testing::ScriptedConsole console("");
+  EXPECT_EQ(check::runcheck(views, console), 1) << console.err;
   EXPECT_NE(testing::readtext(path("o.svg")).find(">a&amp;b&lt;c\xc3\xbf.map: 5 sectors"),
             std::string::npos);
 }

@@ -11,6 +11,7 @@
 
 #include "check/check.h"
 #include "support/harness.h"
+#include "support/scriptedconsole.h"
 
 namespace torvanel::testing {
 
@@ -57,12 +58,12 @@ class CheckerTest : public ToolTest {
   Checked checkwords(std::vector<std::string> words, FileIo& io = systemio()) {
     words.insert(words.begin(), "torvanel-check");
     std::vector<std::string_view> views(words.begin(), words.end());
-    std::ostringstream out, err;
+    ScriptedConsole console("");
     auto was = std::filesystem::current_path();
     std::filesystem::current_path(path("."));
-    int status = check::runcheck(views, out, err, io);
+    int status = check::runcheck(views, console, io);
     std::filesystem::current_path(was);
-    return {status, out.str(), err.str(), {}};
+    return {status, console.out, console.err, {}};
   }
   // The exit status of torvanel-check with these words after its name, run as the user nobody
   // (when the tests run as root), so that permissions hold.
@@ -72,8 +73,8 @@ class CheckerTest : public ToolTest {
       becomenobody();
       words.insert(words.begin(), "torvanel-check");
       std::vector<std::string_view> views(words.begin(), words.end());
-      std::ostringstream out, err;
-      ::_exit(check::runcheck(views, out, err));
+      ScriptedConsole console("");
+      ::_exit(check::runcheck(views, console));
     }
     int status = 0;
     ::waitpid(child, &status, 0);
