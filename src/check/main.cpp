@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> words(argv, argv + argc);
   int status;
   {
-    torvanel::TerminalConsole console;
+    // The report goes out in blocks of many lines, which the C library's own buffer passes
+    // straight on.
+    torvanel::OutputConsole console;
     status = torvanel::check::runcheck(words, console);
   }
   return status;

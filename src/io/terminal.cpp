@@ -62,15 +62,15 @@ TerminalConsole::TerminalConsole()
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
-TerminalConsole::~TerminalConsole() {
+OutputConsole::~OutputConsole() {
   std::fflush(stdout);
 }
 
-void TerminalConsole::print(std::string_view text) {
+void OutputConsole::print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void TerminalConsole::printerror(std::string_view text) {
+void OutputConsole::printerror(std::string_view text) {
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
