@@ -139,8 +139,8 @@ Result ToolTest::runinchild(const std::function<void()>& setup, std::vector<std:
   return r;
 }
 
-Result runbinary(std::vector<std::string> words, const std::string& keys,
-                 const std::function<void()>& setup) {
+Result runprogram(const char* binary, std::vector<std::string> words, const std::string& keys,
+                  const std::function<void()>& setup) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
   pid_t child = ::fork();
@@ -150,10 +150,10 @@ Result runbinary(std::vector<std::string> words, const std::string& keys,
     ::dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     if (setup) setup();
-    std::vector<char*> argv{const_cast<char*>(TORVANEL_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(binary)};
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    ::execv(TORVANEL_BINARY, argv.data());
+    ::execv(binary, argv.data());
     ::_exit(127);
   }
   for (int fd : {in[0], out[1], err[1]}) ::close(fd);
@@ -183,6 +183,11 @@ Result runbinary(std::vector<std::string> words, const std::string& keys,
   ::waitpid(child, &status, 0);
   setstatus(r, status);
   return r;
+}
+
+Result runbinary(std::vector<std::string> words, const std::string& keys,
+                 const std::function<void()>& setup) {
+  return runprogram(TORVANEL_BINARY, std::move(words), keys, setup);
 }
 
 HeldLock::HeldLock(const std::string& path, std::chrono::milliseconds delay,

@@ -59,9 +59,12 @@ void writetext(const std::string& path, const std::string& text);
 // Everything that can still be read from `fd`, until its writers have closed it.
 std::string readtoend(int fd);
 
-// Runs the built binary with these words after its name and `keys` on its standard input,
-// which then ends, in a child that first calls `setup`; returns its status or signal, its
-// standard output and its error stream.
+// Runs the built program `binary` with these words after its name and `keys` on its standard
+// input, which then ends, in a child that first calls `setup`; returns its status or signal,
+// its standard output and its error stream.
+Result runprogram(const char* binary, std::vector<std::string> words, const std::string& keys,
+                  const std::function<void()>& setup = {});
+// The same for the built torvanel.
 Result runbinary(std::vector<std::string> words, const std::string& keys = "",
                  const std::function<void()>& setup = {});
 
