@@ -30,7 +30,7 @@ void hugepageheap() {
   // The top block, which new blocks are cut from, runs from here to the break.
   auto topblock = [] { return reinterpret_cast<uintptr_t>(sbrk(0)) - mallinfo2().keepcost; };
   uintptr_t top = topblock();
-  uintptr_t boundary = (top + kHuge) & ~(kHuge - 1);
+  uintptr_t boundary = (top + kBeforeBoundary + kSizeField + kHuge) & ~(kHuge - 1);
   // A block from the top up to just below the boundary, never freed nor touched past its
   // first page: address space, not memory.
   static void* below = std::malloc(boundary - kBeforeBoundary - top - kSizeField);
