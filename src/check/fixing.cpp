@@ -127,6 +127,14 @@ size_t looplength(const Map& map, int first, int end) {
   return static_cast<size_t>(last - first + 1);
 }
 
+// The loops of walls first .. end - 1 when each wall's point2 is the next wall or closes a
+// loop: the walls whose point2 is not the next one, each the last of a loop or a fault.
+size_t loopcount(const Map& map, int first, int end) {
+  size_t count = 0;
+  for (int w = first; w < end; ++w) count += map.wall(w).point2 != w + 1 ? 1 : 0;
+  return count;
+}
+
 }  // namespace
 
 std::optional<Drawing> Fixing::drawing() const {
@@ -139,25 +147,23 @@ std::optional<Drawing> Fixing::drawing() const {
     DrawnSector drawn{sector, id(Table::sectors, s), {}};
     int end = sector.wallptr + sector.wallnum;
     if (sector.wallnum > 0 && !wholeinside(map, sector)) return std::nullopt;
+    drawn.loops.reserve(loopcount(map, sector.wallptr, end));
+    int first = sector.wallptr;  // of the loop being drawn
     for (int w = sector.wallptr; w < end; ++w) {
       const walltype& wall = map.wall(w);
-      if (drawn.loops.empty()) drawn.loops.emplace_back();
-      DrawnLoop& loop = drawn.loops.back();
-      if (loop.empty()) loop.reserve(looplength(map, w, end));
-      int first = w - static_cast<int>(loop.size());
+      if (w == first) drawn.loops.emplace_back().reserve(looplength(map, w, end));
       DrawnWall d{wall, id(Table::walls, w)};
       if (map.haswall(wall.nextwall)) {
         d.next = id(Table::walls, wall.nextwall);
         d.follows = wall.nextsector == owners[static_cast<size_t>(wall.nextwall)];
       }
-      loop.push_back(d);
+      drawn.loops.back().push_back(d);
       if (wall.point2 == first) {
-        drawn.loops.emplace_back();
+        first = w + 1;
       } else if (wall.point2 != w + 1 || w + 1 == end) {
         return std::nullopt;
       }
     }
-    if (!drawn.loops.empty()) drawn.loops.pop_back();
     drawing.push_back(std::move(drawn));
   }
   return drawing;
