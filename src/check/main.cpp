@@ -16,10 +16,10 @@ namespace {
 
 // The heap's top on a 2 MiB boundary, and what lies above it in huge pages where the system
 // gives them on request (transparent huge pages in "madvise" or "always" mode). A check of a
-// large map faults in some hundreds of fresh 4 KiB pages, each costing about as much as
-// clearing a whole huge page does; a --fix, about twice as many. A small map pays one huge
-// page it does not fill, under a tenth of a millisecond. Where the heap is not laid out as
-// glibc's main arena (another allocator, a sanitizer's), nothing is advised.
+// large map faults in some hundreds of fresh 4 KiB pages, a --fix about twice as many, where
+// one fault of a huge page costs about what 30 to 60 of theirs do. A small map pays for one
+// huge page it does not fill, under a tenth of a millisecond. Where the heap is not laid out
+// as glibc's main arena (another allocator, a sanitizer's), nothing is advised.
 void hugepageheap() {
 #ifdef MADV_HUGEPAGE
   constexpr uintptr_t kHuge = uintptr_t{2} << 20;
