@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "examplemaps.h"
 #include "support/checker.h"
@@ -16,7 +17,19 @@ namespace {
 using testing::readbytes;
 using testing::writebytes;
 
-class CheckerProgram : public testing::CheckerTest {};
+class CheckerProgram : public testing::CheckerTest {
+ protected:
+  // The built program with these words after its name, in the test's folder, where the run
+  // in process runs too (the report tells whether a tile list is there); `setup` runs first.
+  testing::Result runchecker(std::vector<std::string> words,
+                             const std::function<void()>& setup = {}) {
+    std::string folder = path(".");
+    return testing::runprogram(TORVANEL_CHECK_BINARY, std::move(words), "", [&] {
+      if (::chdir(folder.c_str()) != 0) ::_exit(127);
+      if (setup) setup();
+    });
+  }
+};
 
 // The map files to run on: the example, the fixtures that fuzzing found, and the corpus.
 std::vector<std::string> mapfiles() {
@@ -41,7 +54,7 @@ TEST_F(CheckerProgram, GivesTheBytesOfTheRunInProcess) {
       std::vector<std::string> words{mappath()};
       words.insert(words.end(), options.begin(), options.end());
       writebytes(mappath(), maps[m]);
-      testing::Result ran = testing::runprogram(TORVANEL_CHECK_BINARY, words, "");
+      testing::Result ran = runchecker(words);
       auto written = readbytes(mappath());
       writebytes(mappath(), maps[m]);
       testing::Checked inprocess = checkwords(words);
@@ -59,8 +72,7 @@ TEST_F(CheckerProgram, GivesTheBytesOfTheRunInProcess) {
 TEST_F(CheckerProgram, AnErrorFollowsTheReportBeforeIt) {
   writemap(demomap());
   std::vector<std::string> words{mappath(), "--svg", path("o.svg")};
-  testing::Result ran = testing::runprogram(TORVANEL_CHECK_BINARY, words, "",
-                                            [] { ::dup2(STDOUT_FILENO, STDERR_FILENO); });
+  testing::Result ran = runchecker(words, [] { ::dup2(STDOUT_FILENO, STDERR_FILENO); });
   testing::Checked inprocess = checkwords(words);
   ASSERT_EQ(inprocess.err, "picture written: " + path("o.svg") + "\n");
   EXPECT_FALSE(inprocess.out.empty());
