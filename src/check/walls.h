@@ -56,6 +56,12 @@ class EdgeIndex {
            corner(b) == corner(map_.wall(a.point2)) && corner(map_.wall(b.point2)) == corner(a);
   }
 
+  // A wall's first corner as one key: y above x, as the two lie in a little-endian record,
+  // read in one load.
+  static uint64_t corner(const walltype& w) {
+    return uint64_t{static_cast<uint32_t>(w.y)} << 32 | static_cast<uint32_t>(w.x);
+  }
+
  private:
   static constexpr int kScannedWalls = 32;  // the longest run of walls scanned
   // Calls visit(r) for each wall r of first .. end - 1 from corner `from` to corner `to`, in
@@ -83,10 +89,6 @@ class EdgeIndex {
       const walltype& e = map_.wall(r);
       if (corner(e) == from && corner(map_.wall(e.point2)) == to) visit(r);
     }
-  }
-  // y above x, as the two lie in a little-endian record: read in one load.
-  static uint64_t corner(const walltype& w) {
-    return uint64_t{static_cast<uint32_t>(w.y)} << 32 | static_cast<uint32_t>(w.x);
   }
   size_t bucket(uint64_t corner) const {
     return static_cast<size_t>((corner * 0x9E3779B97F4A7C15u) >> shift_);

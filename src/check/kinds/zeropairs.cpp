@@ -6,6 +6,7 @@
 // still does, and no wall is linked into its own sector.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -39,31 +40,89 @@ std::string what(const walltype& a, const walltype& b) {
   return blocking ? "blocking" : masked ? "masked" : "open";
 }
 
+// The walls of each sector filed by the line they run along, either way, in a hash table with
+// linear probing. The walls of a line that wait for a partner all run one way (two that ran
+// opposite ways would have paired), oldest first.
+class WaitingWalls {
+ public:
+  WaitingWalls(const Map& map, const std::vector<int16_t>& owners)
+      : map_(map),
+        owners_(owners),
+        oldest_(map.walls.size(), -1),
+        newest_(map.walls.size(), -1),
+        after_(map.walls.size(), -1) {
+    size_t slots = 4;
+    while (slots < 2 * map.walls.size()) slots *= 2;
+    shift_ = 64 - std::countr_zero(slots);
+    slots_.assign(slots, -1);
+  }
+  // The oldest waiting wall that runs the other way along w's line, in w's sector, taken from
+  // the wait; or -1, and w waits. w's point2 lies in the table.
+  int16_t pair(int16_t w) {
+    uint64_t from = EdgeIndex::corner(map_.wall(w));
+    uint64_t to = EdgeIndex::corner(map_.wall(map_.wall(w).point2));
+    int16_t own = owners_[static_cast<size_t>(w)];
+    size_t mask = slots_.size() - 1;
+    size_t slot = slotof(std::min(from, to), std::max(from, to), own);
+    while (slots_[slot] != -1 && !online(slots_[slot], own, from, to)) slot = (slot + 1) & mask;
+    if (slots_[slot] == -1) slots_[slot] = w;
+    auto line = static_cast<size_t>(slots_[slot]);
+    int16_t oldest = oldest_[line];
+    if (oldest != -1 && EdgeIndex::corner(map_.wall(oldest)) == to) {  // runs the other way
+      oldest_[line] = after_[static_cast<size_t>(oldest)];
+      return oldest;
+    }
+    if (oldest == -1) {
+      oldest_[line] = w;
+    } else {
+      after_[static_cast<size_t>(newest_[line])] = w;
+    }
+    newest_[line] = w;
+    return -1;
+  }
+
+ private:
+  // Whether wall `line` of sector `own` runs between corners from and to, either way.
+  bool online(int16_t line, int16_t own, uint64_t from, uint64_t to) const {
+    if (owners_[static_cast<size_t>(line)] != own) return false;
+    uint64_t a = EdgeIndex::corner(map_.wall(line));
+    uint64_t b = EdgeIndex::corner(map_.wall(map_.wall(line).point2));
+    return (a == from && b == to) || (a == to && b == from);
+  }
+  size_t slotof(uint64_t low, uint64_t high, int16_t own) const {
+    uint64_t key = (low ^ std::rotl(high, 29)) + static_cast<uint16_t>(own);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+  }
+  const Map& map_;
+  const std::vector<int16_t>& owners_;
+  int shift_ = 62;
+  std::vector<int16_t> slots_;  // the first wall filed on each line, -1 for an empty slot
+  // By a line's first wall: its oldest and newest waiting walls, -1 for none.
+  std::vector<int16_t> oldest_, newest_;
+  std::vector<int16_t> after_;  // the wall that waits after each one, -1 for none
+};
+
 // Each wall in at most one pair, with the first reverse edge after it in its own sector;
-// worked out once for the facts, which the check and the mend ask.
+// worked out once for the facts, which the check and the mend ask. Walls taken in ascending
+// order, each pairs with the oldest waiting wall that runs the other way along its line.
 const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
   return facts.worked(Kind::zeropairs, [&facts] {
     const Map& map = facts.map();
     const auto& owners = facts.owners();
     const EdgeIndex& edges = facts.edges();
     const SectorIndex& index = facts.index();
-    std::vector<uint8_t> paired(map.walls.size(), 0);
+    WaitingWalls waiting(map, owners);
     std::vector<ZeroPair> pairs;
     for (int16_t w = 0; w < map.numwalls(); ++w) {
       int16_t own = owners[static_cast<size_t>(w)];
-      if (own == -1 || paired[static_cast<size_t>(w)] != 0 || !index.readable(own)) continue;
-      int16_t partner = -1;
-      const sectortype& sector = map.sector(own);
-      edges.forreverse(w, w + 1, sector.wallptr + sector.wallnum, [&](int16_t r) {
-        if (owners[static_cast<size_t>(r)] == own && paired[static_cast<size_t>(r)] == 0)
-          partner = r;
-        return partner != -1;
-      });
+      if (own == -1 || !index.readable(own) || !map.haswall(map.wall(w).point2)) continue;
+      int16_t partner = waiting.pair(w);
       if (partner == -1) continue;
-      paired[static_cast<size_t>(w)] = paired[static_cast<size_t>(partner)] = 1;
-      bool linked = pairedwith(map, edges, owners, w) == partner;
-      pairs.push_back({own, w, partner, linked});
+      bool linked = pairedwith(map, edges, owners, partner) == w;
+      pairs.push_back({own, partner, w, linked});
     }
+    std::sort(pairs.begin(), pairs.end(),
+              [](const ZeroPair& l, const ZeroPair& r) { return l.a < r.a; });
     return pairs;
   });
 }

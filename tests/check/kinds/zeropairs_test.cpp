@@ -23,9 +23,8 @@ struct Shape {
   int piecesbeside;         // the sectors of sector 0's area beside a blocking pair
 };
 
-// The spike's sector with 40 corners more along its lower wall, after the spike: the walls
-// after a pair's first wall are so many that its reverse edge is looked up in the edge index,
-// where a short run of them is scanned.
+// The spike's sector with 40 corners more along its lower wall, after the spike: a pair among
+// many walls of its sector.
 Loop spikeofmanywalls() {
   Loop loop{{0, 0}, {1024, 0}, {1024, 1024}, {512, 1024}, {512, 600}, {512, 1024}};
   for (int32_t x = 500; x > 0; x -= 500 / 41) loop.push_back({x, 1024});
@@ -159,6 +158,29 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
           << again.out;
     }
   }
+}
+
+// Four walls along one line, two each way, in the order p to q, p to q, q to p, q to p: each
+// wall pairs with the first free wall after it that runs the other way, so the first with the
+// third and the second with the fourth.
+TEST_F(ZeroPairs, WallsAlongOneLinePairInTheirOrder) {
+  Corner p{256, 512}, q{768, 512};
+  MapBuilder b;
+  b.sector({square(0, 0, 1024),
+            {p, q, {512, 700}},
+            {p, q, {512, 800}},
+            {q, p, {512, 300}},
+            {q, p, {512, 200}}},
+           testing::tiledroom(), testing::tiledwall());
+  Map map = b.build();
+  ASSERT_EQ(alongline(map, p, q), (std::vector<int16_t>{4, 7, 10, 13}));
+  for (walltype& wall : map.walls) wall.nextwall = wall.nextsector = -1;
+  EXPECT_EQ(testing::messages(check::checkkind(map, Kind::zeropairs)),
+            (std::vector<std::string>{
+                "sector 0: walls 4 and 10 run both ways along one line, a zero-width pair "
+                "(solid, drawn from both sides)",
+                "sector 0: walls 7 and 13 run both ways along one line, a zero-width pair "
+                "(solid, drawn from both sides)"}));
 }
 
 // A blocking pair with no room for a sector beside it stays linked as it was, a warning.
