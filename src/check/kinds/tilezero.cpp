@@ -1,7 +1,7 @@
 // The tile-0 surfaces that case 8 retextures: floors, ceilings and walls of ordinary sectors,
 // walls facing tagged sectors excepted. With --seed N, --fix runs case 8's retexturing from
 // the tile list that --tiles names, or else from the tiles the map itself uses.
-#include <filesystem>
+#include <sys/stat.h>
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -38,8 +38,8 @@ Group tilezero(MapFacts& facts) {
        {}});
   // Case 8 and --tiles need the tile list in the working directory; without one, case 7
   // gathers the map's own tiles into it, and --fix draws from them by itself.
-  std::error_code error;
-  if (std::filesystem::exists(kTileListName, error)) {
+  struct stat found;
+  if (::stat(kTileListName, &found) == 0) {
     group.fixoptions = format(" --tiles %s --seed 1", kTileListName);
     group.commands.push_back("8 1");
     group.notes.push_back(
