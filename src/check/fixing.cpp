@@ -135,45 +135,78 @@ size_t loopcount(const Map& map, int first, int end) {
   return count;
 }
 
+// Whether the sector's walls lie in the table and are closed loops stored in their order: each
+// wall's point2 the next wall, the last one's the loop's first.
+bool drawable(const Map& map, const sectortype& sector) {
+  if (sector.wallnum > 0 && !wholeinside(map, sector)) return false;
+  int end = sector.wallptr + sector.wallnum;
+  int first = sector.wallptr;  // of the loop being read
+  for (int w = sector.wallptr; w < end; ++w) {
+    int16_t point2 = map.wall(w).point2;
+    if (point2 == first) {
+      first = w + 1;
+    } else if (point2 != w + 1 || w + 1 == end) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+DrawnWall Drawing::drawnwall(int w) const {
+  const walltype& wall = map_.wall(w);
+  DrawnWall d{wall, wallids_[static_cast<size_t>(w)]};
+  if (map_.haswall(wall.nextwall)) {
+    d.next = wallids_[static_cast<size_t>(wall.nextwall)];
+    d.follows = wall.nextsector == owners_[static_cast<size_t>(wall.nextwall)];
+  }
+  return d;
+}
+
+DrawnSector& Drawing::operator[](size_t s) {
+  DrawnSector& drawn = sectors_[s];
+  if (!asread(s)) return drawn;
+  undrawn_[s] = false;
+  const sectortype& sector = map_.sectors[s];
+  int end = sector.wallptr + sector.wallnum;
+  drawn.loops.reserve(loopcount(map_, sector.wallptr, end));
+  int first = sector.wallptr;  // of the loop being drawn
+  for (int w = sector.wallptr; w < end; ++w) {
+    if (w == first) drawn.loops.emplace_back().reserve(looplength(map_, w, end));
+    drawn.loops.back().push_back(drawnwall(w));
+    if (map_.wall(w).point2 == first) first = w + 1;
+  }
+  return drawn;
+}
+
+size_t Drawing::wallcount() const {
+  size_t count = 0;
+  for (size_t s = 0; s < sectors_.size(); ++s) {
+    if (asread(s)) {
+      count += static_cast<size_t>(std::max<int16_t>(map_.sectors[s].wallnum, 0));
+      continue;
+    }
+    for (const DrawnLoop& loop : sectors_[s].loops) count += loop.size();
+  }
+  return count;
+}
 
 std::optional<Drawing> Fixing::drawing() const {
   const Map& map = map_;
-  auto owners = wallowners(map);
-  Drawing drawing;
-  drawing.reserve(map.sectors.size());
-  for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const sectortype& sector = map.sector(s);
-    DrawnSector drawn{sector, id(Table::sectors, s), {}};
-    int end = sector.wallptr + sector.wallnum;
-    if (sector.wallnum > 0 && !wholeinside(map, sector)) return std::nullopt;
-    drawn.loops.reserve(loopcount(map, sector.wallptr, end));
-    int first = sector.wallptr;  // of the loop being drawn
-    for (int w = sector.wallptr; w < end; ++w) {
-      const walltype& wall = map.wall(w);
-      if (w == first) drawn.loops.emplace_back().reserve(looplength(map, w, end));
-      DrawnWall d{wall, id(Table::walls, w)};
-      if (map.haswall(wall.nextwall)) {
-        d.next = id(Table::walls, wall.nextwall);
-        d.follows = wall.nextsector == owners[static_cast<size_t>(wall.nextwall)];
-      }
-      drawn.loops.back().push_back(d);
-      if (wall.point2 == first) {
-        first = w + 1;
-      } else if (wall.point2 != w + 1 || w + 1 == end) {
-        return std::nullopt;
-      }
-    }
-    drawing.push_back(std::move(drawn));
+  for (const sectortype& sector : map.sectors) {
+    if (!drawable(map, sector)) return std::nullopt;
   }
+  Drawing drawing(map, walls_, wallowners(map));
+  drawing.sectors_.reserve(map.sectors.size());
+  for (int16_t s = 0; s < map.numsectors(); ++s)
+    drawing.sectors_.push_back({map.sector(s), id(Table::sectors, s), {}});
+  drawing.undrawn_.assign(map.sectors.size(), true);
   return drawing;
 }
 
 void Fixing::redraw(const Drawing& drawing, Kind kind) {
-  size_t count = 0;  // the walls drawn, for the tables to be made at their size
-  for (const DrawnSector& drawn : drawing) {
-    for (const DrawnLoop& loop : drawn.loops) count += loop.size();
-  }
+  size_t count = drawing.wallcount();  // for the tables to be made at their size
   std::vector<walltype> walls;
   std::vector<int> wallids, sectorids;
   std::vector<sectortype> sectors;
@@ -183,16 +216,29 @@ void Fixing::redraw(const Drawing& drawing, Kind kind) {
   owner.reserve(count);
   sectors.reserve(drawing.size());
   sectorids.reserve(drawing.size());
-  for (const DrawnSector& drawn : drawing) {
+  auto add = [&](const walltype& wall, int id) {
+    walls.push_back(wall);
+    wallids.push_back(id);
+    owner.push_back(static_cast<int16_t>(sectors.size()));
+  };
+  for (size_t s = 0; s < drawing.size(); ++s) {
+    const DrawnSector& drawn = drawing.sectors_[s];
     sectortype sector = drawn.sector;
     sector.wallptr = static_cast<int16_t>(walls.size());
+    if (drawing.asread(s)) {
+      // Its loops as they are stored, each point2 moved with its wall.
+      const sectortype& was = map_.sectors[s];
+      for (int w = was.wallptr; w < was.wallptr + was.wallnum; ++w) {
+        add(map_.wall(w), walls_[static_cast<size_t>(w)]);
+        walls.back().point2 =
+            static_cast<int16_t>(map_.wall(w).point2 - was.wallptr + sector.wallptr);
+      }
+    }
     for (const DrawnLoop& loop : drawn.loops) {
       size_t first = walls.size();
       for (const DrawnWall& d : loop) {
-        walls.push_back(d.wall);
+        add(d.wall, d.id);
         walls.back().point2 = static_cast<int16_t>(walls.size());
-        wallids.push_back(d.id);
-        owner.push_back(static_cast<int16_t>(sectors.size()));
       }
       if (!loop.empty()) walls.back().point2 = static_cast<int16_t>(first);
     }
@@ -203,25 +249,31 @@ void Fixing::redraw(const Drawing& drawing, Kind kind) {
   std::vector<int> index(static_cast<size_t>(nextwall_), -1);
   for (size_t w = 0; w < wallids.size(); ++w)
     index[static_cast<size_t>(wallids[w])] = static_cast<int>(w);
+  // Each wall's link to the wall of its identity where that is now.
+  auto link = [&](walltype& wall, const DrawnWall& d) {
+    if (d.next == -1) return;
+    int to = index[static_cast<size_t>(d.next)];
+    wall.nextwall = static_cast<int16_t>(to);
+    if (to == -1) {
+      wall.nextsector = -1;
+      int gone = d.next;
+      mend(kind, {{Table::walls, d.id}, {Table::walls, gone}}, [](const auto& names) {
+        return format("%s made solid: the wall it faced, %s, is gone", names[0].c_str(),
+                      names[1].c_str());
+      });
+    } else if (d.follows) {
+      wall.nextsector = owner[static_cast<size_t>(to)];
+    }
+  };
   size_t w = 0;
-  for (const DrawnSector& drawn : drawing) {
-    for (const DrawnLoop& loop : drawn.loops) {
-      for (const DrawnWall& d : loop) {
-        walltype& wall = walls[w++];
-        if (d.next == -1) continue;
-        int to = index[static_cast<size_t>(d.next)];
-        wall.nextwall = static_cast<int16_t>(to);
-        if (to == -1) {
-          wall.nextsector = -1;
-          int gone = d.next;
-          mend(kind, {{Table::walls, d.id}, {Table::walls, gone}}, [](const auto& names) {
-            return format("%s made solid: the wall it faced, %s, is gone", names[0].c_str(),
-                          names[1].c_str());
-          });
-        } else if (d.follows) {
-          wall.nextsector = owner[static_cast<size_t>(to)];
-        }
-      }
+  for (size_t s = 0; s < drawing.size(); ++s) {
+    if (drawing.asread(s)) {
+      const sectortype& was = map_.sectors[s];
+      for (int v = was.wallptr; v < was.wallptr + was.wallnum; ++v)
+        link(walls[w++], drawing.drawnwall(v));
+    }
+    for (const DrawnLoop& loop : drawing.sectors_[s].loops) {
+      for (const DrawnWall& d : loop) link(walls[w++], d);
     }
   }
   map_.walls = std::move(walls);

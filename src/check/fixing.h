@@ -31,7 +31,34 @@ struct DrawnSector {
   int id;
   std::vector<DrawnLoop> loops;
 };
-using Drawing = std::vector<DrawnSector>;
+
+// The map's sectors as loops, each drawn when a mend first asks for it, and the sectors that
+// mends add. A mend changes a few sectors of the map: the others are redrawn from their walls
+// as they stand, which are the same loops.
+class Drawing {
+ public:
+  size_t size() const { return sectors_.size(); }
+  // Sector s, its loops drawn.
+  DrawnSector& operator[](size_t s);
+  void reserve(size_t count) { sectors_.reserve(count); }
+  void push_back(DrawnSector sector) { sectors_.push_back(std::move(sector)); }
+  // The walls of every sector, drawn or not.
+  size_t wallcount() const;
+
+ private:
+  friend class Fixing;
+  Drawing(const Map& map, const std::vector<int>& wallids, std::vector<int16_t> owners)
+      : map_(map), wallids_(wallids), owners_(std::move(owners)) {}
+  // Whether sector s of the map is still as it stands, its loops not drawn.
+  bool asread(size_t s) const { return s < undrawn_.size() && undrawn_[s]; }
+  DrawnWall drawnwall(int w) const;
+
+  const Map& map_;
+  const std::vector<int>& wallids_;
+  std::vector<int16_t> owners_;  // of the map's walls as they stand
+  std::vector<DrawnSector> sectors_;
+  std::vector<bool> undrawn_;  // by sector of the map
+};
 
 class Fixing {
  public:

@@ -11,6 +11,7 @@
 
 #include "check/check.h"
 #include "check/facts.h"
+#include "check/fixing.h"
 #include "check/walls.h"
 #include "examplemaps.h"
 #include "map/tags.h"
@@ -1042,6 +1043,53 @@ TEST_F(Fix, ChecksTheMendedMapAsAFreshCheckDoes) {
       EXPECT_EQ(fixed->after[k].notes, fresh[k].notes);
     }
   }
+}
+
+// A mend draws as loops only the sectors it changes, and the others are redrawn from their
+// walls as they stand. The map so redrawn, and the mend lines, must be those of a drawing of
+// every sector, here with the largest sector's last loop moved into a new sector, the walls of
+// other sectors facing it following it there, and the first wall of its first loop taken out,
+// the walls that faced it made solid.
+TEST_F(Fix, SectorsLeftUndrawnAreRedrawnAsDrawnOnes) {
+  auto maps = fixturemaps();
+  addcorpus(maps);
+  size_t drawn = 0;
+  for (const auto& [name, asread] : maps) {
+    SCOPED_TRACE(name);
+    using Redrawn = std::pair<Map, std::vector<std::string>>;  // the map and its mend lines
+    auto redrawn = [&asread](bool everysector) -> std::optional<Redrawn> {
+      Map map = asread;
+      check::FixOptions options;
+      check::Fixing fixing(map, options);
+      auto drawing = fixing.drawing();
+      if (!drawing || map.sectors.empty()) return std::nullopt;
+      if (everysector) {
+        for (size_t s = 0; s < drawing->size(); ++s) (*drawing)[s];
+      }
+      auto largest =
+          std::max_element(map.sectors.begin(), map.sectors.end(),
+                           [](const auto& a, const auto& b) { return a.wallnum < b.wallnum; });
+      check::DrawnSector& sector = (*drawing)[static_cast<size_t>(largest - map.sectors.begin())];
+      auto& loops = sector.loops;
+      if (loops.size() > 1) {
+        check::DrawnSector moved{sector.sector, fixing.newsector(), {loops.back()}};
+        loops.pop_back();
+        drawing->push_back(std::move(moved));
+      }
+      if (!loops.empty() && loops[0].size() > 3) loops[0].erase(loops[0].begin());
+      fixing.redraw(*drawing, Kind::zerowalls);
+      std::vector<std::string> lines;
+      for (const check::Mend& m : fixing.finish()) lines.push_back(m.message);
+      return Redrawn{map, lines};
+    };
+    auto some = redrawn(false), all = redrawn(true);
+    ASSERT_EQ(some.has_value(), all.has_value());
+    if (!some) continue;
+    ++drawn;
+    EXPECT_TRUE(some->first == all->first);
+    EXPECT_EQ(some->second, all->second);
+  }
+  EXPECT_GT(drawn, maps.size() / 2);
 }
 
 // Every corpus map: --fix leaves no error, a second --fix writes nothing, the backup holds the

@@ -325,14 +325,6 @@ int thinsector(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b,
   return thinid;
 }
 
-size_t wallsof(const Drawing& drawing) {
-  size_t n = 0;
-  for (const DrawnSector& s : drawing) {
-    for (const DrawnLoop& l : s.loops) n += l.size();
-  }
-  return n;
-}
-
 // Mends the linked pairs that `mended` takes.
 template <typename Taken>
 bool mendpairs(Fixing& fixing, Taken&& mended) {
@@ -367,7 +359,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
     if (!ordinary(map.sector(s))) {
       refusal = format("sector %d is tagged", s);
     } else if (drawing->size() + 1 > size_t{kMaxSectors} ||
-               wallsof(*drawing) + 4 > size_t{kMaxWalls}) {
+               drawing->wallcount() + 4 > size_t{kMaxWalls}) {
       refusal = format("a sector one unit wide would pass %d sectors or %d walls", kMaxSectors,
                        kMaxWalls);
     } else if (corner = thincorner(facts, clearance, s, a, b); !corner) {
