@@ -154,14 +154,11 @@ bool drawable(const Map& map, const sectortype& sector) {
 
 }  // namespace
 
-DrawnWall Drawing::drawnwall(int w) const {
+Drawing::Link Drawing::linkof(int w) const {
   const walltype& wall = map_.wall(w);
-  DrawnWall d{wall, wallids_[static_cast<size_t>(w)]};
-  if (map_.haswall(wall.nextwall)) {
-    d.next = wallids_[static_cast<size_t>(wall.nextwall)];
-    d.follows = wall.nextsector == owners_[static_cast<size_t>(wall.nextwall)];
-  }
-  return d;
+  if (!map_.haswall(wall.nextwall)) return {};
+  auto next = static_cast<size_t>(wall.nextwall);
+  return {wallids_[next], wall.nextsector == owners_[next]};
 }
 
 DrawnSector& Drawing::operator[](size_t s) {
@@ -174,7 +171,9 @@ DrawnSector& Drawing::operator[](size_t s) {
   int first = sector.wallptr;  // of the loop being drawn
   for (int w = sector.wallptr; w < end; ++w) {
     if (w == first) drawn.loops.emplace_back().reserve(looplength(map_, w, end));
-    drawn.loops.back().push_back(drawnwall(w));
+    Link link = linkof(w);
+    drawn.loops.back().push_back(
+        {map_.wall(w), wallids_[static_cast<size_t>(w)], link.next, link.follows});
     if (map_.wall(w).point2 == first) first = w + 1;
   }
   return drawn;
@@ -205,64 +204,66 @@ std::optional<Drawing> Fixing::drawing() const {
   return drawing;
 }
 
-void Fixing::redraw(const Drawing& drawing, Kind kind) {
+Fixing::Layout Fixing::laidout(const Drawing& drawing) const {
+  Layout out;
   size_t count = drawing.wallcount();  // for the tables to be made at their size
-  std::vector<walltype> walls;
-  std::vector<int> wallids, sectorids;
-  std::vector<sectortype> sectors;
-  std::vector<int16_t> owner;
-  walls.reserve(count);
-  wallids.reserve(count);
-  owner.reserve(count);
-  sectors.reserve(drawing.size());
-  sectorids.reserve(drawing.size());
-  auto add = [&](const walltype& wall, int id) {
-    walls.push_back(wall);
-    wallids.push_back(id);
-    owner.push_back(static_cast<int16_t>(sectors.size()));
-  };
+  out.walls.reserve(count);
+  out.wallids.reserve(count);
+  out.owner.reserve(count);
+  out.sectors.reserve(drawing.size());
+  out.sectorids.reserve(drawing.size());
   for (size_t s = 0; s < drawing.size(); ++s) {
     const DrawnSector& drawn = drawing.sectors_[s];
     sectortype sector = drawn.sector;
-    sector.wallptr = static_cast<int16_t>(walls.size());
+    sector.wallptr = static_cast<int16_t>(out.walls.size());
+    auto here = static_cast<int16_t>(out.sectors.size());
     if (drawing.asread(s)) {
       // Its loops as they are stored, each point2 moved with its wall.
       const sectortype& was = map_.sectors[s];
-      for (int w = was.wallptr; w < was.wallptr + was.wallnum; ++w) {
-        add(map_.wall(w), walls_[static_cast<size_t>(w)]);
-        walls.back().point2 =
-            static_cast<int16_t>(map_.wall(w).point2 - was.wallptr + sector.wallptr);
+      auto first = static_cast<ptrdiff_t>(was.wallptr);
+      auto end = first + std::max<ptrdiff_t>(was.wallnum, 0);
+      out.walls.insert(out.walls.end(), map_.walls.begin() + first, map_.walls.begin() + end);
+      out.wallids.insert(out.wallids.end(), walls_.begin() + first, walls_.begin() + end);
+      out.owner.insert(out.owner.end(), static_cast<size_t>(end - first), here);
+      for (size_t w = static_cast<size_t>(sector.wallptr); w < out.walls.size(); ++w) {
+        walltype& wall = out.walls[w];
+        wall.point2 = static_cast<int16_t>(wall.point2 - was.wallptr + sector.wallptr);
       }
     }
     for (const DrawnLoop& loop : drawn.loops) {
-      size_t first = walls.size();
+      size_t first = out.walls.size();
       for (const DrawnWall& d : loop) {
-        add(d.wall, d.id);
-        walls.back().point2 = static_cast<int16_t>(walls.size());
+        out.walls.push_back(d.wall);
+        out.walls.back().point2 = static_cast<int16_t>(out.walls.size());
+        out.wallids.push_back(d.id);
+        out.owner.push_back(here);
       }
-      if (!loop.empty()) walls.back().point2 = static_cast<int16_t>(first);
+      if (!loop.empty()) out.walls.back().point2 = static_cast<int16_t>(first);
     }
-    sector.wallnum = static_cast<int16_t>(walls.size() - static_cast<size_t>(sector.wallptr));
-    sectors.push_back(sector);
-    sectorids.push_back(drawn.id);
+    sector.wallnum = static_cast<int16_t>(out.walls.size() - static_cast<size_t>(sector.wallptr));
+    out.sectors.push_back(sector);
+    out.sectorids.push_back(drawn.id);
   }
+  return out;
+}
+
+void Fixing::placelinks(Layout& layout, const Drawing& drawing, Kind kind) {
   std::vector<int> index(static_cast<size_t>(nextwall_), -1);
-  for (size_t w = 0; w < wallids.size(); ++w)
-    index[static_cast<size_t>(wallids[w])] = static_cast<int>(w);
+  for (size_t w = 0; w < layout.wallids.size(); ++w)
+    index[static_cast<size_t>(layout.wallids[w])] = static_cast<int>(w);
   // Each wall's link to the wall of its identity where that is now.
-  auto link = [&](walltype& wall, const DrawnWall& d) {
-    if (d.next == -1) return;
-    int to = index[static_cast<size_t>(d.next)];
+  auto link = [&](walltype& wall, int id, Drawing::Link by) {
+    if (by.next == -1) return;
+    int to = index[static_cast<size_t>(by.next)];
     wall.nextwall = static_cast<int16_t>(to);
     if (to == -1) {
       wall.nextsector = -1;
-      int gone = d.next;
-      mend(kind, {{Table::walls, d.id}, {Table::walls, gone}}, [](const auto& names) {
+      mend(kind, {{Table::walls, id}, {Table::walls, by.next}}, [](const auto& names) {
         return format("%s made solid: the wall it faced, %s, is gone", names[0].c_str(),
                       names[1].c_str());
       });
-    } else if (d.follows) {
-      wall.nextsector = owner[static_cast<size_t>(to)];
+    } else if (by.follows) {
+      wall.nextsector = layout.owner[static_cast<size_t>(to)];
     }
   };
   size_t w = 0;
@@ -270,16 +271,21 @@ void Fixing::redraw(const Drawing& drawing, Kind kind) {
     if (drawing.asread(s)) {
       const sectortype& was = map_.sectors[s];
       for (int v = was.wallptr; v < was.wallptr + was.wallnum; ++v)
-        link(walls[w++], drawing.drawnwall(v));
+        link(layout.walls[w++], walls_[static_cast<size_t>(v)], drawing.linkof(v));
     }
     for (const DrawnLoop& loop : drawing.sectors_[s].loops) {
-      for (const DrawnWall& d : loop) link(walls[w++], d);
+      for (const DrawnWall& d : loop) link(layout.walls[w++], d.id, {d.next, d.follows});
     }
   }
-  map_.walls = std::move(walls);
-  map_.sectors = std::move(sectors);
-  walls_ = std::move(wallids);
-  sectors_ = std::move(sectorids);
+}
+
+void Fixing::redraw(const Drawing& drawing, Kind kind) {
+  Layout layout = laidout(drawing);
+  placelinks(layout, drawing, kind);
+  map_.walls = std::move(layout.walls);
+  map_.sectors = std::move(layout.sectors);
+  walls_ = std::move(layout.wallids);
+  sectors_ = std::move(layout.sectorids);
   changed();
 }
 

@@ -51,7 +51,12 @@ class Drawing {
       : map_(map), wallids_(wallids), owners_(std::move(owners)) {}
   // Whether sector s of the map is still as it stands, its loops not drawn.
   bool asread(size_t s) const { return s < undrawn_.size() && undrawn_[s]; }
-  DrawnWall drawnwall(int w) const;
+  // Wall w's link by identity (see DrawnWall), from the map as it stands.
+  struct Link {
+    int next = -1;
+    bool follows = false;
+  };
+  Link linkof(int w) const;
 
   const Map& map_;
   const std::vector<int>& wallids_;
@@ -129,6 +134,18 @@ class Fixing {
   const std::vector<int>& ids(Table table) const;
   // The facts worked out so far, or null.
   MapFacts* known() { return asread_ != nullptr ? asread_ : facts_ ? &*facts_ : nullptr; }
+
+  // The walls and sectors of a drawing in the order they are redrawn, with their identities
+  // and the sector of each wall.
+  struct Layout {
+    std::vector<walltype> walls;
+    std::vector<int> wallids, sectorids;
+    std::vector<sectortype> sectors;
+    std::vector<int16_t> owner;
+  };
+  Layout laidout(const Drawing& drawing) const;
+  // Each link by identity made a link to where that wall now lies, or solid where it is gone.
+  void placelinks(Layout& layout, const Drawing& drawing, Kind kind);
 
   struct Pending {
     Kind kind;
