@@ -47,37 +47,87 @@ void appendrightlink(std::string& text, MapFacts& facts, int16_t w) {
   }
 }
 
-// Adds to `text` the first rule that wall w's link breaks; false when it breaks none.
-bool appendlinkfault(std::string& text, MapFacts& facts, int16_t w) {
-  const Map& map = facts.map();
-  const auto& owners = facts.owners();
+// The rules that a wall's link can break, in the order they are asked.
+enum class LinkFault {
+  none,
+  walloutside,    // nextwall outside the table
+  sectoroutside,  // nextsector outside the table
+  nowall,         // a nextsector without a nextwall
+  nosector,       // a nextwall without a nextsector
+  ownwall,        // nextwall a wall of its own sector
+  ownsector,      // nextsector its own sector
+  notback,        // nextwall's nextwall another wall
+  notreverse,     // nextwall not the reverse edge
+  othersector,    // nextsector not the sector of nextwall
+};
+
+// The first rule that wall w's link breaks, by the owner of each wall and the map's edges.
+// Inlined in the loops over every wall, where most links break none.
+[[gnu::always_inline]] inline LinkFault linkfault(const Map& map,
+                                                  const std::vector<int16_t>& owners,
+                                                  const EdgeIndex& edges, int16_t w) {
   const walltype& a = map.wall(w);
   int16_t own = owners[static_cast<size_t>(w)];
-  if (a.nextwall != -1 && !map.haswall(a.nextwall)) {
-    appendformat(text, "nextwall %d lies outside the %d walls of the map", a.nextwall,
-                 map.numwalls());
-  } else if (a.nextsector != -1 && !map.hassector(a.nextsector)) {
-    appendformat(text, "nextsector %d lies outside the %d sectors of the map", a.nextsector,
-                 map.numsectors());
-  } else if (a.nextwall == -1) {
-    appendformat(text, "nextsector %d without a nextwall", a.nextsector);
-  } else if (a.nextsector == -1) {
-    appendformat(text, "nextwall %d without a nextsector", a.nextwall);
-  } else if (own != -1 && owners[static_cast<size_t>(a.nextwall)] == own) {
-    appendformat(text, "nextwall %d is a wall of its own sector %d", a.nextwall, own);
-  } else if (a.nextsector == own) {
-    appendformat(text, "nextsector %d is its own sector", a.nextsector);
-  } else if (int16_t back = map.wall(a.nextwall).nextwall; back != w) {
-    appendformat(text, "nextwall %d does not point back (its nextwall is %d)", a.nextwall, back);
-  } else if (!facts.edges().isreverse(w, a.nextwall)) {
-    appendformat(text, "nextwall %d is not the reverse edge", a.nextwall);
-  } else if (int16_t facing = owners[static_cast<size_t>(a.nextwall)]; a.nextsector != facing) {
-    appendformat(text, "nextsector %d, but its nextwall %d belongs to sector %d", a.nextsector,
-                 a.nextwall, facing);
-  } else {
-    return false;
+  if (a.nextwall != -1 && !map.haswall(a.nextwall)) return LinkFault::walloutside;
+  if (a.nextsector != -1 && !map.hassector(a.nextsector)) return LinkFault::sectoroutside;
+  if (a.nextwall == -1) return LinkFault::nowall;
+  if (a.nextsector == -1) return LinkFault::nosector;
+  if (own != -1 && owners[static_cast<size_t>(a.nextwall)] == own) return LinkFault::ownwall;
+  if (a.nextsector == own) return LinkFault::ownsector;
+  if (map.wall(a.nextwall).nextwall != w) return LinkFault::notback;
+  if (!edges.isreverse(w, a.nextwall)) return LinkFault::notreverse;
+  if (a.nextsector != owners[static_cast<size_t>(a.nextwall)]) return LinkFault::othersector;
+  return LinkFault::none;
+}
+
+// Whether wall w is linked, and its link breaks no rule.
+bool soundlink(const Map& map, const std::vector<int16_t>& owners, const EdgeIndex& edges,
+               int16_t w) {
+  const walltype& a = map.wall(w);
+  return (a.nextwall != -1 || a.nextsector != -1) &&
+         linkfault(map, owners, edges, w) == LinkFault::none;
+}
+
+// Adds to `text` the rule that wall w's link breaks.
+void appendfault(std::string& text, MapFacts& facts, int16_t w, LinkFault fault) {
+  const Map& map = facts.map();
+  const walltype& a = map.wall(w);
+  switch (fault) {
+    case LinkFault::none:
+      return;
+    case LinkFault::walloutside:
+      appendformat(text, "nextwall %d lies outside the %d walls of the map", a.nextwall,
+                   map.numwalls());
+      return;
+    case LinkFault::sectoroutside:
+      appendformat(text, "nextsector %d lies outside the %d sectors of the map", a.nextsector,
+                   map.numsectors());
+      return;
+    case LinkFault::nowall:
+      appendformat(text, "nextsector %d without a nextwall", a.nextsector);
+      return;
+    case LinkFault::nosector:
+      appendformat(text, "nextwall %d without a nextsector", a.nextwall);
+      return;
+    case LinkFault::ownwall:
+      appendformat(text, "nextwall %d is a wall of its own sector %d", a.nextwall,
+                   facts.owners()[static_cast<size_t>(w)]);
+      return;
+    case LinkFault::ownsector:
+      appendformat(text, "nextsector %d is its own sector", a.nextsector);
+      return;
+    case LinkFault::notback:
+      appendformat(text, "nextwall %d does not point back (its nextwall is %d)", a.nextwall,
+                   map.wall(a.nextwall).nextwall);
+      return;
+    case LinkFault::notreverse:
+      appendformat(text, "nextwall %d is not the reverse edge", a.nextwall);
+      return;
+    case LinkFault::othersector:
+      appendformat(text, "nextsector %d, but its nextwall %d belongs to sector %d", a.nextsector,
+                   a.nextwall, facts.owners()[static_cast<size_t>(a.nextwall)]);
+      return;
   }
-  return true;
 }
 
 // The walls that two or more walls name as their nextwall, each with the walls that name it:
@@ -118,17 +168,16 @@ std::vector<Finding> linkfindings(MapFacts& facts) {
   std::vector<Finding> findings;
   const EdgeIndex& edges = facts.edges();
   const auto& owners = facts.owners();
-  // Each finding's text is made in these strings and copied out at its length.
-  std::string fault, text;
+  std::string text;  // each finding's text, made here and copied out at its length
   for (int16_t w = 0; w < map.numwalls(); ++w) {
     const walltype& a = map.wall(w);
     if (a.nextwall == -1 && a.nextsector == -1) continue;
-    fault.clear();
-    if (!appendlinkfault(fault, facts, w)) continue;
+    LinkFault fault = linkfault(map, owners, edges, w);
+    if (fault == LinkFault::none) continue;
     if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair
     text.clear();
     appendformat(text, "wall %d: ", w);
-    text += fault;
+    appendfault(text, facts, w, fault);
     text += "; ";
     appendrightlink(text, facts, w);
     std::vector<Record> records =
@@ -206,33 +255,41 @@ bool relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
 
 // A wall pairs with its only reverse edge in another sector when that wall's only reverse
 // edge is this one, if either of them is linked at all; the other linked walls become solid.
+// A sound link is the one that pairing makes, so only the others are worked out: a wall that
+// nothing links to pairs with none that is linked soundly (that one has two reverse edges in
+// other sectors then), and is linked when its partner is worked out.
 std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
   const Map& map = facts.map();
   const auto& owners = facts.owners();
   const EdgeIndex& edges = facts.edges();
   size_t n = map.walls.size();
   std::vector<bool> inscope(n, false);
-  std::vector<int16_t> only(n);  // each wall's one reverse edge in another sector, or -1
-  for (size_t w = 0; w < n; ++w) {
-    const walltype& wall = map.walls[w];
-    if (wall.nextwall != -1 || wall.nextsector != -1) inscope[w] = true;
-    if (wall.nextwall >= 0 && static_cast<size_t>(wall.nextwall) < n)
-      inscope[static_cast<size_t>(wall.nextwall)] = true;
-    only[w] = onlyotherreverse(edges, owners, static_cast<int16_t>(w));
-  }
-  auto partner = [&](size_t w) -> int16_t {
-    int16_t r = only[w];
-    return r != -1 && only[static_cast<size_t>(r)] == static_cast<int16_t>(w) ? r : int16_t{-1};
-  };
   std::vector<std::pair<int16_t, int16_t>> links(n);
   for (size_t w = 0; w < n; ++w) {
     const walltype& wall = map.walls[w];
     links[w] = {wall.nextwall, wall.nextsector};
-    if (pairedwith(map, edges, owners, static_cast<int16_t>(w)) != -1) continue;
-    int16_t p = partner(w);
-    if (p != -1 && (inscope[w] || inscope[static_cast<size_t>(p)])) {
+    if (wall.nextwall != -1 || wall.nextsector != -1) inscope[w] = true;
+    if (wall.nextwall >= 0 && static_cast<size_t>(wall.nextwall) < n)
+      inscope[static_cast<size_t>(wall.nextwall)] = true;
+  }
+  constexpr int16_t kUnasked = -2;
+  std::vector<int16_t> only(n, kUnasked);  // each wall's one reverse edge in another sector
+  auto onlyof = [&](int16_t w) {
+    int16_t& r = only[static_cast<size_t>(w)];
+    if (r == kUnasked) r = onlyotherreverse(edges, owners, w);
+    return r;
+  };
+  for (size_t w = 0; w < n; ++w) {
+    auto wall = static_cast<int16_t>(w);
+    if (!inscope[w] || soundlink(map, owners, edges, wall)) continue;
+    int16_t p = onlyof(wall);
+    if (p != -1 && onlyof(p) != wall) p = -1;
+    if (p != -1 && !inscope[static_cast<size_t>(p)])
+      links[static_cast<size_t>(p)] = {wall, owners[w]};
+    if (pairedwith(map, edges, owners, wall) != -1) continue;  // a zero-width pair stays
+    if (p != -1) {
       links[w] = {p, owners[static_cast<size_t>(p)]};
-    } else if (inscope[w] && !keepsoverlap(facts, w)) {
+    } else if (!keepsoverlap(facts, w)) {
       links[w] = {-1, -1};
     }
   }
