@@ -16,18 +16,15 @@ void add(Group& group, std::string message, std::vector<Record> records) {
   group.findings.push_back({std::move(message), std::move(records)});
 }
 
-// Sector s claims its walls: the walls that an earlier sector claimed are told, a range for
+// The walls of sector s that an earlier sector claimed, which owns them, are told: a range for
 // each such sector.
-void claim(Group& group, std::vector<int16_t>& owner, int16_t s, const sectortype& sec) {
+void claim(Group& group, const std::vector<int16_t>& owners, int16_t s, const sectortype& sec) {
   std::map<int16_t, std::pair<int, int>> shared;  // the other sector: first, last wall
   for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
-    int16_t& first = owner[static_cast<size_t>(w)];
-    if (first == -1) {
-      first = s;
-    } else {
-      auto [it, fresh] = shared.try_emplace(first, w, w);
-      it->second.second = w;
-    }
+    int16_t first = owners[static_cast<size_t>(w)];
+    if (first == s) continue;
+    auto [it, fresh] = shared.try_emplace(first, w, w);
+    it->second.second = w;
   }
   for (const auto& [other, range] : shared) {
     add(group,
@@ -41,7 +38,7 @@ void claim(Group& group, std::vector<int16_t>& owner, int16_t s, const sectortyp
 Group sectorranges(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::sectorranges, {}, {}, {}};
-  std::vector<int16_t> owner(map.walls.size(), -1);
+  const auto& owners = facts.owners();  // the first sector whose range holds each wall
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sec = map.sector(s);
     if (sec.wallnum < 0) {
@@ -59,15 +56,15 @@ Group sectorranges(MapFacts& facts) {
           {{Table::sectors, s}});
       continue;
     }
-    claim(group, owner, s, sec);
+    claim(group, owners, s, sec);
   }
   for (int w = 0; w < map.numwalls();) {
-    if (owner[static_cast<size_t>(w)] != -1) {
+    if (owners[static_cast<size_t>(w)] != -1) {
       ++w;
       continue;
     }
     int last = w;
-    while (last + 1 < map.numwalls() && owner[static_cast<size_t>(last) + 1] == -1) ++last;
+    while (last + 1 < map.numwalls() && owners[static_cast<size_t>(last) + 1] == -1) ++last;
     add(group, format("walls %d to %d belong to no sector", w, last), {{Table::walls, w}});
     w = last + 1;
   }

@@ -51,8 +51,7 @@ class WaitingWalls {
         oldest_(map.walls.size(), -1),
         newest_(map.walls.size(), -1),
         after_(map.walls.size(), -1) {
-    size_t slots = 4;
-    while (slots < 2 * map.walls.size()) slots *= 2;
+    size_t slots = std::bit_ceil(std::max<size_t>(4, map.walls.size() + map.walls.size() / 2));
     shift_ = 64 - std::countr_zero(slots);
     slots_.assign(slots, -1);
   }
@@ -103,8 +102,9 @@ class WaitingWalls {
 };
 
 // Each wall in at most one pair, with the first reverse edge after it in its own sector;
-// worked out once for the facts, which the check and the mend ask. Walls taken in ascending
-// order, each pairs with the oldest waiting wall that runs the other way along its line.
+// worked out once for the facts, which the check and the mend ask. A sector's walls taken in
+// ascending order, each pairs with the oldest waiting wall that runs the other way along its
+// line.
 const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
   return facts.worked(Kind::zeropairs, [&facts] {
     const Map& map = facts.map();
@@ -113,13 +113,16 @@ const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
     const SectorIndex& index = facts.index();
     WaitingWalls waiting(map, owners);
     std::vector<ZeroPair> pairs;
-    for (int16_t w = 0; w < map.numwalls(); ++w) {
-      int16_t own = owners[static_cast<size_t>(w)];
-      if (own == -1 || !index.readable(own) || !map.haswall(map.wall(w).point2)) continue;
-      int16_t partner = waiting.pair(w);
-      if (partner == -1) continue;
-      bool linked = pairedwith(map, edges, owners, partner) == w;
-      pairs.push_back({own, partner, w, linked});
+    for (int16_t s = 0; s < map.numsectors(); ++s) {
+      if (!index.readable(s)) continue;  // then each point2 of its walls lies in the table
+      const sectortype& sector = map.sector(s);
+      for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+        if (owners[static_cast<size_t>(w)] != s) continue;  // an earlier sector's wall
+        int16_t partner = waiting.pair(static_cast<int16_t>(w));
+        if (partner == -1) continue;
+        bool linked = pairedwith(map, edges, owners, partner) == w;
+        pairs.push_back({s, partner, static_cast<int16_t>(w), linked});
+      }
     }
     std::sort(pairs.begin(), pairs.end(),
               [](const ZeroPair& l, const ZeroPair& r) { return l.a < r.a; });
