@@ -51,7 +51,8 @@ class WaitingWalls {
         oldest_(map.walls.size(), -1),
         newest_(map.walls.size(), -1),
         after_(map.walls.size(), -1) {
-    size_t slots = std::bit_ceil(std::max<size_t>(4, map.walls.size() + map.walls.size() / 2));
+    // At most half full: the lines of a map share corners, and their keys crowd together.
+    size_t slots = std::bit_ceil(std::max<size_t>(4, 2 * map.walls.size()));
     shift_ = 64 - std::countr_zero(slots);
     slots_.assign(slots, -1);
   }
