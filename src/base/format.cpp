@@ -126,32 +126,40 @@ bool formatted(Line& line, const char* fmt, va_list& args) {
   return false;
 }
 
-__attribute__((format(printf, 2, 0))) void vappendformat(std::string& text, const char* fmt,
-                                                         va_list args) {
-  va_list once;
-  va_copy(once, args);
+// Adds the text to `text` in one pass over the format; false, and `text` as it was, when a
+// conversion or the text's length needs printf. Consumes `args`.
+bool appendformatted(std::string& text, const char* fmt, va_list& args) {
   Line line;
-  bool done = formatted(line, fmt, once);
-  va_end(once);
-  if (done) {
-    line.appendto(text);
-  } else {
-    text += printfformat(fmt, args);
-  }
+  if (!formatted(line, fmt, args)) return false;
+  line.appendto(text);
+  return true;
 }
 
 }  // namespace
 
+// The formatting pass reads the arguments as they are, and printf gets them started again (or
+// a copy, for a list from a caller). A copy made first would read the list that va_start has
+// just written in a piece wider than its fields were written in, and wait for those writes to
+// land: a stall on every text, a twentieth of a check of twiceclaimed.
 std::string vformat(const char* fmt, va_list args) {
+  va_list once;
+  va_copy(once, args);
   std::string text;
-  vappendformat(text, fmt, args);
+  bool done = appendformatted(text, fmt, once);
+  va_end(once);
+  if (!done) text = printfformat(fmt, args);
   return text;
 }
 
 std::string format(const char* fmt, ...) {
+  std::string text;
   va_list args;
   va_start(args, fmt);
-  std::string text = vformat(fmt, args);
+  bool done = appendformatted(text, fmt, args);
+  va_end(args);
+  if (done) return text;
+  va_start(args, fmt);
+  text = printfformat(fmt, args);
   va_end(args);
   return text;
 }
@@ -159,7 +167,11 @@ std::string format(const char* fmt, ...) {
 void appendformat(std::string& text, const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  vappendformat(text, fmt, args);
+  bool done = appendformatted(text, fmt, args);
+  va_end(args);
+  if (done) return;
+  va_start(args, fmt);
+  text += printfformat(fmt, args);
   va_end(args);
 }
 
