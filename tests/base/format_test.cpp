@@ -24,6 +24,16 @@ std::string printed(const char* fmt, ...) {
 
 #define EXPECT_AS_PRINTF(...) EXPECT_EQ(format(__VA_ARGS__), printed(__VA_ARGS__))
 
+// A list of arguments from a variadic caller, as the console's printf passes it on.
+std::string passed(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string passed(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string text = vformat(fmt, args);
+  va_end(args);
+  return text;
+}
+
 TEST(Format, GivesPrintfsBytes) {
   for (int v : {0, 1, -1, 9, 10, -10, 32767, -32768, INT_MAX, INT_MIN}) {
     EXPECT_AS_PRINTF("wall %d: nextwall %d%%, %d", v, -(v / 2), v % 7);
@@ -43,6 +53,10 @@ TEST(Format, GivesPrintfsBytes) {
   EXPECT_AS_PRINTF("%5d|%-4s|%x|%c|%.2f", 42, "ab", 255u, 'q', 1.005);
   EXPECT_AS_PRINTF("%u %.12f", 7u, 0.1);
   EXPECT_AS_PRINTF("wall %d of %s: %x, %.2f", 7, "sector 3", 255u, 2.675);  // after its own
+  // Passed on as a list: formatted, or left to printf from the list's start.
+  EXPECT_EQ(passed("sector %d: %s", 12, "a door"), printed("sector %d: %s", 12, "a door"));
+  EXPECT_EQ(passed("wall %d of %s: %x", 7, "sector 3", 255u),
+            printed("wall %d of %s: %x", 7, "sector 3", 255u));
 }
 
 // Appended, a text keeps what stood before it, whichever way it is made.
