@@ -61,10 +61,21 @@ class Terminal : public testing::ToolTest {
     ::tcgetattr(master_, &t);
     return t;
   }
+  // The child's end, waited for ten seconds at most: one still waiting at a key fails the test
+  // rather than holding it for good.
   int finish() {
     waitfor("");
     int status = 0;
-    ::waitpid(child_, &status, 0);
+    pid_t ended = 0;
+    for (int tries = 0; tries < 10000 && ended == 0; ++tries) {
+      ended = ::waitpid(child_, &status, WNOHANG);
+      if (ended == 0) ::usleep(1000);
+    }
+    if (ended == 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, &status, 0);
+      ADD_FAILURE() << "the program did not end: " << out_;
+    }
     return status;
   }
   void TearDown() override {

@@ -20,6 +20,23 @@
 
 namespace torvanel::testing {
 
+namespace {
+
+// The tests send the tools the signals that a user's keys and commands send, and a tool
+// leaves alone a signal that it finds ignored. The tests start with each of them as a
+// terminal's foreground job has it, whatever started them: a shell ignores SIGINT and SIGQUIT
+// in a job that it runs in the background, and a pause at a key in a test so started would
+// wait for good.
+const bool kSignalsAsAtATerminal = [] {
+  for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM})
+    std::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  return ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
+}();
+
+}  // namespace
+
 std::vector<uint8_t> readbytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return {};
