@@ -217,6 +217,15 @@ TEST_F(Fix, LinksAreRebuiltFromTheCorners) {
          m.walls[7].nextwall = m.walls[7].nextsector = -1;
        },
        1, -1, -1},
+      // The same while another wall's link is rebuilt: a pair that nothing links to stays
+      // solid too.
+      {"both solid, another link rebuilt",
+       [](Map& m) {
+         m.walls[1].nextwall = m.walls[1].nextsector = -1;
+         m.walls[7].nextwall = m.walls[7].nextsector = -1;
+         m.walls[0].nextwall = 99;
+       },
+       1, -1, -1},
       {"link outside the table", [](Map& m) { m.walls[1].nextwall = 99; }, 1, 7, 1},
       {"wrong reverse edge", [](Map& m) { m.walls[1].nextwall = 5; }, 1, 7, 1},
   };
@@ -249,6 +258,14 @@ TEST_F(Fix, AWallWithTwoReverseEdges) {
   writemap(map);
   fix();
   EXPECT_EQ(readmap().walls[1].nextwall, 7) << "kept: mutual, and one of its reverse edges";
+  // So too when its nextsector names another sector: made solid, it would leave wall 7
+  // pointing at a wall that does not point back, which the guard would refuse.
+  map.walls[1].nextsector = 2;
+  writemap(map);
+  auto r = fix();
+  EXPECT_EQ(r.out.find("would leave new errors"), std::string::npos) << r.out;
+  EXPECT_EQ(readmap().walls[1].nextwall, 7) << r.out;
+  map.walls[1].nextsector = 1;
   map.walls[7].nextwall = -1, map.walls[7].nextsector = -1;
   writemap(map);
   fix();
