@@ -1071,8 +1071,9 @@ TEST_F(Fix, SectorsLeftUndrawnAreRedrawnAsDrawnOnes) {
   auto maps = fixturemaps();
   addcorpus(maps);
   size_t drawn = 0;
-  for (const auto& [name, asread] : maps) {
-    SCOPED_TRACE(name);
+  for (const auto& named : maps) {
+    SCOPED_TRACE(named.first);
+    const Map& asread = named.second;  // a reference the lambda can take, as a binding is not
     using Redrawn = std::pair<Map, std::vector<std::string>>;  // the map and its mend lines
     auto redrawn = [&asread](bool everysector) -> std::optional<Redrawn> {
       Map map = asread;
