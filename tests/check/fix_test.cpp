@@ -1089,12 +1089,12 @@ TEST_F(Fix, SectorsLeftUndrawnAreRedrawnAsDrawnOnes) {
                            [](const auto& a, const auto& b) { return a.wallnum < b.wallnum; });
       check::DrawnSector& sector = (*drawing)[static_cast<size_t>(largest - map.sectors.begin())];
       auto& loops = sector.loops;
+      if (!loops.empty() && loops[0].size() > 3) loops[0].erase(loops[0].begin());
       if (loops.size() > 1) {
         check::DrawnSector moved{sector.sector, fixing.newsector(), {loops.back()}};
         loops.pop_back();
-        drawing->push_back(std::move(moved));
+        drawing->push_back(std::move(moved));  // last: the table of sectors may move
       }
-      if (!loops.empty() && loops[0].size() > 3) loops[0].erase(loops[0].begin());
       fixing.redraw(*drawing, Kind::zerowalls);
       std::vector<std::string> lines;
       for (const check::Mend& m : fixing.finish()) lines.push_back(m.message);
