@@ -6,9 +6,13 @@
 namespace torvanel {
 namespace {
 
+bool outside(int16_t value, int16_t count) {
+  return value < 0 || value >= count;
+}
+
 void checkindex(const char* record, int16_t index, const char* field, int16_t value, int16_t count,
                 const char* table) {
-  if (value < 0 || value >= count) {
+  if (outside(value, count)) {
     stop(format("\n%s %d has %s %d, outside the %d %s of the map", record, index, field, value,
                 count, table));
   }
@@ -51,7 +55,14 @@ void checknextsector(const Map& map, int16_t wall) {
 void checksectorwalls(const Map& map, int16_t sector, Follows follows) {
   checkwallrange(map, sector);
   const sectortype& s = map.sector(sector);
+  const int16_t walls = map.numwalls();
+  const int16_t sectors = map.numsectors();
   for (int16_t k = s.wallptr; k < wallend(s); ++k) {
+    // Thousands of walls pass; only one that fails is checked again, to tell its fault.
+    const walltype& wall = map.wall(k);
+    bool fault = (follows.point2 && outside(wall.point2, walls)) ||
+                 (follows.nextsector && wall.nextsector != -1 && outside(wall.nextsector, sectors));
+    if (!fault) continue;
     if (follows.point2) checkpoint2(map, k);
     if (follows.nextsector) checknextsector(map, k);
   }

@@ -2,8 +2,10 @@
 // (case 9), with the side length that the door fix and the retexturing measure walls with.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "base/integers.h"
 #include "base/outcome.h"
 #include "io/console.h"
 #include "map/map.h"
@@ -24,12 +26,25 @@ struct SideLength {
   int32_t length;
   bool nodomain;
 };
-// The caller has checked point2.
-SideLength sidelength(const Map& map, int16_t k);
+// The caller has checked point2. Inline, as the retexturing measures walls by the thousand.
+inline SideLength sidelength(const Map& map, int16_t k) {
+  const walltype& wall = map.wall(k);
+  const walltype& next = map.wall(wall.point2);
+  int32_t dx = sub32(wall.x, next.x);
+  int32_t dy = sub32(wall.y, next.y);
+  // The squared length wraps in 32 bits, as the editor computed it: a wall 65536 long
+  // measures 0, and one whose square wraps negative has no root at all.
+  int32_t q = add32(mul32(dx, dx), mul32(dy, dy));
+  if (q < 0) return {0, true};
+  return {static_cast<int32_t>(std::sqrt(static_cast<double>(q))), false};
+}
 
 // Prints the square root's domain error, "sqrt: DOMAIN error", on the error stream for a side
 // that had no root, as the tool always has where it measures walls; returns the length.
-int32_t reportside(const SideLength& side, Console& console);
+inline int32_t reportside(const SideLength& side, Console& console) {
+  if (side.nodomain) console.printerror("sqrt: DOMAIN error\n");
+  return side.length;
+}
 
 // The side lengths of a sector's walls, wallptr up to the 16-bit end, added in 32 bits.
 int32_t sumofsides(const Map& map, const sectortype& sector, Console& console);

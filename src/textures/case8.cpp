@@ -2,9 +2,9 @@
 // sectors at one height share a level's tiles; a small sector borrows the tiles of the level
 // nearest to it in height.
 #include <algorithm>
-#include <iterator>
-#include <map>
+#include <bit>
 #include <optional>
+#include <utility>
 
 #include "base/integers.h"
 #include "map/references.h"
@@ -43,40 +43,98 @@ class Draws {
   const char* section_;
 };
 
+// The heights of one pass, each sector's given by its rank among the distinct heights, with
+// the ranks at which a record may be lent marked in a bit set: the nearest lender above or
+// below a height is then the next marked rank either way.
+class Heights {
+ public:
+  Heights(const Map& map, bool floors) : rankof_(map.sectors.size()) {
+    // Each sector as one number that sorts by height, then by sector: the height moved into
+    // unsigned order in the high half, the sector in the low half.
+    std::vector<uint64_t> sorted;
+    sorted.reserve(map.sectors.size());
+    for (size_t i = 0; i < map.sectors.size(); ++i) {
+      const sectortype& s = map.sectors[i];
+      uint32_t h = static_cast<uint32_t>(floors ? s.floorz : s.ceilingz) ^ kSignBit;
+      sorted.push_back(uint64_t{h} << 32 | i);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (uint64_t key : sorted) {
+      auto h = static_cast<int32_t>(static_cast<uint32_t>(key >> 32) ^ kSignBit);
+      if (heights_.empty() || heights_.back() != h) heights_.push_back(h);
+      rankof_[static_cast<uint32_t>(key)] = heights_.size() - 1;
+    }
+    marked_.resize((heights_.size() + 63) / 64);
+  }
+  size_t count() const { return heights_.size(); }
+  size_t rank(int16_t sector) const { return rankof_[static_cast<size_t>(sector)]; }
+  int32_t height(size_t rank) const { return heights_[rank]; }
+  void mark(size_t rank) { marked_[rank / 64] |= uint64_t{1} << (rank % 64); }
+  // The first marked rank at or above `rank`, or count() when there is none.
+  size_t markedfrom(size_t rank) const {
+    for (size_t word = rank / 64; word < marked_.size(); ++word) {
+      uint64_t bits = marked_[word];
+      if (word == rank / 64) bits &= ~uint64_t{0} << (rank % 64);
+      if (bits != 0) return word * 64 + static_cast<size_t>(std::countr_zero(bits));
+    }
+    return count();
+  }
+  // The last marked rank below `rank`, or count() when there is none.
+  size_t markedbelow(size_t rank) const {
+    for (size_t word = (rank + 63) / 64; word-- > 0;) {
+      uint64_t bits = marked_[word];
+      if (word == rank / 64) bits &= (uint64_t{1} << (rank % 64)) - 1;
+      if (bits != 0) return word * 64 + 63 - static_cast<size_t>(std::countl_zero(bits));
+    }
+    return count();
+  }
+
+ private:
+  static constexpr uint32_t kSignBit = 0x80000000u;
+  std::vector<int32_t> heights_;  // ascending, each once
+  std::vector<size_t> rankof_;    // by sector
+  std::vector<uint64_t> marked_;
+};
+
 class Pass {
  public:
   Pass(Map& map, Console& console, int32_t len, bool floors)
-      : map_(map), console_(console), len_(len), floors_(floors), levels_(map.sectors.size()) {
+      : map_(map),
+        console_(console),
+        len_(len),
+        floors_(floors),
+        levels_(map.sectors.size()),
+        heights_(map, floors),
+        firstlevel_(heights_.count(), kNone),
+        firstlender_(heights_.count(), kNone) {
     // Where two heights lie more than 2^31 - 1 apart, their distance wraps in 32 bits and the
     // nearest height is no neighbour in their order: then every lender is scanned.
-    int64_t low = INT32_MAX, high = INT32_MIN;
-    for (const sectortype& s : map.sectors) {
-      low = std::min<int64_t>(low, height(s));
-      high = std::max<int64_t>(high, height(s));
-    }
-    ordered_ = high - low <= INT32_MAX;
+    ordered_ = heights_.count() == 0 ||
+               int64_t{heights_.height(heights_.count() - 1)} - heights_.height(0) <= INT32_MAX;
   }
 
   // Finds sector i's tiles; `drawlevel` draws them when the sector starts a new level.
   template <class DrawLevel>
   Level tilesfor(int16_t i, DrawLevel drawlevel) {
     int32_t h = height(map_.sector(i));
+    size_t rank = heights_.rank(i);
     Level& own = levels_[static_cast<size_t>(i)];
     if (large(i, h)) {
-      auto first = firstlevel_.find(h);
-      if (first != firstlevel_.end()) return levels_[first->second];
-    } else if (const Level* nearest = nearestlevel(h)) {
+      if (firstlevel_[rank] != kNone) return levels_[firstlevel_[rank]];
+    } else if (const Level* nearest = nearestlevel(h, rank)) {
       own = *nearest;
-      lendable(i, h);
+      lendable(i, h, rank);
       return own;
     }
     drawlevel(own);
-    firstlevel_.emplace(h, static_cast<size_t>(i));
-    lendable(i, h);
+    if (firstlevel_[rank] == kNone) firstlevel_[rank] = static_cast<size_t>(i);
+    lendable(i, h, rank);
     return own;
   }
 
  private:
+  static constexpr size_t kNone = SIZE_MAX;
+
   int32_t height(const sectortype& s) const { return floors_ ? s.floorz : s.ceilingz; }
 
   // Large when a neighbour stands at the same height, whatever the size; otherwise when the
@@ -93,23 +151,25 @@ class Pass {
   }
 
   // Record 0 is never lent to a small sector: the search starts at 1, as the tool always has.
-  void lendable(int16_t i, int32_t h) {
+  void lendable(int16_t i, int32_t h, size_t rank) {
     if (i == 0) return;
-    firstlender_.emplace(h, lenders_.size());
+    if (firstlender_[rank] == kNone) firstlender_[rank] = lenders_.size();
+    heights_.mark(rank);
     lenderheights_.push_back(h);
     lenders_.push_back(static_cast<size_t>(i));
   }
 
   // The record nearest in height that holds tiles, the earliest on a tie: found beside the
   // height in the ordered heights, or by a scan where distances could wrap.
-  const Level* nearestlevel(int32_t h) const {
+  const Level* nearestlevel(int32_t h, size_t rank) const {
     if (!ordered_) return scannearest(h);
-    auto above = firstlender_.lower_bound(h);
+    size_t above = heights_.markedfrom(rank);
+    size_t below = heights_.markedbelow(rank);
     std::optional<std::pair<int64_t, size_t>> best;  // distance, order of lending
-    if (above != firstlender_.end()) best = std::pair(int64_t{above->first} - h, above->second);
-    if (above != firstlender_.begin()) {
-      auto below = std::prev(above);
-      std::pair candidate(int64_t{h} - below->first, below->second);
+    if (above != heights_.count())
+      best = std::pair(int64_t{heights_.height(above)} - h, firstlender_[above]);
+    if (below != heights_.count()) {
+      std::pair candidate(int64_t{h} - heights_.height(below), firstlender_[below]);
       if (!best || candidate < *best) best = candidate;
     }
     return best ? &levels_[lenders_[best->second]] : nullptr;
@@ -133,15 +193,17 @@ class Pass {
   int32_t len_;
   bool floors_;
   std::vector<Level> levels_;
-  // Large sectors join the earliest level at their height, never a borrowed record; levels
-  // are made in ascending sector order, so the first one made per height is that earliest.
-  std::map<int32_t, size_t> firstlevel_;
+  Heights heights_;
+  // By rank of height: the earliest sector whose level large sectors at that height join,
+  // never a borrowed record; levels are made in ascending sector order, so the first one
+  // made per height is that earliest.
+  std::vector<size_t> firstlevel_;
   // The records that hold tiles and may be lent, with their heights, in ascending order:
   // records are only ever filled for the sector being processed, in ascending sector order.
   std::vector<int32_t> lenderheights_;
   std::vector<size_t> lenders_;
-  // Each lender height with the place in lenders_ of its earliest record.
-  std::map<int32_t, size_t> firstlender_;
+  // By rank of height: the place in lenders_ of the earliest record lent at that height.
+  std::vector<size_t> firstlender_;
   bool ordered_ = true;  // no two heights so far apart that their distance wraps
 };
 

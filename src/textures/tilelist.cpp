@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "base/integers.h"
@@ -58,11 +59,16 @@ void TileSet::add(int16_t tile) {
 
 std::vector<int16_t> TileSet::members() const {
   std::vector<int16_t> tiles;
-  for (size_t byte = 0; byte < bits_.size(); ++byte) {
-    if (bits_[byte] == 0) continue;  // most of a set is empty
-    for (int bit = 0; bit < 8; ++bit) {
-      if (bits_[byte] >> bit & 1)
-        tiles.push_back(static_cast<int16_t>(byte * 8 + static_cast<size_t>(bit)));
+  // Eight bytes at a time, as most of a set is empty.
+  for (size_t word = 0; word < bits_.size(); word += sizeof(uint64_t)) {
+    uint64_t any = 0;
+    std::memcpy(&any, bits_.data() + word, sizeof any);
+    if (any == 0) continue;
+    for (size_t byte = word; byte < word + sizeof(uint64_t); ++byte) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if (bits_[byte] >> bit & 1)
+          tiles.push_back(static_cast<int16_t>(byte * 8 + static_cast<size_t>(bit)));
+      }
     }
   }
   return tiles;

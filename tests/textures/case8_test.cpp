@@ -268,5 +268,60 @@ TEST_F(Retexture, TheNearestHeightIsTheEarliestOnATieAndWrapsLikeTheEditor) {
   }
 }
 
+// With hundreds of heights, the nearest lender is found in the word of ranks before or after
+// a sector's own: large sectors every 100 units, each followed by a small one 40 above it (its
+// nearest lender lies below) or 40 below the next (it lies above). Sector 0, never lent, sits
+// below or above them all, so that some small sector's rank starts a word in the first case
+// and ends one in the second.
+TEST_F(Retexture, TheNearestHeightIsFoundAcrossManyHeights) {
+  std::string list = "walls\n";
+  for (int t = 1; t <= 400; ++t) list += std::to_string(t) + "\n";
+  list += "floors\n";
+  for (int t = 1; t <= 400; ++t) list += std::to_string(t) + "\n";
+  writetext(tilelistpath(), list + "ceilings\n1\n");
+  constexpr int32_t kLevels = 200;
+  struct Family {
+    int32_t sector0height, smalloffset, lenderstep;
+  } families[] = {{-1000000, 40, 0}, {1000000, 60, 1}};
+  for (const Family& f : families) {
+    MapBuilder b;
+    b.sector({square(-50000, 0, 4096)}, heights(f.sector0height, 0));
+    for (int32_t n = 0; n < kLevels; ++n)
+      b.sector({square(n * 5000, 0, 4096)}, heights(n * 100, 0));
+    for (int32_t n = 0; n < kLevels; ++n)
+      b.sector({square(n * 5000, 20000, 64)}, heights(n * 100 + f.smalloffset, 0));
+    writemap(b.build());
+    runtool({"8", "1"});
+    Map after = readmap();
+    for (int32_t n = 0; n + f.lenderstep < kLevels; ++n) {
+      Tiles got = tilesof(after, 1 + kLevels + n);
+      Tiles lender = tilesof(after, 1 + n + f.lenderstep);
+      EXPECT_EQ(got.wall, lender.wall) << "height " << n * 100 + f.smalloffset;
+      EXPECT_EQ(got.floor, lender.floor) << "height " << n * 100 + f.smalloffset;
+    }
+  }
+  // Tagged sectors take ranks but lend nothing: here the nearest lender lies words away.
+  struct Case {
+    int32_t below, above, small;
+    int lender;
+  } cases[] = {{0, 3100, 1505, 1}, {-2000, 1600, 10, 2}};
+  for (const Case& c : cases) {
+    MapBuilder b;
+    b.sector({square(-50000, 0, 4096)}, heights(-1000000, 0));
+    b.sector({square(0, 0, 4096)}, heights(c.below, 0));
+    b.sector({square(5000, 0, 4096)}, heights(c.above, 0));
+    for (int32_t n = 1; n <= 150; ++n)
+      b.sector({square(n * 5000, 20000, 64)},
+               heights(c.small + n * (c.small < 1000 ? 10 : -10), 0, 1));
+    b.sector({square(0, 40000, 64)}, heights(c.small, 0));
+    writemap(b.build());
+    runtool({"8", "1"});
+    Map after = readmap();
+    ASSERT_NE(tilesof(after, 1), tilesof(after, 2));
+    EXPECT_EQ(tilesof(after, 153).wall, tilesof(after, c.lender).wall) << c.small;
+    EXPECT_EQ(tilesof(after, 153).floor, tilesof(after, c.lender).floor) << c.small;
+  }
+}
+
 }  // namespace
 }  // namespace torvanel
