@@ -2,9 +2,11 @@
 // corrupt it, and mends it with --fix. Without --fix it only reads the map.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,9 +53,49 @@ struct Record {
   bool operator==(const Record&) const = default;
 };
 
+// The records a finding names. Most findings name one or two, kept in place: a map with
+// thousands of findings then allocates and frees none for them. More go to the heap.
+class Records {
+ public:
+  Records() = default;
+  Records(std::initializer_list<Record> records) {
+    for (const Record& r : records) push_back(r);
+  }
+  Records(std::vector<Record> records) : size_(records.size()) {  // NOLINT: implicit on purpose
+    if (size_ > few_.size()) {
+      many_ = std::move(records);
+    } else {
+      std::copy(records.begin(), records.end(), few_.begin());
+    }
+  }
+  void push_back(const Record& r) {
+    if (size_ < few_.size()) {
+      few_[size_++] = r;
+      return;
+    }
+    if (size_ == few_.size()) many_.assign(few_.begin(), few_.end());
+    many_.push_back(r);
+    ++size_;
+  }
+  void reserve(size_t n) {
+    if (n > few_.size()) many_.reserve(n);
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Record* data() const { return size_ > few_.size() ? many_.data() : few_.data(); }
+  const Record* begin() const { return data(); }
+  const Record* end() const { return data() + size_; }
+  const Record& operator[](size_t i) const { return data()[i]; }
+
+ private:
+  std::array<Record, 2> few_{};  // the records while there are at most two
+  size_t size_ = 0;
+  std::vector<Record> many_;  // all of them once there are more
+};
+
 struct Finding {
   std::string message;
-  std::vector<Record> records;
+  Records records;
 };
 
 // The findings of one kind, the torvanel commands that mend them by hand (in the order to run

@@ -98,7 +98,7 @@ void mendall(Fixing& fixing) {
 // A finding's kind and records, the records by their identity as read.
 using FindingKey = std::pair<Kind, std::vector<std::pair<Table, int>>>;
 
-FindingKey key(Kind kind, const std::vector<Record>& records) {
+FindingKey key(Kind kind, std::span<const Record> records) {
   std::vector<std::pair<Table, int>> named;
   for (const Record& r : records) named.emplace_back(r.table, r.index);
   std::sort(named.begin(), named.end());

@@ -262,7 +262,7 @@ void printgroups(Console& console, const std::vector<Group>& groups, const std::
   }
 }
 
-nlohmann::json recordsjson(const std::vector<Record>& records) {
+nlohmann::json recordsjson(std::span<const Record> records) {
   static constexpr const char* kTables[] = {"sectors", "walls", "sprites", "header"};
   auto list = nlohmann::json::array();
   for (const Record& r : records) {

@@ -1054,8 +1054,10 @@ TEST_F(Fix, ChecksTheMendedMapAsAFreshCheckDoes) {
     for (size_t k = 0; k < fresh.size(); ++k) {
       EXPECT_EQ(testing::messages(fixed->after[k]), testing::messages(fresh[k]));
       std::vector<std::vector<check::Record>> records, freshrecords;
-      for (const auto& f : fixed->after[k].findings) records.push_back(f.records);
-      for (const auto& f : fresh[k].findings) freshrecords.push_back(f.records);
+      for (const auto& f : fixed->after[k].findings)
+        records.emplace_back(f.records.begin(), f.records.end());
+      for (const auto& f : fresh[k].findings)
+        freshrecords.emplace_back(f.records.begin(), f.records.end());
       EXPECT_EQ(records, freshrecords);
       EXPECT_EQ(fixed->after[k].notes, fresh[k].notes);
     }

@@ -180,10 +180,9 @@ std::vector<Finding> linkfindings(MapFacts& facts) {
     appendfault(text, facts, w, fault);
     text += "; ";
     appendrightlink(text, facts, w);
-    std::vector<Record> records =
-        map.haswall(a.nextwall) ? std::vector<Record>{{Table::walls, w}, {Table::walls, a.nextwall}}
-                                : std::vector<Record>{{Table::walls, w}};
-    findings.push_back({text, std::move(records)});
+    Records records{{Table::walls, w}};
+    if (map.haswall(a.nextwall)) records.push_back({Table::walls, a.nextwall});
+    findings.push_back({text, records});
   }
   // Of the walls that name one wall, all but the one it names back break a rule above: with
   // no finding so far, no wall is claimed twice.
@@ -192,7 +191,7 @@ std::vector<Finding> linkfindings(MapFacts& facts) {
   for (size_t i = 0; i < claims.claimed.size(); ++i) {
     int16_t w = claims.claimed[i];
     auto by = std::span(claims.by).subspan(claims.start[i], claims.start[i + 1] - claims.start[i]);
-    std::vector<Record> records;
+    Records records;
     records.reserve(by.size() + 1);
     records.push_back({Table::walls, w});
     for (int16_t c : by) records.push_back({Table::walls, c});
