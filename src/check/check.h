@@ -61,7 +61,8 @@ class Records {
   Records(std::initializer_list<Record> records) {
     for (const Record& r : records) push_back(r);
   }
-  Records(std::vector<Record> records) : size_(records.size()) {  // NOLINT: implicit on purpose
+  // Implicit, as the kinds that gather many records hand over a vector of them.
+  Records(std::vector<Record> records) : size_(records.size()) {
     if (size_ > few_.size()) {
       many_ = std::move(records);
     } else {
