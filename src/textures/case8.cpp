@@ -2,6 +2,7 @@
 // sectors at one height share a level's tiles; a small sector borrows the tiles of the level
 // nearest to it in height.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <optional>
 #include <utility>
@@ -43,14 +44,30 @@ class Draws {
   const char* section_;
 };
 
+// Sorts the keys below by their high half, the height, keeping keys of one height in the
+// order given: a byte at a time, counted and then placed, where a comparison sort would stall
+// on a mispredicted branch at most of its steps through a level's unordered heights. A byte
+// that all keys share is skipped.
+void sortbyheight(std::vector<uint64_t>& keys) {
+  std::vector<uint64_t> placed(keys.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::array<size_t, 257> start{};  // where the keys of each byte value start, shifted by one
+    for (uint64_t key : keys) ++start[(key >> shift & 0xff) + 1];
+    if (std::find(start.begin(), start.end(), keys.size()) != start.end()) continue;
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (uint64_t key : keys) placed[start[key >> shift & 0xff]++] = key;
+    keys.swap(placed);
+  }
+}
+
 // The heights of one pass, each sector's given by its rank among the distinct heights, with
 // the ranks at which a record may be lent marked in a bit set: the nearest lender above or
 // below a height is then the next marked rank either way.
 class Heights {
  public:
   Heights(const Map& map, bool floors) : rankof_(map.sectors.size()) {
-    // Each sector as one number that sorts by height, then by sector: the height moved into
-    // unsigned order in the high half, the sector in the low half.
+    // Each sector as one number, the height moved into unsigned order in the high half and
+    // the sector in the low half: sorted by height, each height's sectors stay in order.
     std::vector<uint64_t> sorted;
     sorted.reserve(map.sectors.size());
     for (size_t i = 0; i < map.sectors.size(); ++i) {
@@ -58,7 +75,7 @@ class Heights {
       uint32_t h = static_cast<uint32_t>(floors ? s.floorz : s.ceilingz) ^ kSignBit;
       sorted.push_back(uint64_t{h} << 32 | i);
     }
-    std::sort(sorted.begin(), sorted.end());
+    sortbyheight(sorted);
     for (uint64_t key : sorted) {
       auto h = static_cast<int32_t>(static_cast<uint32_t>(key >> 32) ^ kSignBit);
       if (heights_.empty() || heights_.back() != h) heights_.push_back(h);
