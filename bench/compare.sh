@@ -18,8 +18,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-bench}
 corpus=${CORPUS:-$root/../shared/corpus}
-runs=${RUNS:-10}
-rounds=${ROUNDS:-10}
+runs=${RUNS:-4}
+rounds=${ROUNDS:-25}
 for tool in hyperfine /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (Debian: apt-get install -y hyperfine time python3)" >&2; exit 2; }
 done
@@ -58,8 +58,9 @@ done
 commands+=("$build/torvanel-check masters/sliver.map --svg sliver.svg")
 
 cd "$work"  # where torvanel finds TORVANEL.WFT
-# Several rounds, each with the commands in another order, so that a drift of the disk's speed
-# during the run does not fall on one command.
+# Many short rounds, each with the commands in another order, so that a drift of the disk's
+# speed during the run does not fall on one command: a command's runs in a round follow each
+# other, and with ten of them a slow spell of the shared disk moved its median by a tenth.
 for round in $(seq 1 "$rounds"); do
   ordered=("${commands[@]:round % ${#commands[@]}}" "${commands[@]:0:round % ${#commands[@]}}")
   hyperfine -N --ignore-failure --warmup 2 --runs "$runs" --prepare "sh -c '$prepare'" \
