@@ -60,7 +60,8 @@ commands+=("$build/torvanel-check masters/sliver.map --svg sliver.svg")
 cd "$work"  # where torvanel finds TORVANEL.WFT
 # Many short rounds, each with the commands in another order, so that a drift of the disk's
 # speed during the run does not fall on one command: a command's runs in a round follow each
-# other, and with ten of them a slow spell of the shared disk moved its median by a tenth.
+# other, and with ten of them a command's ratio to its floor moved by up to a tenth from one
+# run of the script to the next.
 for round in $(seq 1 "$rounds"); do
   ordered=("${commands[@]:round % ${#commands[@]}}" "${commands[@]:0:round % ${#commands[@]}}")
   hyperfine -N --ignore-failure --warmup 2 --runs "$runs" --prepare "sh -c '$prepare'" \
