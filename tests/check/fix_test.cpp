@@ -926,6 +926,24 @@ TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
             std::vector<std::string>{});
 }
 
+// Where case 6 would put a door's sound sprite outside the door (a first wall of length 0, or
+// corners whose sums wrap), --fix puts it beside the middle of a wall, inside the door.
+TEST_F(Fix, ADoorsSoundSpriteIsPutInsideTheDoor) {
+  for (const auto& [name, map] : hardmaps()) {
+    if (name != "door with a first wall of length 0" && name != "door near 2^30") continue;
+    SCOPED_TRACE(name);
+    writemap(map);
+    auto r = fix();
+    EXPECT_NE(r.out.find("\nwritten: "), std::string::npos) << r.out;
+    Map fixed = readmap();
+    ASSERT_EQ(fixed.numsprites(), map.numsprites() + 1);
+    EXPECT_EQ(fixed.sprites.back().picnum, kSoundSpriteTile);
+    EXPECT_EQ(fixed.sprites.back().sectnum, 0);  // the door
+    for (Kind kind : {Kind::doors, Kind::spritesectors, Kind::lostsprites})
+      EXPECT_TRUE(check::checkkind(fixed, kind).findings.empty());
+  }
+}
+
 // The maps above, case1.map mirrored, and the maps that fuzzing found --fix to make worse or
 // leave unsettled, each kept as it was found.
 std::vector<std::pair<std::string, Map>> fixturemaps() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/harness.h"
 #include "support/maps.h"
 
@@ -156,6 +158,34 @@ TEST(Nesting, ManyLoopsNestAndCrossAsDrawn) {
   EXPECT_FALSE(check::anycross(map, walls));
   map.walls[static_cast<size_t>(walls[101].first)].x -= 2000;  // out through its hole's wall
   EXPECT_TRUE(check::anycross(map, walls));
+}
+
+// A loop one of whose walls runs along the bottom of a room with a notch cut down from its
+// top, and two of whose walls lie in the notch: whether it lies inside the room is decided at
+// the lowest middle of its walls off the room's walls, inside, whichever wall it starts with
+// and whichever way it runs. Its first wall as drawn here has its middle in the notch.
+TEST(Nesting, ALoopAlongAnotherLiesInsideByItsLowestMiddleOffIt) {
+  const Loop room = {{0, 0},     {1000, 0},  {1000, 1000}, {700, 1000},
+                     {700, 400}, {300, 400}, {300, 1000},  {0, 1000}};
+  const Loop corners = {{350, 600}, {650, 600}, {650, 0}, {200, 0}, {200, 300}, {350, 300}};
+  for (bool reversed : {false, true}) {
+    for (size_t start = 0; start < corners.size(); ++start) {
+      SCOPED_TRACE(::testing::Message() << "start " << start << (reversed ? ", reversed" : ""));
+      Loop loop(corners.begin() + static_cast<ptrdiff_t>(start), corners.end());
+      loop.insert(loop.end(), corners.begin(), corners.begin() + static_cast<ptrdiff_t>(start));
+      if (reversed) std::reverse(loop.begin(), loop.end());
+      MapBuilder b;
+      b.sector({room, loop});
+      Map map = b.build();
+      std::vector<check::WallLoop> walls;
+      check::loopsof(map, 0, walls);
+      ASSERT_EQ(walls.size(), 2u);
+      std::vector<int> depth(2), parent(2);
+      check::nest(map, walls, {depth, parent});
+      EXPECT_EQ(depth[1], 1);
+      EXPECT_EQ(parent[1], 0);
+    }
+  }
 }
 
 }  // namespace
