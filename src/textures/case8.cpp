@@ -44,6 +44,11 @@ class Draws {
   const char* section_;
 };
 
+// The height that a pass groups sectors by: the floor's, or the ceiling's.
+int32_t levelheight(const sectortype& s, bool floors) {
+  return floors ? s.floorz : s.ceilingz;
+}
+
 // Sorts the keys below by their high half, the height, keeping keys of one height in the
 // order given: a byte at a time, counted and then placed, where a comparison sort would stall
 // on a mispredicted branch at most of its steps through a level's unordered heights. A byte
@@ -72,7 +77,7 @@ class Heights {
     sorted.reserve(map.sectors.size());
     for (size_t i = 0; i < map.sectors.size(); ++i) {
       const sectortype& s = map.sectors[i];
-      uint32_t h = static_cast<uint32_t>(floors ? s.floorz : s.ceilingz) ^ kSignBit;
+      uint32_t h = static_cast<uint32_t>(levelheight(s, floors)) ^ kSignBit;
       sorted.push_back(uint64_t{h} << 32 | i);
     }
     sortbyheight(sorted);
@@ -152,7 +157,7 @@ class Pass {
  private:
   static constexpr size_t kNone = SIZE_MAX;
 
-  int32_t height(const sectortype& s) const { return floors_ ? s.floorz : s.ceilingz; }
+  int32_t height(const sectortype& s) const { return levelheight(s, floors_); }
 
   // Large when a neighbour stands at the same height, whatever the size; otherwise when the
   // sum of side lengths is above the threshold.
