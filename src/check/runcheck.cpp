@@ -55,8 +55,9 @@ constexpr const char* kHelpOptions =
 
 constexpr const char* kVersion = TORVANEL_VERSION;
 
-// The largest map file that --fix reads, to keep all of it in the backup.
-constexpr size_t kMaxBackedUp = size_t{64} << 20;
+// The largest map file that --fix reads, to keep all of it in the backup: as much as an
+// overwrite in place can keep in its journal.
+constexpr size_t kMaxBackedUp = kMaxJournaledSize;
 
 struct Options {
   std::vector<std::string> maps;
@@ -333,7 +334,7 @@ class MapRun {
   int run() {
     if (options_.fix) {
       ErrorConsole told(console_);
-      tidyafterkilledruns(io_, path_, told);
+      tidyafterkilledruns(io_, path_, told, true);
     }
     std::vector<uint8_t> rest;
     Map& map = map_;

@@ -42,7 +42,12 @@ int FileIo::close(int fd) {
 
 void TempFile::forget() {
   if (!name.empty()) ::unlink(name.c_str());
+  placed();
+}
+
+void TempFile::placed() {
   name.clear();
+  if (guard >= 0) ::close(std::exchange(guard, -1));
 }
 
 FileIo& systemio() {
@@ -136,31 +141,115 @@ std::string randomsuffix() {
   return suffix;
 }
 
+// FNV-1a, over a file's bytes or the fields of a record.
+class Checksum {
+ public:
+  void add(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) hash_ = (hash_ ^ b) * 0x100000001b3u;
+  }
+  void add(uint64_t value) {
+    std::array<uint8_t, 8> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    add(bytes);
+  }
+  uint64_t value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xcbf29ce484222325u;
+};
+
+// The names of the files a run makes beside a file it writes, before they take their place:
+// "." + the file's name + ".torvanel." + six random letters or digits + sixteen hex digits
+// that follow from the file's device and inode and those letters. No user names a file so,
+// and the mark holds only for the file that the tool named: a copy, or a file put there under
+// that name later, does not carry it. So the tidying after a killed run removes only what the
+// tool itself left.
+constexpr std::string_view kLeftoverWord = ".torvanel.";
+constexpr size_t kLetters = 6, kMarkDigits = 16;
+
+std::string leftovermark(const struct stat& st, std::string_view letters) {
+  Checksum mark;
+  mark.add(std::span(reinterpret_cast<const uint8_t*>("torvanel leftover"), 17));
+  mark.add(static_cast<uint64_t>(st.st_dev));
+  mark.add(static_cast<uint64_t>(st.st_ino));
+  mark.add(std::span(reinterpret_cast<const uint8_t*>(letters.data()), letters.size()));
+  char digits[kMarkDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(mark.value()));
+  return digits;
+}
+
+std::string leftovername(std::string_view base, const struct stat& st, std::string_view letters) {
+  std::string name = "." + std::string(base) + std::string(kLeftoverWord);
+  return name + std::string(letters) + leftovermark(st, letters);
+}
+
+// The six letters of a name of that shape for `base`, marked or not; empty for any other name.
+std::string_view leftoverletters(std::string_view entry, std::string_view base) {
+  size_t prefix = 1 + base.size() + kLeftoverWord.size();
+  if (entry.size() != prefix + kLetters + kMarkDigits || entry[0] != '.' ||
+      entry.substr(1, base.size()) != base ||
+      entry.substr(1 + base.size(), kLeftoverWord.size()) != kLeftoverWord)
+    return {};
+  return entry.substr(prefix, kLetters);
+}
+
+// Holds an exclusive lock on the file open as `fd` through a descriptor of its own, while the
+// file lives under its leftover name: the tidying of another run leaves a locked file alone.
+int guardfile(int fd) {
+  int guard = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (guard >= 0) ::flock(guard, LOCK_EX | LOCK_NB);
+  return guard;
+}
+
+// Gives the file open as `fd` its leftover name in `dir` with a hard link from `from` (a
+// /proc/self/fd link or a name the file has), never over an existing name.
+bool linkleftover(int fd, const char* from, int flags, const std::string& dir,
+                  const std::string& base, std::string& name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = dir + "/" + leftovername(base, st, randomsuffix());
+    if (::linkat(AT_FDCWD, from, AT_FDCWD, candidate.c_str(), flags) == 0) {
+      name = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 // A new file beside the target to write the contents to. It has no name where the file system
 // allows that (not even SIGKILL can then leave it behind) and gets one just before the rename;
 // elsewhere it is named from the start. It is made, written and renamed or removed while the
 // fatal signals are held (see HoldSignals::stopping), so no handler needs to find it.
 TempFile opentemp(const std::string& dir, const std::string& base) {
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd >= 0) return {fd, true, {}};
-  std::string name = dir + "/." + base + ".XXXXXX";
-  fd = ::mkstemp(name.data());
-  return {fd, false, fd >= 0 ? name : std::string()};
+  TempFile temp;
+  temp.fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (temp.fd >= 0) {
+    temp.unnamed = true;
+    temp.guard = guardfile(temp.fd);
+    return temp;
+  }
+  // Made under a plain name, then linked to its marked one, which needs its inode: a kill in
+  // between leaves an empty file under the plain name, which no tidying removes.
+  std::string made = dir + "/." + base + ".torvanel-new.XXXXXX";
+  temp.fd = ::mkstemp(made.data());
+  if (temp.fd < 0) return temp;
+  temp.guard = guardfile(temp.fd);
+  bool named = linkleftover(temp.fd, made.c_str(), 0, dir, base, temp.name);
+  ::unlink(made.c_str());
+  if (!named) {
+    ::close(std::exchange(temp.fd, -1));
+    temp.placed();
+  }
+  return temp;
 }
 
 bool nametemp(TempFile& temp, const std::string& dir, const std::string& base) {
   if (!temp.unnamed) return true;
   char self[64];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", temp.fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = dir + "/." + base + "." + randomsuffix();
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temp.name = name;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  return linkleftover(temp.fd, self, AT_SYMLINK_FOLLOW, dir, base, temp.name);
 }
 
 // The permission bits a new file gets: 0666 less the umask, which can only be read by setting
@@ -180,22 +269,23 @@ bool keepowner(int fd, const struct stat& old) {
   return ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
-// What an overwrite in place leaves beside the file until the new contents are durable: the
-// old bytes, and the length and checksum of the new ones, so that the next run on the file can
-// tell a file cut short by a kill or a power cut from a whole old or new one.
-constexpr std::string_view kCopyMagic = "torvanel old bytes, version 1\n";
+// What an overwrite in place leaves beside the file until the new contents are durable, the
+// journal: which file it is for, the old bytes and the new ones, and a checksum over all of
+// it, so that the next run on the file can tell a write that a kill or a power cut cut short
+// from a whole old or new file, and both from a file that someone changed since.
+constexpr std::string_view kJournalMagic = "torvanel journal, version 2\n";
+constexpr size_t kJournalFields = 6;  // device, inode, old size and checksum, new ones
+constexpr size_t kJournalHeader = kJournalMagic.size() + 8 * kJournalFields;
+constexpr size_t kJournalOverhead = kJournalHeader + 8;  // the checksum at the end
 
-std::string oldcopypath(const std::string& real) {
-  auto [dir, base] = splitpath(real);
-  return dir + "/." + base + ".torvanel-old";
+std::string journalname(const std::string& base) {
+  return "." + base + ".torvanel-old";
 }
 
 uint64_t checksum(Pieces image) {
-  uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
-  for (auto piece : image) {
-    for (uint8_t b : piece) hash = (hash ^ b) * 0x100000001b3u;
-  }
-  return hash;
+  Checksum sum;
+  for (auto piece : image) sum.add(piece);
+  return sum.value();
 }
 
 uint64_t checksum(std::span<const uint8_t> bytes) {
@@ -212,25 +302,55 @@ uint64_t get64(std::span<const uint8_t> in) {
   return value;
 }
 
-std::vector<uint8_t> oldcopy(std::span<const uint8_t> old, Pieces image) {
-  std::vector<uint8_t> copy(kCopyMagic.begin(), kCopyMagic.end());
-  put64(copy, totalsize(image));
-  put64(copy, checksum(image));
-  copy.insert(copy.end(), old.begin(), old.end());
-  return copy;
+std::vector<uint8_t> journal(const struct stat& file, std::span<const uint8_t> old, Pieces image) {
+  std::vector<uint8_t> bytes(kJournalMagic.begin(), kJournalMagic.end());
+  for (uint64_t field :
+       {static_cast<uint64_t>(file.st_dev), static_cast<uint64_t>(file.st_ino),
+        uint64_t{old.size()}, checksum(old), uint64_t{totalsize(image)}, checksum(image)})
+    put64(bytes, field);
+  bytes.insert(bytes.end(), old.begin(), old.end());
+  for (auto piece : image) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  put64(bytes, checksum(bytes));
+  return bytes;
 }
 
-struct OldCopy {
-  uint64_t newsize, newsum;
-  std::span<const uint8_t> old;
+struct Journal {
+  uint64_t device, inode;
+  std::span<const uint8_t> old, next;
 };
 
-std::optional<OldCopy> parseoldcopy(std::span<const uint8_t> copy) {
-  size_t header = kCopyMagic.size() + 16;
-  if (copy.size() < header || !std::equal(kCopyMagic.begin(), kCopyMagic.end(), copy.begin()))
+// The journal in `bytes`, when they are one whole and unchanged.
+std::optional<Journal> parsejournal(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kJournalOverhead ||
+      !std::equal(kJournalMagic.begin(), kJournalMagic.end(), bytes.begin()))
     return std::nullopt;
-  return OldCopy{get64(copy.subspan(kCopyMagic.size())), get64(copy.subspan(kCopyMagic.size() + 8)),
-                 copy.subspan(header)};
+  std::span<const uint8_t> body = bytes.first(bytes.size() - 8);
+  if (get64(bytes.last(8)) != checksum(body)) return std::nullopt;
+  std::array<uint64_t, kJournalFields> field{};
+  for (size_t i = 0; i < kJournalFields; ++i)
+    field[i] = get64(bytes.subspan(kJournalMagic.size() + 8 * i));
+  auto [device, inode, oldsize, oldsum, newsize, newsum] = field;
+  if (oldsize > kMaxJournaledSize || newsize > kMaxJournaledSize ||
+      kJournalHeader + oldsize + newsize != body.size())
+    return std::nullopt;
+  Journal j{device, inode, body.subspan(kJournalHeader, oldsize),
+            body.subspan(kJournalHeader + oldsize)};
+  if (checksum(j.old) != oldsum || checksum(j.next) != newsum) return std::nullopt;
+  return j;
+}
+
+// Whether `now` is what a write of `next` from the start over `old` leaves when it stops
+// part-way: each byte the new one or the old one at its place, and a length between the two.
+bool tornwrite(std::span<const uint8_t> now, const Journal& j) {
+  size_t shorter = std::min(j.old.size(), j.next.size());
+  size_t longer = std::max(j.old.size(), j.next.size());
+  if (now.size() < shorter || now.size() > longer) return false;
+  for (size_t i = 0; i < now.size(); ++i) {
+    bool asnew = i < j.next.size() && now[i] == j.next[i];
+    bool asold = i < j.old.size() && now[i] == j.old[i];
+    if (!asnew && !asold) return false;
+  }
+  return true;
 }
 
 // The steps of a replacement through a temporary file, which savefile takes at once and a
@@ -270,12 +390,12 @@ Staged flushtemp(FileIo& io, TempFile& temp, const std::string& real, bool& name
   return Staged::failed;
 }
 
-// Writes the image to a temporary file and renames it over `target`; `old` is the file being
-// replaced, or null when creating one. std::nullopt when the temporary file could not be
-// made, could not keep the owner, or could not replace the target: nothing has changed then.
-std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target, Pieces image,
+// Writes the image to a temporary file and renames it over `real`, the entry itself (a
+// symbolic link there is replaced, not followed); `old` is the file being replaced, or null
+// when creating one. std::nullopt when the temporary file could not be made, could not keep
+// the owner, or could not replace the target: nothing has changed then.
+std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& real, Pieces image,
                                           const struct stat* old) {
-  std::string real = resolvedpath(target);
   HoldSignals hold;
   TempFile temp;
   Staged staged = writetemp(io, temp, real, image, old);
@@ -292,6 +412,7 @@ std::optional<WriteResult> replaceviatemp(FileIo& io, const std::string& target,
     temp.forget();
     return std::nullopt;
   }
+  temp.placed();
   syncdirectory(io, splitpath(real).first);
   return closed ? WriteResult::written : WriteResult::closefailed;
 }
@@ -306,56 +427,74 @@ bool overwrite(FileIo& io, int fd, std::span<const uint8_t> bytes) {
   return overwrite(io, fd, Pieces(&bytes, 1));
 }
 
-// The copy of the old bytes beside the file, readable by its writer only: written whole
-// through a temporary file (WriteResult::written, or closefailed once it is on the disk), not
-// at all where no file can be made in the folder (std::nullopt), or failed as any write can.
-std::optional<WriteResult> keepoldcopy(FileIo& io, const std::string& copy,
+// The journal beside the file, readable by the file's owner only and owned by it where the
+// run may give it away (as root), else by the running user: written whole through a temporary
+// file and renamed over whatever entry has its name (WriteResult::written, or closefailed once
+// it is on the disk), not at all where no file can be made in the folder (std::nullopt), or
+// failed as any write can.
+std::optional<WriteResult> keepjournal(FileIo& io, const std::string& path, const struct stat& file,
                                        std::span<const uint8_t> old, Pieces image) {
-  struct stat privatefile {};
-  privatefile.st_mode = S_IFREG | 0600;
-  privatefile.st_uid = ::geteuid();
-  privatefile.st_gid = ::getegid();
-  std::vector<uint8_t> bytes = oldcopy(old, image);
+  struct stat owner = file;
+  owner.st_mode = S_IFREG | 0600;
+  if (::geteuid() != 0) {
+    owner.st_uid = ::geteuid();
+    owner.st_gid = ::getegid();
+  }
+  std::vector<uint8_t> bytes = journal(file, old, image);
   std::span<const uint8_t> whole(bytes);
-  return replaceviatemp(io, copy, Pieces(&whole, 1), &privatefile);
+  return replaceviatemp(io, path, Pieces(&whole, 1), &owner);
 }
 
-void dropoldcopy(FileIo& io, const std::string& copy) {
-  ::unlink(copy.c_str());
-  syncdirectory(io, splitpath(copy).first);
+void dropjournal(FileIo& io, const std::string& path) {
+  ::unlink(path.c_str());
+  syncdirectory(io, splitpath(path).first);
+}
+
+// The bytes of `file` (open for writing only), read through `path` when it still names it, at
+// most kMaxJournaledSize of them.
+std::optional<std::vector<uint8_t>> readback(FileIo& io, const std::string& path,
+                                             const struct stat& file) {
+  int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (reader < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::vector<uint8_t>> bytes;
+  if (::fstat(reader, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+    bytes = readall(io, reader, kMaxJournaledSize + 1);
+  ::close(reader);
+  if (bytes && bytes->size() > kMaxJournaledSize) return std::nullopt;
+  return bytes;
 }
 
 // Overwrites the file open for writing as `fd` and closes it. The old contents are read first,
-// kept in a copy beside the file until the new ones are durable, and written back when the
+// kept in a journal beside the file until the new ones are durable, and written back when the
 // write fails part-way; a file whose old contents cannot be read is not touched. The fatal
-// signals wait until the file is whole again; a kill or a power cut meanwhile leaves the copy,
-// from which the next run puts the old contents back (see tidyafterkilledruns).
+// signals wait until the file is whole again; a kill or a power cut meanwhile leaves the
+// journal, from which the next run puts the old contents back (see tidyafterkilledruns).
 WriteResult overwriteinplace(FileIo& io, const std::string& path, int fd, Pieces image) {
   HoldSignals hold;
-  int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat file {};
   std::optional<std::vector<uint8_t>> original;
-  if (reader >= 0) {
-    original = readall(io, reader);
-    ::close(reader);
-  }
-  if (!original) {
+  if (::fstat(fd, &file) == 0) original = readback(io, path, file);
+  if (!original || totalsize(image) > kMaxJournaledSize) {
     io.close(fd);
     return WriteResult::failed;
   }
-  std::string copy = oldcopypath(resolvedpath(path));
-  auto copied = keepoldcopy(io, copy, *original, image);
-  if (copied == WriteResult::failed) {
-    // A disk that cannot take the copy would not take the map either; the map is not touched.
+  auto [dir, base] = splitpath(resolvedpath(path));
+  std::string kept = dir + "/" + journalname(base);
+  auto journaled = keepjournal(io, kept, file, *original, image);
+  if (journaled == WriteResult::failed) {
+    // A disk that cannot take the journal would not take the map either; the map is not
+    // touched.
     io.close(fd);
     return WriteResult::failed;
   }
   if (!overwrite(io, fd, image)) {
     bool restored = overwrite(io, fd, *original);
     io.close(fd);
-    if (copied && restored) dropoldcopy(io, copy);
+    if (journaled && restored) dropjournal(io, kept);
     return WriteResult::failed;
   }
-  if (copied) dropoldcopy(io, copy);
+  if (journaled) dropjournal(io, kept);
   return io.close(fd) == 0 ? WriteResult::written : WriteResult::closefailed;
 }
 
@@ -452,7 +591,7 @@ WriteResult StagedFile::place() {
   IgnoreFileSizeSignal nofilesizesignal;
   if (fd_ < 0) {
     if (named_ && ::rename(temp_.name.c_str(), real_.c_str()) == 0) {
-      temp_.name.clear();
+      temp_.placed();
       renamed_ = true;
       return *(settled_ = closed_ ? WriteResult::written : WriteResult::closefailed);
     }
@@ -528,20 +667,35 @@ bool EntryReplacement::place() {
   struct stat old {};
   if (::lstat(path_.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return false;
-    aside_ = dir + "/." + base + "." + randomsuffix();
-    if (::rename(path_.c_str(), aside_.c_str()) != 0) {
-      aside_.clear();
-      return false;
-    }
+    if (!putaside(dir, base, old)) return false;
   }
   if (::rename(temp_.name.c_str(), path_.c_str()) != 0) {
     if (!aside_.empty()) ::rename(aside_.c_str(), path_.c_str());
-    aside_.clear();
+    dropaside();
     return false;
   }
-  temp_.name.clear();
+  temp_.placed();
   made_ = true;
   return true;
+}
+
+// The old entry goes under its leftover name, locked as a temporary file is while it is aside.
+bool EntryReplacement::putaside(const std::string& dir, const std::string& base,
+                                const struct stat& old) {
+  guard_ = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (guard_ >= 0) ::flock(guard_, LOCK_EX | LOCK_NB);
+  struct stat taken {};
+  do {
+    aside_ = dir + "/" + leftovername(base, old, randomsuffix());
+  } while (::lstat(aside_.c_str(), &taken) == 0);
+  if (::rename(path_.c_str(), aside_.c_str()) == 0) return true;
+  dropaside();
+  return false;
+}
+
+void EntryReplacement::dropaside() {
+  aside_.clear();
+  if (guard_ >= 0) ::close(std::exchange(guard_, -1));
 }
 
 std::string EntryReplacement::folder() const {
@@ -552,18 +706,23 @@ void EntryReplacement::keep() {
   if (!made_) return;
   made_ = false;
   if (!aside_.empty()) ::unlink(aside_.c_str());
+  dropaside();
 }
 
 EntryReplacement::~EntryReplacement() {
   if (temp_.fd >= 0) io_.close(temp_.fd);
   temp_.forget();
-  if (!made_) return;
+  if (!made_) {
+    dropaside();
+    return;
+  }
   HoldSignals hold;
   if (aside_.empty()) {
     ::unlink(path_.c_str());
   } else {
     ::rename(aside_.c_str(), path_.c_str());
   }
+  dropaside();
   syncdirectory(io_, splitpath(path_).first);
 }
 
@@ -621,81 +780,177 @@ PathLock::~PathLock() {
 
 namespace {
 
-// A temporary file of the write-back: "." + the file's name + "." + six letters or digits.
-bool istempname(std::string_view entry, std::string_view base) {
-  if (entry.size() != base.size() + 8 || entry[0] != '.' || entry.substr(1, base.size()) != base ||
-      entry[base.size() + 1] != '.')
-    return false;
-  return std::all_of(entry.end() - 6, entry.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
+// What the tidying after a killed run finds beside the file it is about to write.
+class Tidying {
+ public:
+  Tidying(FileIo& io, Console& console, bool tellstrangers)
+      : io_(io), console_(console), tellstrangers_(tellstrangers) {}
 
-void removetempfiles(const std::string& dir, const std::string& base, Console& console) {
-  DIR* folder = ::opendir(dir.c_str());
-  if (folder == nullptr) return;
-  while (const dirent* entry = ::readdir(folder)) {
-    if (!istempname(entry->d_name, base)) continue;
-    std::string name = dir + "/" + entry->d_name;
+  // The leftovers of the tool's own named for one of `bases` in `dir`: each a regular file of
+  // the running user, of one link, that carries the mark of its name and that no live run
+  // holds. Anything else of that shape is left, and named when the strangers are told.
+  void removeleftovers(const std::string& dir, std::initializer_list<std::string> bases) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) return;
+    while (const dirent* entry = ::readdir(folder)) {
+      for (const std::string& base : bases) {
+        std::string_view letters = leftoverletters(entry->d_name, base);
+        if (!letters.empty()) removeleftover(dirfd(folder), dir, entry->d_name, base, letters);
+      }
+    }
+    ::closedir(folder);
+  }
+
+  // The journal of an overwrite in place of `real` that a kill or a power cut stopped, under
+  // its name or under that of another of the file's hard links in its folder: the file is put
+  // back to its old bytes when it is a torn write from them to the new ones, and the journal
+  // goes when the file is whole, old or new. A file that changed since is left, and so is a
+  // journal that is not a whole one of the tool's for this file.
+  void resolvejournals(const std::string& real) {
+    auto [dir, base] = splitpath(real);
+    struct stat file {};
+    if (::stat(real.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return;
+    std::string own = journalname(base);
+    resolvejournal(dir + "/" + own, real, file, true);
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) return;
+    std::vector<std::string> others;
+    while (const dirent* entry = ::readdir(folder)) {
+      std::string_view name = entry->d_name;
+      if (file.st_nlink > 1 && name != own && name.starts_with(".") &&
+          name.ends_with(".torvanel-old"))
+        others.push_back(dir + "/" + std::string(name));
+    }
+    ::closedir(folder);
+    for (const std::string& other : others) resolvejournal(other, real, file, false);
+  }
+
+ private:
+  void removeleftover(int dirfd, const std::string& dir, const char* entry, const std::string& base,
+                      std::string_view letters) {
+    std::string name = dir + "/" + entry;
+    int fd = ::openat(dirfd, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlink(name.c_str()) == 0)
-      console.printerror(
+    bool own = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+               st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+               leftovername(base, st, letters) == entry;
+    if (own && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return;  // a live run's
+    }
+    if (own && ::unlinkat(dirfd, entry, 0) == 0) {
+      console_.printerror(
           format("torvanel: removed <%s>, left by a run that was stopped", name.c_str()));
+    } else if (!own && tellstrangers_) {
+      console_.printerror(
+          format("torvanel: <%s> looks like a file left by a run that was "
+                 "stopped, but this tool did not make it; left as it is",
+                 name.c_str()));
+    }
+    if (fd >= 0) ::close(fd);
   }
-  ::closedir(folder);
-}
 
-// An overwrite in place that a kill or a power cut stopped: the file is put back to its old
-// bytes unless it holds them or the whole new image already.
-void resolveoldcopy(FileIo& io, const std::string& real, Console& console) {
-  std::string copy = oldcopypath(real);
-  int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  auto bytes = readall(io, fd);
-  ::close(fd);
-  auto parsed = bytes ? parseoldcopy(*bytes) : std::nullopt;
-  if (!parsed) {
-    console.printerror(format("torvanel: <%s> cannot be read; left as it is", copy.c_str()));
-    return;
+  // The journal at `path` when it is one: a regular file (not a link) on the file's device,
+  // of the file's owner or the running user, no larger than a journal can be, whole.
+  std::optional<std::vector<uint8_t>> readjournal(const std::string& path,
+                                                  const struct stat& file) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<uint8_t>> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == file.st_dev &&
+        (st.st_uid == file.st_uid || st.st_uid == ::geteuid()) &&
+        static_cast<uint64_t>(st.st_size) <= kJournalOverhead + 2 * kMaxJournaledSize)
+      bytes = readall(io_, fd, kJournalOverhead + 2 * kMaxJournaledSize);
+    ::close(fd);
+    return bytes;
   }
-  int file = ::open(real.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-  auto now = file >= 0 ? readall(io, file) : std::nullopt;
-  bool whole =
-      now && ((now->size() == parsed->newsize && checksum(*now) == parsed->newsum) ||
-              std::equal(now->begin(), now->end(), parsed->old.begin(), parsed->old.end()));
-  if (whole) {
-    dropoldcopy(io, copy);
-    console.printerror(
-        format("torvanel: removed <%s>, left by a run that was stopped; <%s> is whole",
-               copy.c_str(), real.c_str()));
-  } else if (now) {
+
+  void resolvejournal(const std::string& path, const std::string& real, const struct stat& file,
+                      bool own) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
+    auto bytes = readjournal(path, file);
+    auto j = bytes ? parsejournal(*bytes) : std::nullopt;
+    bool thisfile = j && j->device == static_cast<uint64_t>(file.st_dev) &&
+                    j->inode == static_cast<uint64_t>(file.st_ino);
+    if (!own && !thisfile) return;  // another file's, or not a journal
+    if (!j) {
+      console_.printerror(
+          format("torvanel: <%s> is not a journal that this tool wrote for <%s>; "
+                 "left as it is",
+                 path.c_str(), real.c_str()));
+      return;
+    }
+    int fd = thisfile ? ::open(real.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
+    struct stat opened {};
+    auto now = fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == file.st_ino
+                   ? readall(io_, fd, std::max(j->old.size(), j->next.size()) + 1)
+                   : std::nullopt;
+    if (now && (std::ranges::equal(*now, j->old) || std::ranges::equal(*now, j->next))) {
+      dropjournal(io_, path);
+      console_.printerror(
+          format("torvanel: removed <%s>, left by a run that was stopped; <%s> is whole",
+                 path.c_str(), real.c_str()));
+    } else if (now && tornwrite(*now, *j)) {
+      putback(fd, path, real, *j);
+    } else {
+      setaside(path, real);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+
+  void putback(int fd, const std::string& path, const std::string& real, const Journal& j) {
     HoldSignals hold;
-    if (overwrite(io, file, parsed->old)) {
-      dropoldcopy(io, copy);
-      console.printerror(
+    if (overwrite(io_, fd, j.old)) {
+      dropjournal(io_, path);
+      console_.printerror(
           format("torvanel: <%s> was left part-written by a run that was stopped; "
                  "its old bytes are back, from <%s>",
-                 real.c_str(), copy.c_str()));
+                 real.c_str(), path.c_str()));
     } else {
-      console.printerror(
+      console_.printerror(
           format("torvanel: <%s> was left part-written by a run that was stopped, "
                  "and its old bytes could not be put back; they are in <%s>",
-                 real.c_str(), copy.c_str()));
+                 real.c_str(), path.c_str()));
     }
   }
-  if (file >= 0) ::close(file);
-}
+
+  // A journal of a file that has changed since (or been replaced) is never applied: it goes
+  // under a name that no run reads, for the user to look at.
+  void setaside(const std::string& path, const std::string& real) {
+    std::string aside = path + "." + randomsuffix();
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+      syncdirectory(io_, splitpath(path).first);
+      console_.printerror(
+          format("torvanel: <%s> has changed since a run that was stopped wrote "
+                 "<%s>; the map is left as it is, the journal set aside as <%s>",
+                 real.c_str(), path.c_str(), aside.c_str()));
+    } else {
+      console_.printerror(
+          format("torvanel: <%s> has changed since a run that was stopped wrote "
+                 "<%s>; both are left as they are",
+                 real.c_str(), path.c_str()));
+    }
+  }
+
+  FileIo& io_;
+  Console& console_;
+  bool tellstrangers_;
+};
 
 }  // namespace
 
-void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console) {
+void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console,
+                         bool tellstrangers) {
+  Tidying tidying(io, console, tellstrangers);
   std::string real = resolvedpath(path);
   auto [dir, base] = splitpath(real);
-  removetempfiles(dir, base, console);
+  tidying.removeleftovers(dir, {base, journalname(base)});
   // The checker's backup is made beside the path as given, never through a link.
   auto [folder, name] = splitpath(path);
-  removetempfiles(folder, name + ".bak", console);
-  resolveoldcopy(io, real, console);
+  tidying.removeleftovers(folder, {name + ".bak"});
+  tidying.resolvejournals(real);
 }
 
 }  // namespace torvanel

@@ -52,10 +52,13 @@ bool readpieces(FileIo& io, int fd, std::span<const std::span<uint8_t>> pieces);
 // opentemp in fileio.cpp.
 struct TempFile {
   int fd = -1;
+  int guard = -1;  // holds the file's lock while it lives, so that no other run's tidying takes it
   bool unnamed = false;
   std::string name;  // while it has one
-  // Removes the file's name, if it has one.
+  // Removes the file's name, if it has one, and lets go of the file.
   void forget();
+  // The file is in place under another name: lets go of it.
+  void placed();
 };
 
 // Replaces the contents of the regular file at `path` with `image`, or creates it when
@@ -132,21 +135,34 @@ class EntryReplacement {
   void keep();
 
  private:
+  bool putaside(const std::string& dir, const std::string& base, const struct stat& old);
+  void dropaside();
+
   FileIo& io_;
   std::string path_, aside_;  // aside_: the old entry's hidden name, empty when there was none
+  int guard_ = -1;            // holds the old entry's lock while it is aside
   TempFile temp_;
   bool written_ = false;
   bool made_ = false;
 };
 
+// The most bytes an overwrite in place keeps of a file's old contents, and of its new ones,
+// in the journal beside it: as many as any run reads of a file whole (the checker's backup of
+// a map with bytes after its sprites).
+inline constexpr size_t kMaxJournaledSize = size_t{64} << 20;
+
 // What a run on the file at `path` that was killed (SIGKILL, a power cut) may have left beside
-// it, put right by the next run that writes it, while it holds the file's lock: its hidden
-// temporary files ("." + name + "." + six letters or digits) and those of its backup
-// (name + ".bak", beside the path as given) are removed, and the copy that an
-// overwrite in place keeps (".<name>.torvanel-old") puts the old bytes back when the file is
-// neither the old bytes nor the whole new image, and is removed. Each step is told on the
-// console's error stream.
-void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console);
+// it, put right by the next run that writes it, while it holds the file's lock: the tool's own
+// temporary files of the file, of its journal and of its backup (name + ".bak", beside the
+// path as given) are removed, each told by its name's mark, its owner and its lock (see
+// leftovername in fileio.cpp); and the journal that an overwrite in place keeps
+// (".<name>.torvanel-old", or that of another of the file's hard links in its folder) puts the
+// old bytes back when the file is a torn write from them to the new ones, and is removed once
+// the file is whole. A journal of a file that changed since is set aside, never applied. Each
+// step is told on the console's error stream, and with `tellstrangers`, each file that looks
+// like a leftover but is not the tool's own.
+void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console,
+                         bool tellstrangers = false);
 
 // An exclusive advisory lock (flock) on the file that a path names, or on its folder while
 // the path names nothing, so that runs that edit one file take turns. Once it holds the lock

@@ -119,10 +119,10 @@ TEST_F(FaultInjection, LeftoversOfAKilledRunNeverBlockTheNext) {
   }
   EXPECT_EQ(runtool({"6"}, "y").status, 0);
   EXPECT_EQ(readmap().numsprites(), demomap().numsprites() + 2);
-  // The run's own name pattern goes with it; anything else stays.
-  EXPECT_FALSE(std::filesystem::exists(path(".level.map.AAAAAA")));
-  EXPECT_FALSE(std::filesystem::exists(path(".level.map.XXXXXX")));
-  EXPECT_EQ(testing::readtext(path(".level.map.")), "half a map");
+  // Files that the tool did not make stay, whatever their names.
+  for (const char* leftover : {".level.map.AAAAAA", ".level.map.XXXXXX", ".level.map."}) {
+    EXPECT_EQ(testing::readtext(path(leftover)), "half a map");
+  }
 }
 
 }  // namespace

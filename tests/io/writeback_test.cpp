@@ -18,6 +18,7 @@ namespace {
 
 using testing::becomenobody;
 using testing::FailingIo;
+using testing::KillingIo;
 using testing::readbytes;
 
 class WriteBack : public testing::ToolTest {
@@ -166,48 +167,21 @@ TEST_F(WriteBack, SignalDuringAWriteInPlaceWaitsForTheWholeMap) {
   EXPECT_EQ(readbytes(mappath()).size(), old_.size() + 2 * kSpriteSize);
 }
 
-// Dies by SIGKILL once `budget` bytes are written, after writing what fits, or at the
-// fsync numbered `atfsync` (from 1): a run killed where no handler can run.
-class KillingIo : public FileIo {
- public:
-  KillingIo(size_t budget, int atfsync) : budget_(budget), atfsync_(atfsync) {}
-  ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset) override {
-    size_t size = 0;
-    for (int i = 0; i < count; ++i) size += pieces[i].iov_len;
-    if (size <= budget_) {
-      budget_ -= size;
-      return FileIo::pwritev(fd, pieces, count, offset);
-    }
-    auto part = testing::firstbytes(pieces, count, budget_);
-    FileIo::pwritev(fd, part.data(), static_cast<int>(part.size()), offset);
-    std::raise(SIGKILL);
-    return -1;
-  }
-  int fsync(int fd) override {
-    if (++fsyncs_ == atfsync_) std::raise(SIGKILL);
-    return FileIo::fsync(fd);
-  }
-
- private:
-  size_t budget_;
-  int atfsync_;
-  int fsyncs_ = 0;
-};
-
-// A run killed during a write in place leaves the old bytes in a copy beside the map; the next
-// editing run puts them back when the map is cut short, or only removes the copy when the map
-// is whole. A refused edit (no sprite 999) shows what that tidying alone did.
+// A run killed during a write in place leaves the old bytes in a journal beside the map; the
+// next editing run puts them back when the map is cut short, or only removes the journal when
+// the map is whole. A refused edit (no sprite 999) shows what that tidying alone did.
 TEST_F(WriteBack, AKillDuringAWriteInPlaceLeavesTheOldMapOrTheNew) {
   std::filesystem::create_hard_link(mappath(), path("other.map"));
   std::string copy = path(".level.map.torvanel-old");
-  size_t copysize = 46 + old_.size();
+  size_t newsize = old_.size() + 2 * kSpriteSize;
+  size_t copysize = 84 + old_.size() + newsize;
   struct Case {
     size_t budget;
     int atfsync;
     bool whole;  // the kill came after the new map was all there
     std::string err;
   } cases[] = {
-      {copysize + old_.size() + 10, 0, false,
+      {copysize + newsize - 10, 0, false,
        "torvanel: <" + mappath() +
            "> was left part-written by a run that was stopped; its old bytes are back, from <" +
            copy + ">"},
@@ -230,29 +204,6 @@ TEST_F(WriteBack, AKillDuringAWriteInPlaceLeavesTheOldMapOrTheNew) {
     EXPECT_EQ(readbytes(path("other.map")), readbytes(mappath()));
     EXPECT_FALSE(std::filesystem::exists(copy));
   }
-}
-
-// The hidden temporary files that a killed run left beside the map and its backup go with the
-// next editing run on it, and only those: the name pattern is the tool's own.
-TEST_F(WriteBack, LeftoversOfAKilledRunGoWithTheNextEdit) {
-  std::vector<std::string> leftovers{".level.map.AbC123", ".level.map.bak.Zz9999"};
-  std::vector<std::string> others{".level.map.AbC12", ".level.map.AbC1234", "level.map.AbC123",
-                                  ".level.map.Ab-123", ".other.map.AbC123"};
-  for (const auto& name : leftovers) testing::writetext(path(name), "x");
-  for (const auto& name : others) testing::writetext(path(name), "x");
-  std::filesystem::create_directory(path(".level.map.Dir123"));
-  auto report = runtool({"0", "0"});
-  for (const auto& name : leftovers) EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
-  auto r = runtool({"2", "3", "2"});
-  EXPECT_EQ(r.status, 0);
-  for (const auto& name : leftovers) {
-    EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
-    EXPECT_NE(r.err.find("torvanel: removed <" + path(name) + ">, left by a run that was stopped"),
-              std::string::npos)
-        << r.err;
-  }
-  for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
-  EXPECT_TRUE(std::filesystem::exists(path(".level.map.Dir123")));
 }
 
 // A map that another user owns, in a folder both may write, with and without the sticky bit:

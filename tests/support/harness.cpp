@@ -88,6 +88,29 @@ int FailingIo::close(int fd) {
   return closefails_ ? -1 : result;
 }
 
+ssize_t KillingIo::pwritev(int fd, const iovec* pieces, int count, off_t offset) {
+  size_t size = 0;
+  for (int i = 0; i < count; ++i) size += pieces[i].iov_len;
+  if (size <= budget_) {
+    budget_ -= size;
+    return FileIo::pwritev(fd, pieces, count, offset);
+  }
+  auto part = firstbytes(pieces, count, budget_);
+  FileIo::pwritev(fd, part.data(), static_cast<int>(part.size()), offset);
+  std::raise(SIGKILL);
+  return -1;
+}
+
+int KillingIo::fsync(int fd) {
+  if (++fsyncs_ == atfsync_) std::raise(SIGKILL);
+  return FileIo::fsync(fd);
+}
+
+int KillingIo::close(int fd) {
+  if (++closes_ == atclose_) std::raise(SIGKILL);
+  return FileIo::close(fd);
+}
+
 ToolTest::ToolTest() {
   std::string pattern = (std::filesystem::temp_directory_path() / "torvanel-test-XXXXXX").string();
   dir_ = ::mkdtemp(pattern.data());

@@ -36,6 +36,23 @@ class FailingIo : public FileIo {
   bool failed_ = false;
 };
 
+// Dies by SIGKILL once `budget` bytes are written, after writing what fits, at the fsync
+// numbered `atfsync` or at the close numbered `atclose` (each from 1; 0 for none): a run
+// killed where no handler can run.
+class KillingIo : public FileIo {
+ public:
+  KillingIo(size_t budget, int atfsync, int atclose = 0)
+      : budget_(budget), atfsync_(atfsync), atclose_(atclose) {}
+  ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset) override;
+  int fsync(int fd) override;
+  int close(int fd) override;
+
+ private:
+  size_t budget_;
+  int atfsync_, atclose_;
+  int fsyncs_ = 0, closes_ = 0;
+};
+
 // The first `budget` bytes of `pieces`, as pieces.
 std::vector<iovec> firstbytes(const iovec* pieces, int count, size_t budget);
 
