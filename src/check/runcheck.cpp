@@ -310,6 +310,29 @@ nlohmann::json kindsjson(const std::vector<Group>& groups, const std::string& ma
   return list;
 }
 
+using FileId = std::pair<dev_t, ino_t>;
+
+std::optional<FileId> fileid(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId(st.st_dev, st.st_ino);
+}
+
+// Whether a file written through `followed` (its links followed, as the picture is) would land
+// on the entry `entry` (replaced where it is, as a backup is): the same name once the folders'
+// links are resolved, or the same file by another link.
+bool samenames(const std::string& followed, const std::string& entry) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path target = fs::weakly_canonical(followed, error);
+  fs::path place = fs::path(entry).parent_path();
+  place = fs::weakly_canonical(place.empty() ? "." : place, error) / fs::path(entry).filename();
+  struct stat linked {};
+  auto written = fileid(followed);
+  return target == place || (written && ::lstat(entry.c_str(), &linked) == 0 &&
+                             *written == FileId(linked.st_dev, linked.st_ino));
+}
+
 // A console for the messages of the map's lock and of the tidying after killed runs: each a
 // line of the error stream.
 class ErrorConsole final : public Console {
@@ -423,11 +446,12 @@ class MapRun {
   }
 
   int picture(const Map& map, const std::vector<Group>& groups, int16_t sector) {
-    struct stat picture {
-    }, mapfile{};
-    if (::stat(options_.svg->c_str(), &picture) == 0 && ::stat(path_.c_str(), &mapfile) == 0 &&
-        picture.st_dev == mapfile.st_dev && picture.st_ino == mapfile.st_ino) {
+    if (fileid(*options_.svg) && fileid(*options_.svg) == fileid(path_)) {
       console_.printerror("torvanel-check: " + *options_.svg + " is the map itself, not written\n");
+      return 2;
+    }
+    if (options_.fix && options_.backup && samenames(*options_.svg, path_ + ".bak")) {
+      console_.printerror("torvanel-check: " + *options_.svg + " is the map's backup, not written\n");
       return 2;
     }
     std::string svg =
@@ -651,20 +675,27 @@ bool pathsusable(const Options& options, Console& console) {
   return true;
 }
 
-// With --fix, a map named twice (by the same path or another) is mended once: the second
-// pass would take the first one's output for the map as it was. The files are told apart
-// before any is written, as a write gives the map a new file.
-std::vector<bool> repeatedmaps(const std::vector<std::string>& maps) {
-  std::vector<bool> repeated(maps.size(), false);
-  std::vector<std::pair<dev_t, ino_t>> seen;
+// What --fix leaves out of the maps it is given, each with the note that says why: a map named
+// twice (by the same path or another) is mended once, as the second pass would take the first
+// one's output for the map as it was; and the backup of another map named in the run is not
+// mended, as that map's backup is written over it. The files are told apart before any is
+// written, as a write gives the map a new file.
+std::vector<std::optional<std::string>> leftout(const std::vector<std::string>& maps) {
+  std::vector<std::optional<FileId>> ids;
+  for (const std::string& map : maps) ids.push_back(fileid(map));
+  std::vector<std::optional<std::string>> notes(maps.size());
   for (size_t i = 0; i < maps.size(); ++i) {
-    struct stat st {};
-    if (::stat(maps[i].c_str(), &st) != 0) continue;
-    std::pair file(st.st_dev, st.st_ino);
-    repeated[i] = std::find(seen.begin(), seen.end(), file) != seen.end();
-    seen.push_back(file);
+    if (!ids[i]) continue;
+    for (size_t j = 0; j < maps.size() && !notes[i]; ++j) {
+      if (j < i && ids[j] == ids[i]) {
+        notes[i] = "torvanel-check: " + maps[i] + " was given before; it is mended once\n";
+      } else if (ids[j] && fileid(maps[j] + ".bak") == ids[i]) {
+        notes[i] = "torvanel-check: " + maps[i] + " is the backup of " + maps[j] +
+                   ", given in the same run; it is left out\n";
+      }
+    }
   }
-  return repeated;
+  return notes;
 }
 
 // The maps' blocks, their summaries and their JSON records, in the order of the maps.
@@ -747,17 +778,26 @@ void writebatch(std::vector<std::unique_ptr<BatchedMap>>& batch, FileIo& io, Rep
   batch.clear();
 }
 
-// The locks of the maps that a batch may write, taken in the order of their files, so that
-// two batches that share maps do not each wait for the other.
-std::vector<std::unique_ptr<PathLock>> lockmaps(std::span<const std::string> paths,
+// The locks of the files that a batch may write, the maps and their backups, each file once,
+// taken in the order of the files, so that two batches that share maps do not each wait for
+// the other, and no other run mends a backup while this one replaces it.
+std::vector<std::unique_ptr<PathLock>> lockmaps(std::span<const std::string> paths, bool backups,
                                                 Console& console) {
-  std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> files;
-  for (const std::string& path : paths) {
+  std::vector<std::pair<FileId, std::string>> files;
+  auto add = [&files](const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
       files.push_back({{st.st_dev, st.st_ino}, path});
+  };
+  for (const std::string& path : paths) {
+    add(path);
+    if (backups) add(path + ".bak");
   }
   std::sort(files.begin(), files.end());
+  // Two locks of one file would wait for each other.
+  files.erase(std::unique(files.begin(), files.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+              files.end());
   std::vector<std::unique_ptr<PathLock>> locks;
   for (const auto& [file, path] : files) locks.push_back(std::make_unique<PathLock>(path, console));
   return locks;
@@ -769,20 +809,19 @@ constexpr size_t kBatchMaps = 32;
 
 void fixmaps(const Options& options, FileIo& io, Reports& reports, Console& console) {
   ErrorConsole waiting(console);
-  auto repeats = repeatedmaps(options.maps);
+  auto notes = leftout(options.maps);
   for (size_t first = 0; first < options.maps.size(); first += kBatchMaps) {
     size_t end = std::min(first + kBatchMaps, options.maps.size());
     std::vector<std::string> paths;
     for (size_t i = first; i < end; ++i) {
-      if (!repeats[i]) paths.push_back(options.maps[i]);
+      if (!notes[i]) paths.push_back(options.maps[i]);
     }
-    auto locks = lockmaps(paths, waiting);
+    auto locks = lockmaps(paths, options.backup, waiting);
     std::vector<std::unique_ptr<BatchedMap>> batch;
     size_t held = 0;
     for (size_t i = first; i < end; ++i) {
-      if (repeats[i]) {
-        console.printerror("torvanel-check: " + options.maps[i] +
-                           " was given before; it is mended once\n");
+      if (notes[i]) {
+        console.printerror(*notes[i]);
         continue;
       }
       auto& map =

@@ -802,6 +802,59 @@ TEST_F(Fix, BadPictureOptionsWriteNothing) {
   }
 }
 
+// The picture never takes the place of the backup that the same run writes, by its name or
+// through a link to an older backup; the map is mended and backed up all the same.
+TEST_F(Fix, ThePictureIsNeverTheBackup) {
+  std::filesystem::create_symlink("level.map.bak", path("link.svg"));
+  for (const std::string& picture : {mappath() + ".bak", path("link.svg"), path("./level.map.bak")}) {
+    writemap(demomap());
+    auto old = readbytes(mappath());
+    testing::writetext(mappath() + ".bak", "an older backup");
+    auto r = fix({"--svg", picture});
+    EXPECT_EQ(r.status, 2) << picture;
+    EXPECT_EQ(r.err, "torvanel-check: " + picture + " is the map's backup, not written\n");
+    EXPECT_EQ(readbytes(mappath() + ".bak"), old) << picture;
+    EXPECT_NE(readbytes(mappath()), old) << picture;
+  }
+}
+
+// A map and its backup given to one run (as `--fix *` gives them in a folder where an earlier
+// --fix left a backup): the backup is left out, whichever comes first, so that the map's bytes
+// as read are what the backup holds after the run.
+TEST_F(Fix, AMapAndItsBackupAreNeverMendedInOneRun) {
+  Map older = demomap();
+  older.sprite(0).x += 64;
+  for (bool backupfirst : {false, true}) {
+    writemap(demomap());
+    auto old = readbytes(mappath());
+    testing::writebytes(mappath() + ".bak", encodemap(older));
+    std::vector<std::string> words{"--fix", mappath(), mappath() + ".bak"};
+    if (backupfirst) std::swap(words[1], words[2]);
+    auto r = checkwords(words);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "torvanel-check: " + mappath() + ".bak is the backup of " + mappath() +
+                         ", given in the same run; it is left out\n");
+    EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+    EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
+  }
+}
+
+// The run holds the lock of the backup it replaces, so that no other run mends the backup, or
+// takes its temporary file for a leftover, meanwhile.
+TEST_F(Fix, TakesTheLockOfTheBackupToo) {
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  testing::writebytes(mappath() + ".bak", old);
+  testing::Checked r;
+  {
+    testing::HeldLock other(mappath() + ".bak", std::chrono::milliseconds(1200));
+    r = fix();
+  }
+  EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ".bak>\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+}
+
 // The picture's title names the map file: XML's special characters in it are escaped.
 TEST_F(Fix, ThePictureEscapesTheMapsName) {
   std::string name = path("a&b<c\xff.map");
