@@ -142,10 +142,29 @@ std::vector<Group> checkmap(const Map& map) {
   return checkmap(facts);
 }
 
+namespace {
+
+// Case 1 moves the walls of a range as whole loops: on a map whose loops or sector ranges are
+// broken, the range it is given may not be one, and moving it would leave walls outside the
+// loops they belong to. Its commands are not printed there.
+void withholdcase1(std::vector<Group>& groups) {
+  if (mendable(groups)) return;
+  for (Group& group : groups) {
+    if (group.kind != Kind::wrongloops || group.commands.empty()) continue;
+    group.commands.clear();
+    group.notes.push_back(
+        "no torvanel command: with the wall loops or sector wall ranges broken, case 1 could "
+        "move walls that are not whole loops");
+  }
+}
+
+}  // namespace
+
 std::vector<Group> checkmap(MapFacts& facts) {
   std::vector<Group> groups;
   groups.reserve(kKinds);
   for (const KindRow* row : kTable) groups.push_back(row->check(facts));
+  withholdcase1(groups);
   return groups;
 }
 

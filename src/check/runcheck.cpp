@@ -451,7 +451,8 @@ class MapRun {
       return 2;
     }
     if (options_.fix && options_.backup && samenames(*options_.svg, path_ + ".bak")) {
-      console_.printerror("torvanel-check: " + *options_.svg + " is the map's backup, not written\n");
+      console_.printerror("torvanel-check: " + *options_.svg +
+                          " is the map's backup, not written\n");
       return 2;
     }
     std::string svg =
@@ -689,7 +690,7 @@ std::vector<std::optional<std::string>> leftout(const std::vector<std::string>& 
     for (size_t j = 0; j < maps.size() && !notes[i]; ++j) {
       if (j < i && ids[j] == ids[i]) {
         notes[i] = "torvanel-check: " + maps[i] + " was given before; it is mended once\n";
-      } else if (ids[j] && fileid(maps[j] + ".bak") == ids[i]) {
+      } else if (j != i && ids[j] && fileid(maps[j] + ".bak") == ids[i]) {
         notes[i] = "torvanel-check: " + maps[i] + " is the backup of " + maps[j] +
                    ", given in the same run; it is left out\n";
       }

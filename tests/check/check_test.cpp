@@ -163,6 +163,24 @@ TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
        "wall 10: point2 300 lies outside the 12 walls of the map"},
       {[](Map& m) { m.walls[11].point2 = 9; }, Kind::wallloops,
        "sector 2: the loop of walls 8 to 11 does not close"},
+      {[](Map& m) { m.walls[10].point2 = 10; },
+       Kind::wallloops,
+       "sector 2: the loop from wall 8 never comes back to it: wall 10 runs on to wall 10, met "
+       "before",
+       {{Kind::zerowalls, "wall 10: both its corners are (564,64), a wall of length 0"}}},
+      {[](Map& m) {
+         m.walls[8].point2 = 11;
+         m.walls[9].point2 = 10;
+         m.walls[10].point2 = 9;
+       },
+       Kind::wallloops,
+       "sector 2: the loop of walls 8 to 11 comes back to wall 8 without wall 9",
+       {{Kind::zeropairs,
+         "sector 2: walls 8 and 11 run both ways along one line, a zero-width "
+         "pair (solid, drawn from both sides)"},
+        {Kind::zeropairs,
+         "sector 2: walls 9 and 10 run both ways along one line, a zero-width "
+         "pair (solid, drawn from both sides)"}}},
       {[](Map& m) { m.walls[1].nextwall = 4; },
        Kind::walllinks,
        "wall 1: nextwall 4 does not point back (its nextwall is -1); the reverse edge is wall 7 "
@@ -383,6 +401,16 @@ TEST_F(Checker, APoint2IntoAnotherLoopOfTheSectorIsAnOpenLoop) {
                        "wall 10 of sector 5: point2 13 leaves its loop, walls 8 to 11"});
   writemap(map);
   auto old = testing::readbytes(mappath());
+  // Case 1 would move walls 12 to 15 away from the point2 that runs into them.
+  auto report = check();
+  EXPECT_NE(report.out.find("wall loops given to the wrong sector: 1 error"), std::string::npos)
+      << report.out;
+  EXPECT_EQ(report.commands, std::vector<std::string>{});
+  EXPECT_NE(
+      report.out.find("  note: no torvanel command: with the wall loops or sector wall ranges "
+                      "broken, case 1 could move walls that are not whole loops\n"),
+      std::string::npos)
+      << report.out;
   auto c = check({"--fix"});
   EXPECT_EQ(c.status, 1) << c.out;
   EXPECT_EQ(testing::readbytes(mappath()), old);

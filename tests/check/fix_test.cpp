@@ -806,7 +806,8 @@ TEST_F(Fix, BadPictureOptionsWriteNothing) {
 // through a link to an older backup; the map is mended and backed up all the same.
 TEST_F(Fix, ThePictureIsNeverTheBackup) {
   std::filesystem::create_symlink("level.map.bak", path("link.svg"));
-  for (const std::string& picture : {mappath() + ".bak", path("link.svg"), path("./level.map.bak")}) {
+  for (const std::string& picture :
+       {mappath() + ".bak", path("link.svg"), path("./level.map.bak")}) {
     writemap(demomap());
     auto old = readbytes(mappath());
     testing::writetext(mappath() + ".bak", "an older backup");

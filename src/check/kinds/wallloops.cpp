@@ -1,5 +1,9 @@
 // Wall loops: a point2 outside the table, outside its sector or its own loop, a loop that does
-// not close. No mend reaches them: --fix refuses such a map.
+// not close or does not come back to its first wall. No mend reaches them: --fix refuses such
+// a map.
+#include <algorithm>
+#include <vector>
+
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -15,10 +19,12 @@ void add(Group& group, std::string message, int w) {
 
 // A loop is walked as the walls first..last that its last wall closes: a wall whose point2
 // jumps into another loop of the sector leaves its own loop open, whatever the walls after it
-// do, and moving that other loop would leave the point2 outside the sector.
-void strayloopwalls(const Map& map, Group& group, int16_t s, int first, int last) {
+// do, and moving that other loop would leave the point2 outside the sector. True when some
+// wall does.
+bool strayloopwalls(const Map& map, Group& group, int16_t s, int first, int last) {
   const sectortype& sec = map.sector(s);
   int end = sec.wallptr + sec.wallnum;
+  bool strays = false;
   for (int w = first; w < last; ++w) {
     int16_t p2 = map.wall(w).point2;
     bool insector = p2 >= sec.wallptr && p2 < end;
@@ -27,7 +33,41 @@ void strayloopwalls(const Map& map, Group& group, int16_t s, int first, int last
           format("wall %d of sector %d: point2 %d leaves its loop, walls %d to %d", w, s, p2, first,
                  last),
           w);
+      strays = true;
     }
+  }
+  return strays;
+}
+
+// The walls first..last, whose point2s stay among them, are one loop only when the walk from
+// the first by point2 meets each of them once on its way back to it: a point2 that runs back
+// into the walk (wall 2 on to wall 2, say) never comes back, and walls that the walk skips
+// run round a circle of their own.
+void unreturningloop(const Map& map, Group& group, int16_t s, int first, int last) {
+  std::vector<bool> met(static_cast<size_t>(last - first + 1), false);
+  int w = first;
+  for (int walked = 1;; ++walked) {
+    met[static_cast<size_t>(w - first)] = true;
+    int16_t p2 = map.wall(w).point2;
+    if (p2 == first) {
+      if (walked == last - first + 1) return;
+      auto skipped = std::find(met.begin(), met.end(), false) - met.begin();
+      add(group,
+          format("sector %d: the loop of walls %d to %d comes back to wall %d without wall %d", s,
+                 first, last, first, first + static_cast<int>(skipped)),
+          first + static_cast<int>(skipped));
+      return;
+    }
+    if (p2 < first || p2 > last) return;  // found as a point2 that leaves the sector
+    if (met[static_cast<size_t>(p2 - first)]) {
+      add(group,
+          format("sector %d: the loop from wall %d never comes back to it: wall %d runs on to "
+                 "wall %d, met before",
+                 s, first, w, p2),
+          w);
+      return;
+    }
+    w = p2;
   }
 }
 
@@ -48,7 +88,8 @@ void sectorloops(const Map& map, Group& group, int16_t s) {
           w);
       leaves = true;
     } else if (p2 == first) {
-      if (jumps) strayloopwalls(map, group, s, first, w);
+      if (jumps && !strayloopwalls(map, group, s, first, w))
+        unreturningloop(map, group, s, first, w);
       first = w + 1;
       jumps = false;
       continue;
