@@ -198,6 +198,61 @@ void nest(const Map& map, std::span<const WallLoop> loops, Nesting nest) {
   }
 }
 
+bool engineclockwise(const Map& map, const WallLoop& loop) {
+  int16_t at = loop.first;  // the first wall whose end lies leftmost
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    if (map.wall(map.wall(k).point2).x < map.wall(map.wall(at).point2).x) at = k;
+  }
+  const walltype& w0 = map.wall(at);
+  const walltype& w1 = map.wall(w0.point2);
+  const walltype& w2 = map.wall(w1.point2);
+  if (w2.y <= w1.y && w1.y <= w0.y) return true;
+  if (w0.y <= w1.y && w1.y <= w2.y) return false;
+  // Formed in 32 bits, as the editor forms it: the products wrap for long edges.
+  int32_t t = sub32(mul32(sub32(w0.x, w1.x), sub32(w2.y, w1.y)),
+                    mul32(sub32(w2.x, w1.x), sub32(w0.y, w1.y)));
+  return t < 0;
+}
+
+bool crossesitself(const Map& map, const WallLoop& loop) {
+  // The walls of length > 0 in loop order; those of length 0 join the walls beside them.
+  struct Side {
+    Point a, b;
+    int64_t low, high;  // of x
+    size_t place;
+  };
+  std::vector<Side> sides;
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    Point a = startof(map, k), b = endof(map, k);
+    if (a != b) sides.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), sides.size()});
+  }
+  size_t n = sides.size();
+  auto follows = [n](size_t i, size_t j) { return (i + 1) % n == j || (j + 1) % n == i; };
+  // Two sides that follow each other meet at their corner; they touch more where one turns
+  // back along the other.
+  auto folds = [](const Side& s, const Side& next) {
+    Area along =
+        Area{s.b.x - s.a.x} * (next.b.x - next.a.x) + Area{s.b.y - s.a.y} * (next.b.y - next.a.y);
+    return turn(s.a, s.b, next.b) == 0 && along < 0;
+  };
+  for (size_t i = 0; i < n && n > 2; ++i) {
+    if (folds(sides[i], sides[(i + 1) % n])) return true;
+  }
+  std::sort(sides.begin(), sides.end(), [](const Side& s, const Side& t) { return s.low < t.low; });
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 1; j < n && sides[j].low <= sides[i].high; ++j) {
+      if (!follows(sides[i].place, sides[j].place) &&
+          segmentsmeet(sides[i].a, sides[i].b, sides[j].a, sides[j].b))
+        return true;
+    }
+  }
+  return false;
+}
+
+bool strictlyinside(const Map& map, const WallLoop& loop, Point p) {
+  return insideloop(map, loop, p) && !onloop(map, loop, p);
+}
+
 Area turn(Point a, Point b, Point c) {
   return cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
 }

@@ -83,6 +83,17 @@ void nest(const Map& map, std::span<const WallLoop> loops, Nesting nest);
 // Whether a wall of one of the loops crosses a wall of another.
 bool anycross(const Map& map, std::span<const WallLoop> loops);
 
+// Which way the engine takes a loop to run, by the corner at the leftmost end of its walls
+// (the first such wall on a tie) alone, as the editor's own test does, its 32-bit products
+// wrapping: true for clockwise, an outline. For a loop that neither crosses nor touches
+// itself, and whose edges are short enough, this is the sign of its area.
+bool engineclockwise(const Map& map, const WallLoop& loop);
+// Whether two walls of the loop meet anywhere but at the corner between a wall and the next,
+// or one turns back along the one before it; walls of length 0 left out.
+bool crossesitself(const Map& map, const WallLoop& loop);
+// Inside the loop by the crossing rule and on none of its walls or corners.
+bool strictlyinside(const Map& map, const WallLoop& loop, Point p);
+
 // Twice the signed area of the triangle abc: positive when c lies right of the line from a to
 // b, as the inside of an outline lies right of its walls.
 Area turn(Point a, Point b, Point c);

@@ -959,7 +959,9 @@ constexpr const char* kSideBySide = TORVANEL_SOURCE_DIR
     "/tests/check/fixtures/map07-mirrored-two-holes-side-by-side-in-one-sector.map";
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
-// is noted so, and --fix turns it round, its holes staying inside it.
+// is noted so, and --fix turns it round, its holes staying inside it. The other outline the
+// map has wound against the engine's rule crosses itself (a spike of walls 479 and 480 runs
+// across walls 476 to 478): it runs both ways at once, and stays as it is.
 TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
   testing::writebytes(mappath(), readbytes(kFound));
   auto c = check();
@@ -975,9 +977,54 @@ TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
   auto r = fix();
   EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nwritten: "), std::string::npos) << r.out;
-  EXPECT_TRUE(check::checkkind(readmap(), Kind::loopwinding).findings.empty());
+  EXPECT_NE(r.out.find("  not mended: the loop of wall 474 to wall 484 of sector 38: it crosses "
+                       "or touches itself\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testing::messages(check::checkkind(readmap(), Kind::loopwinding)),
+            std::vector<std::string>{"sector 38: the loop of walls 474 to 484 is an outline "
+                                     "(inside 0 other loops of its sector) but runs "
+                                     "counter-clockwise, as a hole"});
   EXPECT_EQ(testing::placeschanged(decodemap(readbytes(kFound), kFound), readmap(), 48),
             std::vector<std::string>{});
+}
+
+// Which way a loop runs is the engine's answer, the corner at its leftmost point: a loop that
+// crosses itself there clockwise is an outline, whatever its area says, and is left as drawn.
+// A loop wound as an outline inside its sector's outline is a hole drawn the wrong way, but
+// reversed it would start on a corner of that outline, where the editor's test finds a hole
+// outside its outline: it stays, with a note.
+TEST_F(Fix, TheWindingFollowsTheEnginesRule) {
+  struct Case {
+    std::vector<Loop> loops;
+    std::vector<std::string> found;
+    std::string mend;
+  } cases[] = {
+      {{{{0, -100}, {400, 400}, {400, -400}, {0, 100}}}, {}, ""},
+      {{square(0, 0, 1024), {{0, 0}, {512, 256}, {256, 512}}},
+       {"sector 0: the loop of walls 4 to 6 is a hole (inside 1 other loop of its sector) but "
+        "runs clockwise, as an outline"},
+       "not mended: the loop of wall 4 to wall 6 of sector 0: as a hole it would start on or "
+       "outside the loop of walls 0 to 3 around it"},
+  };
+  for (const Case& c : cases) {
+    MapBuilder b;
+    b.sector(c.loops, testing::tiledroom(), testing::tiledwall());
+    b.header().posx = 300;
+    b.header().posy = 10;
+    Map map = b.build();
+    map.cursectnum = 3;  // a mend to make, so that the mend lines are printed
+    EXPECT_EQ(testing::messages(check::checkkind(map, Kind::loopwinding)), c.found);
+    writemap(map);
+    auto r = fix();
+    auto lines = mendlines(r.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.mend), c.mend.empty() ? 0 : 1) << r.out;
+    EXPECT_EQ(readmap().walls.size(), map.walls.size());
+    for (size_t w = 0; w < map.walls.size(); ++w) {
+      EXPECT_EQ(readmap().walls[w].x, map.walls[w].x) << w;
+      EXPECT_EQ(readmap().walls[w].y, map.walls[w].y) << w;
+    }
+  }
 }
 
 // Where case 6 would put a door's sound sprite outside the door (a first wall of length 0, or
