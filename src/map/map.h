@@ -25,6 +25,13 @@ inline constexpr int16_t kMaxSprites = 4096;
 inline constexpr size_t kMaxMapSize =
     kHeaderSize + 4 + kSectorSize * kMaxSectors + kWallSize * kMaxWalls + kSpriteSize * kMaxSprites;
 
+// The editor keeps corners and sprites within this distance of the origin on each axis (its
+// largest grid), and its map check reports a sprite beyond it.
+inline constexpr int32_t kGridLimit = 524288;
+constexpr bool ingrid(int64_t x, int64_t y) {
+  return -kGridLimit <= x && x <= kGridLimit && -kGridLimit <= y && y <= kGridLimit;
+}
+
 struct sectortype {
   int16_t wallptr = 0;  // first wall of the sector's wall loops
   int16_t wallnum = 0;

@@ -60,16 +60,23 @@ constexpr uint8_t kSoundSpriteRepeat = 32;
 
 }  // namespace
 
-int16_t addsoundsprite(Map& map, int16_t i) {
+SpritePlace soundspriteplace(const Map& map, int16_t i) {
   const sectortype& s = map.sector(i);
   const walltype& w0 = map.wall(s.wallptr);
   const walltype& w1 = map.wall(s.wallptr + 1);
-  int16_t number = map.numsprites();
-  spritetype& sprite = addsprite(map);
   // The midpoint truncates toward zero, then moves one unit off the wall, to the side that
   // the wall's direction gives.
-  sprite.x = add32(add32(w0.x, w1.x) / 2, w0.y < w1.y ? -1 : 1);
-  sprite.y = add32(add32(w0.y, w1.y) / 2, w0.x > w1.x ? -1 : 1);
+  return {add32(add32(w0.x, w1.x) / 2, w0.y < w1.y ? -1 : 1),
+          add32(add32(w0.y, w1.y) / 2, w0.x > w1.x ? -1 : 1)};
+}
+
+int16_t addsoundsprite(Map& map, int16_t i) {
+  SpritePlace place = soundspriteplace(map, i);
+  const sectortype& s = map.sector(i);
+  int16_t number = map.numsprites();
+  spritetype& sprite = addsprite(map);
+  sprite.x = place.x;
+  sprite.y = place.y;
   sprite.z = s.floorz;
   sprite.picnum = kSoundSpriteTile;
   sprite.clipdist = kSoundSpriteClipdist;

@@ -83,6 +83,11 @@ DoorTracks doortracks(const Map& map, int16_t sector);
 // its index. The caller has checked that the table has room and that the sector's first two
 // walls lie inside the map.
 int16_t addsoundsprite(Map& map, int16_t sector);
+// Where addsoundsprite puts it, under the same conditions.
+struct SpritePlace {
+  int32_t x, y;
+};
+SpritePlace soundspriteplace(const Map& map, int16_t sector);
 
 // Orients the two shortest walls of every four-walled door sector with the floor and gives
 // every door and elevator sector a sound sprite, after the user confirms.

@@ -1027,22 +1027,61 @@ TEST_F(Fix, TheWindingFollowsTheEnginesRule) {
   }
 }
 
-// Where case 6 would put a door's sound sprite outside the door (a first wall of length 0, or
-// corners whose sums wrap), --fix puts it beside the middle of a wall, inside the door.
-TEST_F(Fix, ADoorsSoundSpriteIsPutInsideTheDoor) {
+// Where case 6 would put a door's sound sprite outside the door (a first wall of length 0),
+// --fix puts it beside the middle of a wall, inside the door. A door that lies beyond the
+// editor's grid (corners near 2^30, whose sums wrap) gets none: the report says so, and the
+// printed case 6 command, which would put one there, is left out.
+TEST_F(Fix, ADoorsSoundSpriteIsPutInsideTheDoorAndTheGrid) {
   for (const auto& [name, map] : hardmaps()) {
-    if (name != "door with a first wall of length 0" && name != "door near 2^30") continue;
+    bool beyondgrid = name == "door near 2^30";
+    if (name != "door with a first wall of length 0" && !beyondgrid) continue;
     SCOPED_TRACE(name);
     writemap(map);
+    auto report = check();
+    EXPECT_EQ(report.commands.empty(), beyondgrid) << report.out;
     auto r = fix();
     EXPECT_NE(r.out.find("\nwritten: "), std::string::npos) << r.out;
     Map fixed = readmap();
+    if (beyondgrid) {
+      auto lines = mendlines(r.out);
+      EXPECT_NE(std::find(lines.begin(), lines.end(),
+                          "not mended: door sector 0 has no sound sprite, and no point beside the "
+                          "middle of one of its walls lies inside it and the editor's grid"),
+                lines.end())
+          << r.out;
+      EXPECT_EQ(fixed.numsprites(), map.numsprites());
+      continue;
+    }
     ASSERT_EQ(fixed.numsprites(), map.numsprites() + 1);
     EXPECT_EQ(fixed.sprites.back().picnum, kSoundSpriteTile);
     EXPECT_EQ(fixed.sprites.back().sectnum, 0);  // the door
     for (Kind kind : {Kind::doors, Kind::spritesectors, Kind::lostsprites})
       EXPECT_TRUE(check::checkkind(fixed, kind).findings.empty());
   }
+}
+
+// An elevator with a corner at the end of the 32-bit range: case 6's point lies far outside
+// the editor's grid, and --fix puts the sound sprite beside the middle of another wall.
+TEST_F(Fix, NoMendPutsASpriteOutsideTheGrid) {
+  MapBuilder b;
+  sectortype lift = testing::tiledroom();
+  lift.lotag = 17;
+  b.sector({{{INT32_MAX, 2}, {2048, 2}, {2048, 0}, {INT32_MAX, 0}}}, lift, testing::tiledwall());
+  b.header().posx = 4096;
+  b.header().posy = 1;
+  Map map = b.build();
+  writemap(map);
+  auto report = check();
+  EXPECT_EQ(report.commands, std::vector<std::string>{}) << report.out;
+  EXPECT_NE(report.out.find("  note: no torvanel command: case 6 would put the sound sprite of "
+                            "elevator sector 0 at (-1073740799,1), outside the editor's grid\n"),
+            std::string::npos)
+      << report.out;
+  auto r = fix();
+  Map fixed = readmap();
+  ASSERT_EQ(fixed.numsprites(), 1) << r.out;
+  EXPECT_TRUE(ingrid(fixed.sprite(0).x, fixed.sprite(0).y))
+      << fixed.sprite(0).x << "," << fixed.sprite(0).y;
 }
 
 // The maps above, case1.map mirrored, and the maps that fuzzing found --fix to make worse or

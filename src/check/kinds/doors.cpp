@@ -71,6 +71,20 @@ const char* what(const sectortype& sector) {
   return isdoor(sector) ? "door" : "elevator";
 }
 
+// The first door or elevator whose sound sprite case 6 would put outside the editor's grid.
+std::optional<int16_t> soundoutsidegrid(MapFacts& facts) {
+  const Map& map = facts.map();
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sector(s);
+    if ((!isdoor(sector) && !iselevator(sector)) || !facts.index().readable(s) ||
+        sector.wallnum < 2)
+      continue;
+    SpritePlace place = soundspriteplace(map, s);
+    if (!ingrid(place.x, place.y)) return s;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Group doors(MapFacts& facts) {
@@ -114,6 +128,14 @@ Group doors(MapFacts& facts) {
          std::move(records)});
   }
   if (group.findings.empty()) return group;
+  if (auto outside = soundoutsidegrid(facts)) {
+    group.notes.push_back(
+        format("no torvanel command: case 6 would put the sound sprite of %s "
+               "sector %d at (%d,%d), outside the editor's grid",
+               what(map.sector(*outside)), *outside, soundspriteplace(map, *outside).x,
+               soundspriteplace(map, *outside).y));
+    return group;
+  }
   group.commands.push_back("6");
   if (alreadysounded > 0) {
     group.notes.push_back(
@@ -141,12 +163,13 @@ void orient(Fixing& fixing, int16_t s) {
 }
 
 // Case 6 puts the sound sprite one unit beside the middle of the sector's first two corners,
-// which can be outside the sector (a first wall of length 0, corners whose sum wraps). The
-// sprite goes then to the first point beside the middle of one of the sector's walls that
-// the sector holds, trying steps of 1 to 64 units to either side; false when none is.
+// which can be outside the sector (a first wall of length 0, corners whose sum wraps) or the
+// editor's grid. The sprite goes then to the first point beside the middle of one of the
+// sector's walls that the sector holds, within the grid, trying steps of 1 to 64 units to
+// either side; false when none is.
 bool placeinside(const Map& map, spritetype& sprite, int16_t s, const SectorIndex& index) {
   auto heldat = [&](int64_t x, int64_t y) {
-    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+    if (!ingrid(x, y)) return false;
     return index.fileunder(mappoint(static_cast<int32_t>(x), static_cast<int32_t>(y)), s) == s;
   };
   if (heldat(sprite.x, sprite.y)) return true;
@@ -176,6 +199,13 @@ void addsound(Fixing& fixing, int16_t s) {
   int16_t p = addsoundsprite(map, s);
   if (!placeinside(map, map.sprite(p), s, fixing.facts().index())) {
     map.sprites.pop_back();
+    const char* kind = what(map.sector(s));
+    fixing.mend(Kind::doors, {fixing.sector(s)}, [kind, s](const auto&) {
+      return format(
+          "not mended: %s sector %d has no sound sprite, and no point beside the "
+          "middle of one of its walls lies inside it and the editor's grid",
+          kind, s);
+    });
     return;
   }
   fixing.spriteadded();

@@ -260,8 +260,8 @@ class Clearance {
 };
 
 // The corner one unit from q, left of the line from p to q, where a sector between the pair's
-// walls fits: inside sector s and no other, clear of every wall; the farthest from the line
-// first.
+// walls fits: inside sector s and no other and the editor's grid, clear of every wall; the
+// farthest from the line first.
 std::optional<std::array<int32_t, 2>> thincorner(MapFacts& facts, const Clearance& clearance,
                                                  int16_t s, const walltype& a, const walltype& b) {
   Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y);
@@ -269,7 +269,7 @@ std::optional<std::array<int32_t, 2>> thincorner(MapFacts& facts, const Clearanc
   for (int dx = -1; dx <= 1; ++dx) {
     for (int dy = -1; dy <= 1; ++dy) {
       int64_t x = int64_t{b.x} + dx, y = int64_t{b.y} + dy;
-      if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+      if (!ingrid(x, y)) continue;
       std::array<int32_t, 2> corner{static_cast<int32_t>(x), static_cast<int32_t>(y)};
       Area side = turn(p, q, mappoint(corner[0], corner[1]));
       if (side < 0) tried.emplace_back(side, corner);
@@ -366,6 +366,8 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
                drawing->wallcount() + 4 > size_t{kMaxWalls}) {
       refusal = format("a sector one unit wide would pass %d sectors or %d walls", kMaxSectors,
                        kMaxWalls);
+    } else if (!ingrid(b.x, b.y)) {
+      refusal = "its corner lies outside the editor's grid";
     } else if (corner = thincorner(facts, clearance, s, a, b); !corner) {
       refusal = "no corner one unit beside it is clear of the map's walls";
     }
