@@ -117,26 +117,21 @@ Point middle(const Map& map, int16_t k) {
   return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
 
-// Whether `inner` lies inside `outer`: decided at the lowest middle of a wall of `inner` (in
-// y, then x) that is not on `outer`, so that the answer does not hang on which wall the loop
-// starts with or which way it runs; a loop that runs wholly along the other is not inside
-// it.
+// Whether `inner` lies inside `outer`: when more of the middles of its walls that are not on
+// `outer` lie inside it than outside. Where the loops neither cross nor run along each other
+// every such middle gives the same answer; where they cross, the count gives one that does
+// not hang on which wall the loop starts with, which way it runs or how the map is turned. A
+// loop that runs wholly along the other is not inside it.
 bool liesinside(const Map& map, const WallLoop& inner, const WallLoop& outer, const Box& box) {
-  auto lower = [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; };
-  auto inside = [&](Point m) { return box.contains(m) && insideloop(map, outer, m); };
-  // Mostly the lowest middle is not on `outer`: found in one pass, without sorting them all.
-  Point lowest = middle(map, inner.first);
-  for (int16_t k = inner.first; k <= inner.last; ++k) {
-    if (Point m = middle(map, k); lower(m, lowest)) lowest = m;
+  int walls = inner.last - inner.first + 1;
+  int in = 0, out = 0;
+  // Past half of all the walls, no count of the rest can change the answer.
+  for (int16_t k = inner.first; k <= inner.last && 2 * in <= walls && 2 * out <= walls; ++k) {
+    Point m = middle(map, k);
+    if (onloop(map, outer, m)) continue;
+    (box.contains(m) && insideloop(map, outer, m) ? in : out) += 1;
   }
-  if (!onloop(map, outer, lowest)) return inside(lowest);
-  std::vector<Point> middles;
-  for (int16_t k = inner.first; k <= inner.last; ++k) middles.push_back(middle(map, k));
-  std::sort(middles.begin(), middles.end(), lower);
-  for (Point m : middles) {
-    if (!onloop(map, outer, m)) return inside(m);
-  }
-  return false;
+  return in > out;
 }
 
 // Whether a wall of one loop crosses a wall of the other, each through the other's inside.
@@ -196,22 +191,6 @@ void nest(const Map& map, std::span<const WallLoop> loops, Nesting nest) {
         nest.depth[static_cast<size_t>(h)] > nest.depth[static_cast<size_t>(nest.parent[i])])
       nest.parent[i] = h;
   }
-}
-
-bool engineclockwise(const Map& map, const WallLoop& loop) {
-  int16_t at = loop.first;  // the first wall whose end lies leftmost
-  for (int16_t k = loop.first; k <= loop.last; ++k) {
-    if (map.wall(map.wall(k).point2).x < map.wall(map.wall(at).point2).x) at = k;
-  }
-  const walltype& w0 = map.wall(at);
-  const walltype& w1 = map.wall(w0.point2);
-  const walltype& w2 = map.wall(w1.point2);
-  if (w2.y <= w1.y && w1.y <= w0.y) return true;
-  if (w0.y <= w1.y && w1.y <= w2.y) return false;
-  // Formed in 32 bits, as the editor forms it: the products wrap for long edges.
-  int32_t t = sub32(mul32(sub32(w0.x, w1.x), sub32(w2.y, w1.y)),
-                    mul32(sub32(w2.x, w1.x), sub32(w0.y, w1.y)));
-  return t < 0;
 }
 
 bool crossesitself(const Map& map, const WallLoop& loop) {
@@ -449,16 +428,6 @@ SectorIndex::SectorIndex(const Map& map)
       bands_.push_back(std::move(*bands));
     }
   }
-}
-
-std::optional<int16_t> SectorIndex::sectorat(Point p, int16_t except) const {
-  std::optional<int16_t> found;
-  grid_.at(p, [&](size_t i) {
-    auto s = static_cast<int16_t>(i);
-    if (s != except && boxes_[i].contains(p) && holds(s, p)) found = s;
-    return found.has_value();
-  });
-  return found;
 }
 
 std::optional<int16_t> SectorIndex::fileunder(Point p, int16_t filed) const {

@@ -83,11 +83,6 @@ void nest(const Map& map, std::span<const WallLoop> loops, Nesting nest);
 // Whether a wall of one of the loops crosses a wall of another.
 bool anycross(const Map& map, std::span<const WallLoop> loops);
 
-// Which way the engine takes a loop to run, by the corner at the leftmost end of its walls
-// (the first such wall on a tie) alone, as the editor's own test does, its 32-bit products
-// wrapping: true for clockwise, an outline. For a loop that neither crosses nor touches
-// itself, and whose edges are short enough, this is the sign of its area.
-bool engineclockwise(const Map& map, const WallLoop& loop);
 // Whether two walls of the loop meet anywhere but at the corner between a wall and the next,
 // or one turns back along the one before it; walls of length 0 left out.
 bool crossesitself(const Map& map, const WallLoop& loop);
@@ -188,7 +183,21 @@ class SectorIndex {
  public:
   explicit SectorIndex(const Map& map);
   // The lowest-numbered sector other than `except` that holds p.
-  std::optional<int16_t> sectorat(Point p, int16_t except = -1) const;
+  std::optional<int16_t> sectorat(Point p, int16_t except = -1) const {
+    return sectorat(p, except, [](int16_t) { return true; });
+  }
+  // The same among the sectors that `accept` takes, so that which of several sectors holding
+  // p comes first does not decide whether one is found.
+  template <typename Accept>
+  std::optional<int16_t> sectorat(Point p, int16_t except, Accept accept) const {
+    std::optional<int16_t> found;
+    grid_.at(p, [&](size_t i) {
+      auto s = static_cast<int16_t>(i);
+      if (s != except && boxes_[i].contains(p) && holds(s, p) && accept(s)) found = s;
+      return found.has_value();
+    });
+    return found;
+  }
   // The sector to file a thing at p under: `filed` when that one holds it, otherwise the
   // lowest-numbered sector that holds it.
   std::optional<int16_t> fileunder(Point p, int16_t filed) const;

@@ -959,9 +959,9 @@ constexpr const char* kSideBySide = TORVANEL_SOURCE_DIR
     "/tests/check/fixtures/map07-mirrored-two-holes-side-by-side-in-one-sector.map";
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
-// is noted so, and --fix turns it round, its holes staying inside it. The other outline the
-// map has wound against the engine's rule crosses itself (a spike of walls 479 and 480 runs
-// across walls 476 to 478): it runs both ways at once, and stays as it is.
+// is noted so, and --fix turns it round, its holes staying inside it. Another outline crosses
+// itself (a spike of walls 479 and 480 runs across walls 476 to 478): it runs both ways at
+// once, is noted so, and stays as it is.
 TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
   testing::writebytes(mappath(), readbytes(kFound));
   auto c = check();
@@ -977,14 +977,11 @@ TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
   auto r = fix();
   EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nwritten: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  not mended: the loop of wall 474 to wall 484 of sector 38: it crosses "
-                       "or touches itself\n"),
+  EXPECT_NE(c.out.find("  note: sector 38: the loop of walls 474 to 484 crosses or touches "
+                       "itself, so which way it runs is not told; left as drawn\n"),
             std::string::npos)
-      << r.out;
-  EXPECT_EQ(testing::messages(check::checkkind(readmap(), Kind::loopwinding)),
-            std::vector<std::string>{"sector 38: the loop of walls 474 to 484 is an outline "
-                                     "(inside 0 other loops of its sector) but runs "
-                                     "counter-clockwise, as a hole"});
+      << c.out;
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::loopwinding).findings.empty());
   EXPECT_EQ(testing::placeschanged(decodemap(readbytes(kFound), kFound), readmap(), 48),
             std::vector<std::string>{});
 }

@@ -1,10 +1,10 @@
 // Loops wound the wrong way for their place: a loop inside an even number of its sector's
 // other loops is an outline and runs clockwise, inside an odd number a hole and runs
-// counter-clockwise, which way as the engine tells it (by the corner at its leftmost point).
-// The engine draws a wall from the side its loop's winding puts the sector on; --fix reverses
-// such a loop, so that the sector is drawn from inside its own area, but not one that crosses
-// itself, nor one that would become a hole starting on or outside its outline. The holes that
-// belong to another sector are the wrong-loop kind's, which moves them.
+// counter-clockwise. The engine draws a wall from the side its loop's winding puts the sector
+// on; --fix reverses such a loop, so that the sector is drawn from inside its own area, but not
+// one that would become a hole starting on or outside its outline. A loop that crosses itself
+// is noted and left. The holes that belong to another sector are the wrong-loop kind's, which moves
+// them.
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -23,23 +23,41 @@ struct Misround {
   int parent;  // the loop it lies in, -1 for none
 };
 
+// What the check finds: the loops wound against their depth, and the loops it cannot tell
+// the winding of.
+struct Windings {
+  std::vector<Misround> wrong;
+  std::vector<std::string> notes;
+};
+
 // The loops wound against their depth, worked out once for the facts: the check and the mend
-// ask.
-const std::vector<Misround>& misround(MapFacts& facts) {
+// ask. Which way a loop runs is the sign of its area, which is what the engine's own test (the
+// corner at the loop's leftmost point) gives for every loop that neither crosses nor touches
+// itself, whichever way the map is turned. A loop that crosses or touches itself runs both
+// ways at once, and the corner alone changes with the way the map is turned: such a loop is
+// noted and left as drawn.
+const Windings& windings(MapFacts& facts) {
   return facts.worked(Kind::loopwinding, [&facts] {
     const Map& map = facts.map();
     const std::vector<uint8_t>& misplaced = misplacedloops(facts);
-    std::vector<Misround> found;
+    Windings found;
     for (int16_t s = 0; s < map.numsectors(); ++s) {
       if (!facts.index().readable(s)) continue;
       auto loops = facts.loops(s);
-      if (loops.size() == 1 && (loops[0].area2 == 0 || engineclockwise(map, loops[0]))) continue;
+      if (loops.size() == 1 && loops[0].area2 >= 0) continue;
       Nesting nest = facts.nesting(s);
       for (size_t i = 0; i < loops.size(); ++i) {
         bool outline = nest.depth[i] % 2 == 0;
-        if (loops[i].area2 == 0 || engineclockwise(map, loops[i]) == outline) continue;
+        if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;
         if (ismisplaced(misplaced, loops[i].first)) continue;
-        found.push_back({s, i, loops[i], nest.depth[i], nest.parent[i]});
+        if (crossesitself(map, loops[i])) {
+          found.notes.push_back(
+              format("sector %d: the loop of walls %d to %d crosses or touches "
+                     "itself, so which way it runs is not told; left as drawn",
+                     s, loops[i].first, loops[i].last));
+          continue;
+        }
+        found.wrong.push_back({s, i, loops[i], nest.depth[i], nest.parent[i]});
       }
     }
     return found;
@@ -53,16 +71,11 @@ std::string why(const Misround& m) {
                 outline ? "counter-clockwise, as a hole" : "clockwise, as an outline");
 }
 
-// Why reversing the loop would not make it what its place asks, or empty when it would: a loop
-// that crosses or touches itself runs both ways at once; one whose area runs otherwise than
-// its leftmost corner (where the engine's products wrap) would then be drawn from its far
-// side; and a hole must start strictly inside the loop around it, where the editor looks.
+// Why reversing the loop would not make it what its place asks, or empty when it would: a hole
+// must start strictly inside the loop around it, where the editor looks for it.
 std::string unmendable(MapFacts& facts, const Misround& m) {
-  const Map& map = facts.map();
-  if (crossesitself(map, m.walls)) return "it crosses or touches itself";
-  if ((m.walls.area2 > 0) != engineclockwise(map, m.walls))
-    return "its area and its leftmost corner run different ways";
   if (m.depth % 2 == 0 || m.parent < 0) return {};
+  const Map& map = facts.map();
   const WallLoop& outline = facts.loops(m.sector)[static_cast<size_t>(m.parent)];
   for (int16_t k = m.walls.first; k <= m.walls.last; ++k) {
     if (!strictlyinside(map, outline, startof(map, k)))
@@ -89,8 +102,9 @@ DrawnLoop reversed(const DrawnLoop& loop) {
 }  // namespace
 
 Group loopwinding(MapFacts& facts) {
-  Group group{Kind::loopwinding, {}, {}, {}};
-  const std::vector<Misround>& found = misround(facts);
+  const Windings& all = windings(facts);
+  Group group{Kind::loopwinding, {}, {}, all.notes};
+  const std::vector<Misround>& found = all.wrong;
   group.findings.reserve(found.size());
   for (const Misround& m : found) {
     group.findings.push_back({format("sector %d: the loop of walls %d to %d %s", m.sector,
@@ -101,7 +115,7 @@ Group loopwinding(MapFacts& facts) {
 }
 
 bool mendloopwinding(Fixing& fixing) {
-  auto found = misround(fixing.facts());
+  auto found = windings(fixing.facts()).wrong;
   if (found.empty()) return false;
   auto drawing = fixing.drawing();
   if (!drawing) return false;

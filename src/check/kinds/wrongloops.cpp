@@ -156,9 +156,12 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
                  ss, hole.first, hole.last));
       continue;
     }
-    auto os = index.sectorat(p, ss);
-    if (os && *os != around.sector) around = {*os, Outlines(map, facts.loops(*os))};
-    if (!os || !around.outlines.hold(map, p)) {
+    // The first sector whose outline holds the point, of all that hold it.
+    auto os = index.sectorat(p, ss, [&](int16_t s) {
+      if (s != around.sector) around = {s, Outlines(map, facts.loops(s))};
+      return around.outlines.hold(map, p);
+    });
+    if (!os) {
       found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
                                    ss, hole.first, hole.last));
       continue;

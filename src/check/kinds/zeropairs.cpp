@@ -210,15 +210,18 @@ std::string cutout(DrawnSector& sector, int a, int b) {
   return "a slit";
 }
 
-// The segments that a sector one unit wide must keep clear of: the map's walls and the sides
-// of those already added.
+// The segments that a sector one unit wide must keep clear of: the map's walls.
 class Clearance {
  public:
   explicit Clearance(const Map& map) {
     for (int16_t w = 0; w < map.numwalls(); ++w)
       segments_.push_back({startof(map, w), endof(map, w)});
   }
-  void add(Point a, Point b) { segments_.push_back({a, b}); }
+  static Clearance of(std::vector<std::array<Point, 2>> segments) {
+    Clearance c;
+    c.segments_ = std::move(segments);
+    return c;
+  }
   // The segments within a unit of the box of p and q, which is all that a sector beside the
   // line from p to q can meet.
   Clearance near(Point p, Point q) const {
@@ -259,31 +262,71 @@ class Clearance {
   std::vector<std::array<Point, 2>> segments_;
 };
 
-// The corner one unit from q, left of the line from p to q, where a sector between the pair's
-// walls fits: inside sector s and no other and the editor's grid, clear of every wall; the
-// farthest from the line first.
-std::optional<std::array<int32_t, 2>> thincorner(MapFacts& facts, const Clearance& clearance,
-                                                 int16_t s, const walltype& a, const walltype& b) {
-  Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y);
-  std::vector<std::pair<Area, std::array<int32_t, 2>>> tried;
-  for (int dx = -1; dx <= 1; ++dx) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      int64_t x = int64_t{b.x} + dx, y = int64_t{b.y} + dy;
-      if (!ingrid(x, y)) continue;
-      std::array<int32_t, 2> corner{static_cast<int32_t>(x), static_cast<int32_t>(y)};
-      Area side = turn(p, q, mappoint(corner[0], corner[1]));
-      if (side < 0) tried.emplace_back(side, corner);
+// A new sector one unit wide between the walls of a pair: the triangle of the pair's line,
+// from p to q, and a corner c one unit from q, left of that line. `first` is the wall that runs
+// from p to q; the corner goes in before the other one.
+struct Thin {
+  int16_t first, second;
+  Point p, q, c;
+  std::array<int32_t, 2> corner;
+  Area side;  // twice the triangle's area, negative: the larger its size, the farther c lies
+};
+
+// Whether two new sectors keep clear of each other: neither's new sides meet the other's but
+// where they start, and no corner of one lies inside the other.
+bool apart(const Thin& one, const Thin& other) {
+  auto clearof = [](const Thin& t, const Thin& sides) {
+    Clearance around = Clearance::of({{sides.q, sides.c}, {sides.c, sides.p}});
+    return around.clear(t.q, t.c) && around.clear(t.p, t.c) && around.empty(t.p, t.q, t.c);
+  };
+  return clearof(one, other) && clearof(other, one);
+}
+
+// The corners one unit from either end of the pair's line, on either side of it, where a new
+// sector between the pair's walls fits: inside sector s and no other and the editor's grid,
+// clear of every wall of the map. Both ends and both sides are tried, so that which wall of the
+// pair comes first, and which way the map is turned, do not choose among them.
+std::vector<Thin> thincorners(MapFacts& facts, const Clearance& clearance, int16_t s, int16_t wa,
+                              int16_t wb) {
+  const Map& map = facts.map();
+  std::vector<Thin> found;
+  for (auto [first, second] : {std::pair(wa, wb), std::pair(wb, wa)}) {
+    const walltype& a = map.wall(first);
+    const walltype& b = map.wall(second);
+    Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y);
+    Clearance around = clearance.near(p, q);
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        int64_t x = int64_t{b.x} + dx, y = int64_t{b.y} + dy;
+        if (!ingrid(x, y)) continue;
+        std::array<int32_t, 2> corner{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        Point c = mappoint(corner[0], corner[1]);
+        Area side = turn(p, q, c);
+        if (side >= 0 || !holds(map, s, c) || facts.index().sectorat(c, s)) continue;
+        if (around.clear(q, c) && around.clear(p, c) && around.empty(p, q, c))
+          found.push_back({first, second, p, q, c, corner, side});
+      }
     }
   }
-  Clearance around = clearance.near(p, q);
-  std::sort(tried.begin(), tried.end(),
-            [](const auto& l, const auto& r) { return l.first < r.first; });
-  for (const auto& [side, corner] : tried) {
-    Point c = mappoint(corner[0], corner[1]);
-    if (!holds(facts.map(), s, c) || facts.index().sectorat(c, s)) continue;
-    if (around.clear(q, c) && around.clear(p, c) && around.empty(p, q, c)) return corner;
+  return found;
+}
+
+// Of each pair's corners, the farthest from its line that keeps clear of every corner that
+// another pair may take: a choice that the order of the pairs does not change. A pair whose
+// corners all meet another's gets none, and nor does the other where it has no corner besides.
+std::vector<std::optional<Thin>> choosecorners(const std::vector<std::vector<Thin>>& corners) {
+  std::vector<std::optional<Thin>> chosen(corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) {
+    for (const Thin& mine : corners[i]) {
+      bool safe = true;
+      for (size_t j = 0; j < corners.size() && safe; ++j) {
+        if (j == i) continue;
+        for (const Thin& theirs : corners[j]) safe = safe && apart(mine, theirs);
+      }
+      if (safe && (!chosen[i] || mine.side < chosen[i]->side)) chosen[i] = mine;
+    }
   }
-  return std::nullopt;
+  return chosen;
 }
 
 // The pair as two sides of a new sector one unit wide: a wall from q to the new corner goes
@@ -340,8 +383,18 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   auto drawing = fixing.drawing();
   if (!drawing) return false;
   Clearance clearance(map);
+  // The corners of the pairs that may get a new sector, all found before any is chosen.
+  std::vector<std::vector<Thin>> corners(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const ZeroPair& pair = pairs[i];
+    if (map.sector(pair.sector).wallnum >= 3 && !isopen(map.wall(pair.a), map.wall(pair.b)) &&
+        ordinary(map.sector(pair.sector)))
+      corners[i] = thincorners(facts, clearance, pair.sector, pair.a, pair.b);
+  }
+  auto chosen = choosecorners(corners);
   bool changed = false;
-  for (const ZeroPair& pair : pairs) {
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const ZeroPair& pair = pairs[i];
     // A sector of fewer than three walls goes whole, with the small sectors.
     if (map.sector(pair.sector).wallnum < 3) continue;
     const walltype& a = map.wall(pair.a);
@@ -359,16 +412,17 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       continue;
     }
     std::string refusal;
-    std::optional<std::array<int32_t, 2>> corner;
     if (!ordinary(map.sector(s))) {
       refusal = format("sector %d is tagged", s);
     } else if (drawing->size() + 1 > size_t{kMaxSectors} ||
                drawing->wallcount() + 4 > size_t{kMaxWalls}) {
       refusal = format("a sector one unit wide would pass %d sectors or %d walls", kMaxSectors,
                        kMaxWalls);
-    } else if (!ingrid(b.x, b.y)) {
-      refusal = "its corner lies outside the editor's grid";
-    } else if (corner = thincorner(facts, clearance, s, a, b); !corner) {
+    } else if (!chosen[i] && !ingrid(a.x, a.y) && !ingrid(b.x, b.y)) {
+      refusal = "its corners lie outside the editor's grid";
+    } else if (!chosen[i] && !corners[i].empty()) {
+      refusal = "every corner one unit beside it meets a corner that another pair may take";
+    } else if (!chosen[i]) {
       refusal = "no corner one unit beside it is clear of the map's walls";
     }
     if (!refusal.empty()) {
@@ -378,11 +432,10 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       });
       continue;
     }
-    Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y), c = mappoint((*corner)[0], (*corner)[1]);
-    clearance.add(q, c);
-    clearance.add(c, p);
-    int thin = thinsector(fixing, *drawing, s, ra.index, rb.index, *corner);
-    fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, thin}}, [s, how](const auto& names) {
+    const Thin& thin = *chosen[i];
+    int made = thinsector(fixing, *drawing, s, fixing.wall(thin.first).index,
+                          fixing.wall(thin.second).index, thin.corner);
+    fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, made}}, [s, how](const auto& names) {
       return format(
           "%s and %s, a %s zero-width pair of sector %d, now face %s, a new sector "
           "one unit wide between them",
