@@ -1111,13 +1111,20 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   return maps;
 }
 
-// --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place) and on
-// the maps above: a written map has no kind of error the map as read had not, a second --fix
+// --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place, and the
+// levels added to it, as they are and mirrored) and on the maps above: a written map has no kind of error the map as read had not, a second --fix
 // writes nothing, and the backup is the map as read.
 TEST_F(Fix, NeverLeavesAMapWorse) {
   auto maps = fixturemaps();
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
-  for (const auto& name : testing::corpusmaps()) {
+  auto levels = testing::corpusmaps();
+  for (const auto& added : testing::addedmaps()) {
+    // The corpus's other tests take these as they are; this one does too.
+    maps.emplace_back(std::filesystem::path(added).filename().string(),
+                      decodemap(readbytes(added), added));
+    levels.push_back(added);
+  }
+  for (const auto& name : levels) {
     if (name.find("overlimit") != std::string::npos) continue;
     Map map = decodemap(readbytes(name), name);
     auto base = std::filesystem::path(name).filename().string();

@@ -147,12 +147,11 @@ std::vector<std::pair<std::string, Map>> maps() {
   all.emplace_back("case1.map", helpcase1map());
   all.emplace_back("demo.map", demomap());
   std::vector<std::string> files = testing::corpusmaps();
+  for (const auto& added : testing::addedmaps()) files.push_back(added);
   std::error_code missing;
-  for (const auto& dir : {std::string(TORVANEL_CORPUS_DIR) + "/added",
-                          std::string(TORVANEL_SOURCE_DIR) + "/tests/check/fixtures"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir, missing)) {
-      if (entry.path().extension() == ".map") files.push_back(entry.path().string());
-    }
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::string(TORVANEL_SOURCE_DIR) + "/tests/check/fixtures", missing)) {
+    if (entry.path().extension() == ".map") files.push_back(entry.path().string());
   }
   for (const auto& file : files) {
     if (file.find("overlimit") != std::string::npos) continue;

@@ -262,14 +262,26 @@ std::string readtoend(int fd) {
   return text;
 }
 
-std::vector<std::string> corpusmaps() {
+namespace {
+
+std::vector<std::string> mapsin(const std::string& folder) {
   std::vector<std::string> maps;
   std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(TORVANEL_CORPUS_DIR, missing)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
     if (entry.path().extension() == ".map") maps.push_back(entry.path().string());
   }
   std::sort(maps.begin(), maps.end());
   return maps;
+}
+
+}  // namespace
+
+std::vector<std::string> corpusmaps() {
+  return mapsin(TORVANEL_CORPUS_DIR);
+}
+
+std::vector<std::string> addedmaps() {
+  return mapsin(std::string(TORVANEL_CORPUS_DIR) + "/added");
 }
 
 void becomeuser(uid_t uid) {
