@@ -1112,8 +1112,8 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
 }
 
 // --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place, and the
-// levels added to it, as they are and mirrored) and on the maps above: a written map has no kind of error the map as read had not, a second --fix
-// writes nothing, and the backup is the map as read.
+// levels added to it, as they are and mirrored) and on the maps above: a written map has no kind of
+// error the map as read had not, a second --fix writes nothing, and the backup is the map as read.
 TEST_F(Fix, NeverLeavesAMapWorse) {
   auto maps = fixturemaps();
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));

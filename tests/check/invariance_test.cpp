@@ -155,9 +155,6 @@ std::vector<std::pair<std::string, Map>> maps() {
   }
   for (const auto& file : files) {
     if (file.find("overlimit") != std::string::npos) continue;
-    // Every loop of it drawn the other way round: which sector a hole belongs to is still told
-    // at a point beside its first wall, and mirrored (its loops reversed) the answer differs.
-    if (file.find("map07-mirrored-two-holes") != std::string::npos) continue;
     all.emplace_back(std::filesystem::path(file).filename().string(),
                      decodemap(testing::readbytes(file), file));
   }

@@ -66,19 +66,17 @@ class Outlines {
   std::vector<WallLoop> unchained_;
 };
 
-// Whether another loop of the sector lies inside `hole`: then it is an outline drawn the other
-// way round, around the sector's own holes, and moving it would leave those holes behind.
-// `probes` holds a point beside each loop's first wall, on its area's side, filed in `filed`.
-bool enclosesanother(std::span<const WallLoop> loops, const std::vector<Box>& probes,
-                     const BoxGrid& filed, const WallLoop& hole, const Map& map) {
-  Box box = boxof(map, hole);
-  bool encloses = false;
-  filed.near(box, [&](size_t i) {
-    const Point& p = probes[i].low;
-    encloses = loops[i].first != hole.first && box.contains(p) && insideloop(map, hole, p);
-    return encloses;
-  });
-  return encloses;
+// Whether most of the points beside the hole's walls, on the side where the sector's area
+// should be, are held by `held`: a hole that crosses an outline is told by all of its walls,
+// not by the one it starts with.
+template <typename Held>
+bool mostlyheld(const Map& map, const WallLoop& hole, Held held) {
+  int walls = hole.last - hole.first + 1;
+  int yes = 0, no = 0;
+  // Past half of all the walls, no count of the rest can change the answer.
+  for (int16_t k = hole.first; k <= hole.last && 2 * yes <= walls && 2 * no <= walls; ++k)
+    (held(rightof(map, k)) ? yes : no) += 1;
+  return yes > no;
 }
 
 // The holes of sectors that none of their outlines holds, with the sector whose outline holds
@@ -137,30 +135,30 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
   }
   if (!has([](Area a) { return a < 0; })) return;
   Outlines outlines(map, loops);
-  std::vector<Box> probes;  // worked out once a sector, as each hole is tested against all
-  for (const WallLoop& loop : loops) {
-    Point p = rightof(map, loop.first);
-    probes.push_back({p, p});
-  }
-  BoxGrid filed(probes);
+  Nesting nest = facts.nesting(ss);
   for (size_t i = 0; i < loops.size(); ++i) {
     const WallLoop& hole = loops[i];
     if (hole.area2 >= 0) continue;  // an outline, or a loop without area
-    // The side of the hole's first wall where the sector's area should be.
-    Point p = probes[i].low;
-    if (outlines.hold(map, p)) continue;
-    if (enclosesanother(loops, probes, filed, hole, map)) {
+    if (mostlyheld(map, hole, [&](Point p) { return outlines.hold(map, p); })) continue;
+    // Another loop of the sector inside it: an outline drawn the other way round, around the
+    // sector's own holes, which moving it would leave behind.
+    if (std::find(nest.parent.begin(), nest.parent.end(), static_cast<int>(i)) !=
+        nest.parent.end()) {
       found.notes.push_back(
           format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
                  "loops of it, as an outline drawn the other way round; no hole of another sector",
                  ss, hole.first, hole.last));
       continue;
     }
-    // The first sector whose outline holds the point, of all that hold it.
-    auto os = index.sectorat(p, ss, [&](int16_t s) {
+    // The first sector, of all that hold a point beside one of its walls, whose outlines hold
+    // most of the hole.
+    auto holdsmost = [&](int16_t s) {
       if (s != around.sector) around = {s, Outlines(map, facts.loops(s))};
-      return around.outlines.hold(map, p);
-    });
+      return mostlyheld(map, hole, [&](Point p) { return around.outlines.hold(map, p); });
+    };
+    std::optional<int16_t> os;
+    for (int16_t k = hole.first; k <= hole.last && !os; ++k)
+      os = index.sectorat(rightof(map, k), ss, holdsmost);
     if (!os) {
       found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
                                    ss, hole.first, hole.last));
