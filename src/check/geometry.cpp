@@ -90,6 +90,16 @@ Box boxof(const Map& map, const WallLoop& loop) {
   return box;
 }
 
+bool reaches(const Map& map, const WallLoop& loop, const Box& box) {
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    Point a = startof(map, k), b = endof(map, k);
+    if (std::max(a.x, b.x) >= box.low.x && std::min(a.x, b.x) <= box.high.x &&
+        std::max(a.y, b.y) >= box.low.y && std::min(a.y, b.y) <= box.high.y)
+      return true;
+  }
+  return false;
+}
+
 namespace {
 
 std::vector<Box> boxesof(const Map& map, std::span<const WallLoop> loops) {
@@ -117,19 +127,36 @@ Point middle(const Map& map, int16_t k) {
   return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
 
-// Whether `inner` lies inside `outer`: when more of the middles of its walls that are not on
-// `outer` lie inside it than outside. Where the loops neither cross nor run along each other
-// every such middle gives the same answer; where they cross, the count gives one that does
+// Whether `inner` (in its box `within`) lies inside `outer` (in `box`): when more of the
+// middles of its walls that are not on `outer` lie inside it than outside. Where the loops
+// neither cross nor run along each other every such middle gives the same answer, so that one
+// decides where no wall of `outer` comes near; where they cross, the count gives one that does
 // not hang on which wall the loop starts with, which way it runs or how the map is turned. A
 // loop that runs wholly along the other is not inside it.
-bool liesinside(const Map& map, const WallLoop& inner, const WallLoop& outer, const Box& box) {
+bool liesinside(const Map& map, const WallLoop& inner, const Box& within, const WallLoop& outer,
+                const Box& box) {
+  if (!reaches(map, outer, within)) {
+    Point m = middle(map, inner.first);
+    return box.contains(m) && insideloop(map, outer, m);
+  }
   int walls = inner.last - inner.first + 1;
   int in = 0, out = 0;
   // Past half of all the walls, no count of the rest can change the answer.
   for (int16_t k = inner.first; k <= inner.last && 2 * in <= walls && 2 * out <= walls; ++k) {
     Point m = middle(map, k);
-    if (onloop(map, outer, m)) continue;
-    (box.contains(m) && insideloop(map, outer, m) ? in : out) += 1;
+    if (!box.contains(m)) {
+      ++out;
+      continue;
+    }
+    // On a wall of `outer`, or else inside or outside it, in one pass over its walls.
+    bool on = false, inside = false;
+    for (int16_t w = outer.first; w <= outer.last && !on; ++w) {
+      Point a = startof(map, w), b = endof(map, w);
+      on = std::min(a.x, b.x) <= m.x && m.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= m.y &&
+           m.y <= std::max(a.y, b.y) && turn(a, b, m) == 0;
+      inside ^= crossesleft(a.x - m.x, a.y - m.y, b.x - m.x, b.y - m.y);
+    }
+    if (!on) (inside ? in : out) += 1;
   }
   return in > out;
 }
@@ -179,7 +206,7 @@ void nest(const Map& map, std::span<const WallLoop> loops, Nesting nest) {
   for (size_t i = 0; i < n; ++i) {
     grid.at(boxes[i].low, [&](size_t j) {
       if (i != j && boxes[j].contains(boxes[i].low) && boxes[j].contains(boxes[i].high) &&
-          liesinside(map, loops[i], loops[j], boxes[j])) {
+          liesinside(map, loops[i], boxes[i], loops[j], boxes[j])) {
         holders.emplace_back(i, static_cast<int>(j));
         ++nest.depth[i];
       }

@@ -69,6 +69,9 @@ bool holds(const Map& map, int16_t sector, Point p);
 bool insideloop(const Map& map, const WallLoop& loop, Point p);
 // The box of the loop's corners.
 Box boxof(const Map& map, const WallLoop& loop);
+// Whether a wall of the loop comes into the box, edges included: only then can the loop meet
+// another loop that lies in the box.
+bool reaches(const Map& map, const WallLoop& loop, const Box& box);
 
 // How the loops of one sector lie inside each other: a loop inside an even number of the
 // others is an outline, inside an odd number a hole. Loops that touch at corners or run along

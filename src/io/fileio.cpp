@@ -812,13 +812,13 @@ class Tidying {
     if (::stat(real.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return;
     std::string own = journalname(base);
     resolvejournal(dir + "/" + own, real, file, true);
+    if (file.st_nlink < 2) return;
     DIR* folder = ::opendir(dir.c_str());
     if (folder == nullptr) return;
     std::vector<std::string> others;
     while (const dirent* entry = ::readdir(folder)) {
       std::string_view name = entry->d_name;
-      if (file.st_nlink > 1 && name != own && name.starts_with(".") &&
-          name.ends_with(".torvanel-old"))
+      if (name != own && name.starts_with(".") && name.ends_with(".torvanel-old"))
         others.push_back(dir + "/" + std::string(name));
     }
     ::closedir(folder);

@@ -48,6 +48,17 @@ class Outlines {
     for (const WallLoop& loop : outlines_) boxes_.push_back(boxof(map, loop));
     grid_ = BoxGrid(boxes_);
   }
+  // Whether no wall of these outlines comes into the box: a loop in it then lies wholly
+  // inside or wholly outside each of them, and one point beside it tells which.
+  bool clearof(const Map& map, const Box& box) const {
+    if (!unchained_.empty()) return false;
+    bool near = false;
+    grid_.near(box, [&](size_t i) {
+      near = reaches(map, outlines_[i], box);
+      return near;
+    });
+    return !near;
+  }
   bool hold(const Map& map, Point p) const {
     auto holds = [&](const WallLoop& loop) { return insideloop(map, loop, p); };
     if (std::any_of(unchained_.begin(), unchained_.end(), holds)) return true;
@@ -66,16 +77,16 @@ class Outlines {
   std::vector<WallLoop> unchained_;
 };
 
-// Whether most of the points beside the hole's walls, on the side where the sector's area
-// should be, are held by `held`: a hole that crosses an outline is told by all of its walls,
-// not by the one it starts with.
-template <typename Held>
-bool mostlyheld(const Map& map, const WallLoop& hole, Held held) {
+// Whether `outlines` hold most of the points beside the hole's walls, on the side where the
+// sector's area should be: a hole that crosses an outline is told by all of its walls, not by
+// the one it starts with. Where no wall of the outlines comes near, its first wall tells.
+bool mostlyheld(const Map& map, const WallLoop& hole, const Outlines& outlines) {
+  if (outlines.clearof(map, boxof(map, hole))) return outlines.hold(map, rightof(map, hole.first));
   int walls = hole.last - hole.first + 1;
   int yes = 0, no = 0;
   // Past half of all the walls, no count of the rest can change the answer.
   for (int16_t k = hole.first; k <= hole.last && 2 * yes <= walls && 2 * no <= walls; ++k)
-    (held(rightof(map, k)) ? yes : no) += 1;
+    (outlines.hold(map, rightof(map, k)) ? yes : no) += 1;
   return yes > no;
 }
 
@@ -135,15 +146,20 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
   }
   if (!has([](Area a) { return a < 0; })) return;
   Outlines outlines(map, loops);
-  Nesting nest = facts.nesting(ss);
+  std::vector<bool> enclosing;  // another loop of the sector lies in it: asked for seldom
   for (size_t i = 0; i < loops.size(); ++i) {
     const WallLoop& hole = loops[i];
     if (hole.area2 >= 0) continue;  // an outline, or a loop without area
-    if (mostlyheld(map, hole, [&](Point p) { return outlines.hold(map, p); })) continue;
+    if (mostlyheld(map, hole, outlines)) continue;
+    if (enclosing.empty()) {
+      enclosing.resize(loops.size());
+      for (int parent : facts.nesting(ss).parent) {
+        if (parent >= 0) enclosing[static_cast<size_t>(parent)] = true;
+      }
+    }
     // Another loop of the sector inside it: an outline drawn the other way round, around the
     // sector's own holes, which moving it would leave behind.
-    if (std::find(nest.parent.begin(), nest.parent.end(), static_cast<int>(i)) !=
-        nest.parent.end()) {
+    if (enclosing[i]) {
       found.notes.push_back(
           format("sector %d: the loop of walls %d to %d runs counter-clockwise around other "
                  "loops of it, as an outline drawn the other way round; no hole of another sector",
@@ -154,7 +170,7 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
     // most of the hole.
     auto holdsmost = [&](int16_t s) {
       if (s != around.sector) around = {s, Outlines(map, facts.loops(s))};
-      return mostlyheld(map, hole, [&](Point p) { return around.outlines.hold(map, p); });
+      return mostlyheld(map, hole, around.outlines);
     };
     std::optional<int16_t> os;
     for (int16_t k = hole.first; k <= hole.last && !os; ++k)
