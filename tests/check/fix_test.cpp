@@ -986,21 +986,27 @@ TEST_F(Fix, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
             std::vector<std::string>{});
 }
 
-// Which way a loop runs is the engine's answer, the corner at its leftmost point: a loop that
-// crosses itself there clockwise is an outline, whatever its area says, and is left as drawn.
-// A loop wound as an outline inside its sector's outline is a hole drawn the wrong way, but
-// reversed it would start on a corner of that outline, where the editor's test finds a hole
-// outside its outline: it stays, with a note.
-TEST_F(Fix, TheWindingFollowsTheEnginesRule) {
+// A loop that crosses itself runs both ways at once: the engine's own test, the corner at its
+// leftmost point, calls this one clockwise, its area says otherwise, and turned the corner
+// says otherwise too. It is noted, not judged, and left as drawn. A loop wound as an outline
+// inside its sector's outline is a hole drawn the wrong way, but reversed it would start on a
+// corner of that outline, where the editor's loop check finds a hole outside its outline: it
+// stays, with a line saying why.
+TEST_F(Fix, ALoopThatCrossesItselfAndAHoleOnItsOutlineStayAsDrawn) {
   struct Case {
     std::vector<Loop> loops;
-    std::vector<std::string> found;
+    std::vector<std::string> found, notes;
     std::string mend;
   } cases[] = {
-      {{{{0, -100}, {400, 400}, {400, -400}, {0, 100}}}, {}, ""},
+      {{{{0, -100}, {400, 400}, {400, -400}, {0, 100}}},
+       {},
+       {"sector 0: the loop of walls 0 to 3 crosses or touches itself, so which way it runs is "
+        "not told; left as drawn"},
+       ""},
       {{square(0, 0, 1024), {{0, 0}, {512, 256}, {256, 512}}},
        {"sector 0: the loop of walls 4 to 6 is a hole (inside 1 other loop of its sector) but "
         "runs clockwise, as an outline"},
+       {},
        "not mended: the loop of wall 4 to wall 6 of sector 0: as a hole it would start on or "
        "outside the loop of walls 0 to 3 around it"},
   };
@@ -1011,7 +1017,9 @@ TEST_F(Fix, TheWindingFollowsTheEnginesRule) {
     b.header().posy = 10;
     Map map = b.build();
     map.cursectnum = 3;  // a mend to make, so that the mend lines are printed
-    EXPECT_EQ(testing::messages(check::checkkind(map, Kind::loopwinding)), c.found);
+    auto winding = check::checkkind(map, Kind::loopwinding);
+    EXPECT_EQ(testing::messages(winding), c.found);
+    EXPECT_EQ(winding.notes, c.notes);
     writemap(map);
     auto r = fix();
     auto lines = mendlines(r.out);

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "base/outcome.h"
 #include "check/check.h"
 #include "check/geometry.h"
 #include "examplemaps.h"
@@ -148,15 +149,23 @@ std::vector<std::pair<std::string, Map>> maps() {
   all.emplace_back("demo.map", demomap());
   std::vector<std::string> files = testing::corpusmaps();
   for (const auto& added : testing::addedmaps()) files.push_back(added);
+  // The fixtures, and for a long run the maps of a folder more (a fuzzer's corpus, say).
+  std::vector<std::string> folders{std::string(TORVANEL_SOURCE_DIR) + "/tests/check/fixtures"};
+  if (const char* more = std::getenv("TORVANEL_INVARIANCE_MAPS")) folders.emplace_back(more);
   std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(
-           std::string(TORVANEL_SOURCE_DIR) + "/tests/check/fixtures", missing)) {
-    if (entry.path().extension() == ".map") files.push_back(entry.path().string());
+  for (const auto& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+      if (entry.is_regular_file()) files.push_back(entry.path().string());
+    }
   }
   for (const auto& file : files) {
     if (file.find("overlimit") != std::string::npos) continue;
-    all.emplace_back(std::filesystem::path(file).filename().string(),
-                     decodemap(testing::readbytes(file), file));
+    try {
+      all.emplace_back(std::filesystem::path(file).filename().string(),
+                       decodemap(testing::readbytes(file), file));
+    } catch (const Stop&) {
+      // A file that is no map the tools can read: the loader's tests have it.
+    }
   }
   return all;
 }
