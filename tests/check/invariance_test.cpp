@@ -189,17 +189,25 @@ std::vector<Chain> chains(size_t map) {
 }
 
 TEST(Invariance, FixDoesNotDependOnHowTheMapIsTurnedOrNumbered) {
-  size_t runs = 0, findings = 0;
+  size_t runs = 0, findings = 0, refused = 0;
   auto all = maps();
   for (size_t i = 0; i < all.size(); ++i) {
     const auto& [name, map] = all[i];
     Fixed asis = fixed(map);
+    // A map whose sector ranges or loops are broken is refused by --fix, and where a loop
+    // does not close, which side of it a point lies on is not the map's own.
+    if (asis.before[static_cast<size_t>(Kind::sectorranges)] > 0 ||
+        asis.before[static_cast<size_t>(Kind::wallloops)] > 0) {
+      ++refused;
+      continue;
+    }
     for (size_t c : asis.before) findings += c;
     for (const Chain& chain : chains(i)) runs += expectinvariant(name, map, asis, chain);
   }
   std::printf(
-      "invariance: %zu maps, %zu changed maps fixed, %zu findings on the maps as they are\n",
-      all.size(), runs, findings);
+      "invariance: %zu maps (%zu more refused by --fix), %zu changed maps fixed, %zu findings "
+      "on the maps as they are\n",
+      all.size() - refused, refused, runs, findings);
 }
 
 }  // namespace

@@ -290,11 +290,12 @@ std::vector<Thin> thincorners(MapFacts& facts, const Clearance& clearance, int16
                               int16_t wb) {
   const Map& map = facts.map();
   std::vector<Thin> found;
+  // The same segments lie near the line whichever way it is taken.
+  Clearance around = clearance.near(startof(map, wa), startof(map, wb));
   for (auto [first, second] : {std::pair(wa, wb), std::pair(wb, wa)}) {
     const walltype& a = map.wall(first);
     const walltype& b = map.wall(second);
     Point p = mappoint(a.x, a.y), q = mappoint(b.x, b.y);
-    Clearance around = clearance.near(p, q);
     for (int dx = -1; dx <= 1; ++dx) {
       for (int dy = -1; dy <= 1; ++dy) {
         int64_t x = int64_t{b.x} + dx, y = int64_t{b.y} + dy;
@@ -315,12 +316,28 @@ std::vector<Thin> thincorners(MapFacts& facts, const Clearance& clearance, int16
 // another pair may take: a choice that the order of the pairs does not change. A pair whose
 // corners all meet another's gets none, and nor does the other where it has no corner besides.
 std::vector<std::optional<Thin>> choosecorners(const std::vector<std::vector<Thin>>& corners) {
+  // The box of each pair's corners and line: two pairs whose boxes do not meet keep apart.
+  std::vector<Box> boxes(corners.size());
+  for (size_t i = 0; i < corners.size(); ++i) {
+    for (const Thin& t : corners[i]) {
+      for (Point c : {t.p, t.q, t.c}) {
+        boxes[i].low = {std::min(boxes[i].low.x, c.x), std::min(boxes[i].low.y, c.y)};
+        boxes[i].high = {std::max(boxes[i].high.x, c.x), std::max(boxes[i].high.y, c.y)};
+      }
+    }
+  }
+  auto meet = [](const Box& a, const Box& b) {
+    return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.y <= b.high.y && b.low.y <= a.high.y;
+  };
   std::vector<std::optional<Thin>> chosen(corners.size());
   for (size_t i = 0; i < corners.size(); ++i) {
+    std::vector<size_t> near;
+    for (size_t j = 0; j < corners.size(); ++j) {
+      if (j != i && !corners[j].empty() && meet(boxes[i], boxes[j])) near.push_back(j);
+    }
     for (const Thin& mine : corners[i]) {
       bool safe = true;
-      for (size_t j = 0; j < corners.size() && safe; ++j) {
-        if (j == i) continue;
+      for (size_t j : near) {
         for (const Thin& theirs : corners[j]) safe = safe && apart(mine, theirs);
       }
       if (safe && (!chosen[i] || mine.side < chosen[i]->side)) chosen[i] = mine;
