@@ -47,7 +47,9 @@ constexpr const char* kHelpOptions =
     "  --svg FILE     also draw the map into FILE, the findings highlighted (one map)\n"
     "  --sector N     with --svg: frame sector N, its neighbours and the sectors a finding\n"
     "                 names with it, and number its walls\n"
-    "  --version      print the version\n"
+    "  -V, --version  print the version\n"
+    "  -h, --help     print this help\n"
+    "An option's value may follow it after \"=\" (--seed=1), and \"--\" ends the options.\n"
     "\n"
     "Exit status: 0 when no error is found (or left after --fix), 1 when one is, 2 when a map\n"
     "cannot be read or the options are wrong, 3 when --fix could not write; with several\n"
@@ -121,29 +123,55 @@ struct Words {
   std::optional<std::string> seed, threshold;
 };
 
+// The options that take a value, given as the next word or after "=".
+bool valued(std::string_view option) {
+  return option == "--svg" || option == "--sector" || option == "--tiles" || option == "--seed" ||
+         option == "--threshold";
+}
+
+// The value of the option words[i], after its "=" or as the next word (i then moves on to
+// it); `option` is left the option's name alone.
+std::optional<std::string> optionvalue(std::span<const std::string_view> words, size_t& i,
+                                       std::string_view& option) {
+  size_t equals = option.find('=');
+  if (equals != std::string_view::npos && valued(option.substr(0, equals)) &&
+      equals + 1 < option.size()) {
+    std::string value(option.substr(equals + 1));
+    option = option.substr(0, equals);
+    return value;
+  }
+  if (valued(option) && i + 1 < words.size()) return std::string(words[++i]);
+  return std::nullopt;
+}
+
 std::optional<std::string> readwords(std::span<const std::string_view> words, Words& read) {
   Options& o = read.options;
+  bool optionsended = false;  // by "--": every word after it is a map
   for (size_t i = 1; i < words.size(); ++i) {
     std::string_view word = words[i];
-    bool valued = word == "--svg" || word == "--sector" || word == "--tiles" || word == "--seed" ||
-                  word == "--threshold";
-    if (valued && i + 1 < words.size()) {
-      std::string value(words[++i]);
-      if (word == "--svg") o.svg = value;
-      if (word == "--sector") o.sector = value;
-      if (word == "--tiles") o.fixing.tiles = value;
-      if (word == "--seed") read.seed = value;
-      if (word == "--threshold") read.threshold = value;
+    if (optionsended || word == "-" || !word.starts_with("-")) {
+      o.maps.emplace_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsended = true;
+      continue;
+    }
+    std::optional<std::string> value = optionvalue(words, i, word);
+    if (value) {
+      if (word == "--svg") o.svg = *value;
+      if (word == "--sector") o.sector = *value;
+      if (word == "--tiles") o.fixing.tiles = *value;
+      if (word == "--seed") read.seed = *value;
+      if (word == "--threshold") read.threshold = *value;
     } else if (word == "--fix") {
       o.fix = true;
     } else if (word == "--no-backup") {
       o.backup = false;
     } else if (word == "--json") {
       o.json = true;
-    } else if (word.starts_with("-") && word != "-") {
-      return "unknown option or missing value: " + std::string(word);
     } else {
-      o.maps.emplace_back(word);
+      return "unknown option or missing value: " + std::string(words[i]);
     }
   }
   return std::nullopt;
@@ -842,7 +870,8 @@ void fixmaps(const Options& options, FileIo& io, Reports& reports, Console& cons
 
 int runcheck(std::span<const std::string_view> words, Console& console, FileIo& io) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
-    if (word == "--version") {
+    if (word == "--") break;  // a map of that name
+    if (word == "--version" || word == "-V") {
       console.print(std::string("torvanel-check ") + kVersion + "\n");
       return 0;
     }

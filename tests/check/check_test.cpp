@@ -654,6 +654,34 @@ TEST_F(Checker, JsonNamesEveryFindingWithItsRecords) {
   }
 }
 
+// An option's value may follow it after "=", "--" ends the options (a map may then start with
+// "-"), and -V and -h are --version and --help.
+TEST_F(Checker, OptionsTakeValuesAfterAnEqualsSignAndEndAtTwoDashes) {
+  writemap(demomap());
+  std::filesystem::copy_file(mappath(), path("-odd.map"));
+  auto r = checkwords({"--svg=p.svg", "level.map"});
+  EXPECT_EQ(r.err, "picture written: p.svg\n");
+  EXPECT_TRUE(std::filesystem::exists(path("p.svg")));
+  auto refused = checkwords({"--fix", "--no-backup", "--seed=1", "-odd.map", "--"});
+  EXPECT_TRUE(
+      refused.err.starts_with("torvanel-check: unknown option or missing value: -odd.map\n"))
+      << refused.err;
+  std::filesystem::copy_file(mappath(), path("b.map"));
+  auto seeded = checkwords({"--fix", "--no-backup", "--seed=1", "--", "-odd.map"});
+  auto spaced = checkwords({"--fix", "--no-backup", "--seed", "1", "b.map"});
+  EXPECT_EQ(seeded.status, spaced.status) << seeded.out << seeded.err;
+  EXPECT_NE(testing::readbytes(path("b.map")), testing::readbytes(mappath()));
+  EXPECT_EQ(testing::readbytes(path("-odd.map")), testing::readbytes(path("b.map")));
+  auto named = checkwords({"--", "--version"});  // a map of that name
+  EXPECT_EQ(named.status, 2);
+  EXPECT_NE(named.err.find("cannot open"), std::string::npos) << named.err;
+  EXPECT_EQ(checkwords({"-V"}).out, "torvanel-check 1.04\n");
+  EXPECT_EQ(checkwords({"-h"}).out, checkwords({"--help"}).out);
+  auto empty = checkwords({"--fix", "--seed=", "level.map"});
+  EXPECT_TRUE(empty.err.starts_with("torvanel-check: unknown option or missing value: --seed=\n"))
+      << empty.err;
+}
+
 TEST_F(Checker, VersionAndPictureAreTold) {
   auto v = check({"--version"});
   EXPECT_EQ(v.status, 0);
