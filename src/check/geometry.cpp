@@ -109,9 +109,22 @@ std::vector<Box> boxesof(const Map& map, std::span<const WallLoop> loops) {
   return boxes;
 }
 
+// The box first: it rules most walls out without a product.
 bool onsegment(Point a, Point b, Point p) {
-  return turn(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
-         std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y) && turn(a, b, p) == 0;
+}
+
+// Whether p lies inside the loop, in one pass over its walls; std::nullopt when it lies on one
+// of them.
+std::optional<bool> insideoff(const Map& map, const WallLoop& loop, Point p) {
+  bool in = false;
+  for (int16_t k = loop.first; k <= loop.last; ++k) {
+    Point a = startof(map, k), b = endof(map, k);
+    if (onsegment(a, b, p)) return std::nullopt;
+    in ^= crossesleft(a.x - p.x, a.y - p.y, b.x - p.x, b.y - p.y);
+  }
+  return in;
 }
 
 bool onloop(const Map& map, const WallLoop& loop, Point p) {
@@ -139,26 +152,11 @@ bool liesinside(const Map& map, const WallLoop& inner, const Box& within, const 
     Point m = middle(map, inner.first);
     return box.contains(m) && insideloop(map, outer, m);
   }
-  int walls = inner.last - inner.first + 1;
-  int in = 0, out = 0;
-  // Past half of all the walls, no count of the rest can change the answer.
-  for (int16_t k = inner.first; k <= inner.last && 2 * in <= walls && 2 * out <= walls; ++k) {
+  return mostwalls(inner.first, inner.last, [&](int16_t k) -> std::optional<bool> {
     Point m = middle(map, k);
-    if (!box.contains(m)) {
-      ++out;
-      continue;
-    }
-    // On a wall of `outer`, or else inside or outside it, in one pass over its walls.
-    bool on = false, inside = false;
-    for (int16_t w = outer.first; w <= outer.last && !on; ++w) {
-      Point a = startof(map, w), b = endof(map, w);
-      on = std::min(a.x, b.x) <= m.x && m.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= m.y &&
-           m.y <= std::max(a.y, b.y) && turn(a, b, m) == 0;
-      inside ^= crossesleft(a.x - m.x, a.y - m.y, b.x - m.x, b.y - m.y);
-    }
-    if (!on) (inside ? in : out) += 1;
-  }
-  return in > out;
+    if (!box.contains(m)) return false;
+    return insideoff(map, outer, m);
+  });
 }
 
 // Whether a wall of one loop crosses a wall of the other, each through the other's inside.

@@ -92,6 +92,20 @@ bool crossesitself(const Map& map, const WallLoop& loop);
 // Inside the loop by the crossing rule and on none of its walls or corners.
 bool strictlyinside(const Map& map, const WallLoop& loop, Point p);
 
+// Whether `test` says yes for more of the walls first .. last than it says no; a wall it has
+// no answer for (std::nullopt) counts neither way. A loop told by most of its walls is told
+// the same whichever wall it starts with and whichever way the map is turned. It stops once
+// the walls left cannot change the answer.
+template <typename Test>
+bool mostwalls(int16_t first, int16_t last, Test test) {
+  int walls = last - first + 1, yes = 0, no = 0;
+  for (int16_t k = first; k <= last && 2 * yes <= walls && 2 * no <= walls; ++k) {
+    std::optional<bool> answer = test(k);
+    if (answer) (*answer ? yes : no) += 1;
+  }
+  return yes > no;
+}
+
 // Twice the signed area of the triangle abc: positive when c lies right of the line from a to
 // b, as the inside of an outline lies right of its walls.
 Area turn(Point a, Point b, Point c);

@@ -129,11 +129,11 @@ Group doors(MapFacts& facts) {
   }
   if (group.findings.empty()) return group;
   if (auto outside = soundoutsidegrid(facts)) {
+    SpritePlace place = soundspriteplace(map, *outside);
     group.notes.push_back(
         format("no torvanel command: case 6 would put the sound sprite of %s "
                "sector %d at (%d,%d), outside the editor's grid",
-               what(map.sector(*outside)), *outside, soundspriteplace(map, *outside).x,
-               soundspriteplace(map, *outside).y));
+               what(map.sector(*outside)), *outside, place.x, place.y));
     return group;
   }
   group.commands.push_back("6");

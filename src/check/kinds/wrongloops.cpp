@@ -82,12 +82,9 @@ class Outlines {
 // the one it starts with. Where no wall of the outlines comes near, its first wall tells.
 bool mostlyheld(const Map& map, const WallLoop& hole, const Outlines& outlines) {
   if (outlines.clearof(map, boxof(map, hole))) return outlines.hold(map, rightof(map, hole.first));
-  int walls = hole.last - hole.first + 1;
-  int yes = 0, no = 0;
-  // Past half of all the walls, no count of the rest can change the answer.
-  for (int16_t k = hole.first; k <= hole.last && 2 * yes <= walls && 2 * no <= walls; ++k)
-    (outlines.hold(map, rightof(map, k)) ? yes : no) += 1;
-  return yes > no;
+  return mostwalls(hole.first, hole.last, [&](int16_t k) -> std::optional<bool> {
+    return outlines.hold(map, rightof(map, k));
+  });
 }
 
 // The holes of sectors that none of their outlines holds, with the sector whose outline holds
