@@ -1,6 +1,7 @@
 // The checker's command line, its report in text or JSON, and --fix's writes.
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,8 +38,9 @@ constexpr const char* kHelpOptions =
     "                 wrong loops moved, loops turned the right way round, untagged sectors\n"
     "                 in pieces split, links rebuilt from the corners, sprites and the start\n"
     "                 filed under the sector that holds them, doors and elevators mended;\n"
-    "                 the map as it was goes to MAP.bak first\n"
-    "  --no-backup    with --fix: no MAP.bak\n"
+    "                 the map as it was goes to MAP.bak first, and the first time to\n"
+    "                 MAP.orig, which no later run replaces\n"
+    "  --no-backup    with --fix: no MAP.bak and no MAP.orig\n"
     "  --seed N       with --fix: retexture the tile-0 surfaces as torvanel case 8 does,\n"
     "                 seeded with N (1 to 32767), from the tiles the map itself uses\n"
     "  --tiles FILE   with --seed: draw the tiles from this tile list instead\n"
@@ -478,7 +480,9 @@ class MapRun {
       console_.printerror("torvanel-check: " + *options_.svg + " is the map itself, not written\n");
       return 2;
     }
-    if (options_.fix && options_.backup && samenames(*options_.svg, path_ + ".bak")) {
+    if (options_.fix && options_.backup &&
+        (samenames(*options_.svg, path_ + kLatestBackup) ||
+         samenames(*options_.svg, path_ + kFirstBackup))) {
       console_.printerror("torvanel-check: " + *options_.svg +
                           " is the map's backup, not written\n");
       return 2;
@@ -519,17 +523,25 @@ class MapRun {
   // The bytes held for the write: the mended map and the file as read.
   size_t held() const { return writing() ? 2 * imagesize(map_) + outgoing_->rest.size() : 0; }
 
-  // The backup of the file as read (a new file with the map's mode, and its owner where that
-  // can be kept) and the mended map, each written to its temporary file.
+  // The backups of the file as read (new files with the map's mode, and its owner where that
+  // can be kept: the first one only where none is) and the mended map, each written to its
+  // temporary file.
   void stage() {
     Outgoing& out = *outgoing_;
     if (options_.backup) {
       out.oldimage.emplace(out.asread);
       out.backupfile.assign(out.oldimage->pieces().begin(), out.oldimage->pieces().end());
       out.backupfile.push_back(out.rest);
-      struct stat mapfile {};
-      if (::stat(path_.c_str(), &mapfile) != 0) return backupfailed();
-      out.backup.emplace(io_, path_ + ".bak", out.backupfile, mapfile);
+      struct stat mapfile {
+      }, first{};
+      if (::stat(path_.c_str(), &mapfile) != 0) return backupfailed(kLatestBackup);
+      out.backups.emplace_back(
+          std::make_unique<EntryReplacement>(io_, path_ + kLatestBackup, out.backupfile, mapfile));
+      if (::lstat((path_ + kFirstBackup).c_str(), &first) != 0) {
+        out.backups.emplace_back(
+            std::make_unique<EntryReplacement>(io_, path_ + kFirstBackup, out.backupfile, mapfile,
+                                               EntryReplacement::Placing::onlyifnone));
+      }
     }
     out.newimage.emplace(map_);
     out.file.emplace(io_, path_, out.newimage->pieces(), false);
@@ -538,21 +550,25 @@ class MapRun {
   // Each flushed to disk; a file that cannot be is told, and the map is not written.
   void flush() {
     Outgoing& out = *outgoing_;
-    if (out.backup && !out.backup->flush()) return backupfailed();
+    for (size_t i = 0; i < out.backups.size(); ++i) {
+      if (!out.backups[i]->flush()) return backupfailed(suffix(i));
+    }
     if (out.file && !out.file->flush()) return mapfailed();
   }
 
   // The temporary files dropped unplaced, the map and the backup as they were.
   void drop() {
     outgoing_->file.reset();
-    outgoing_->backup.reset();
+    outgoing_->backups.clear();
   }
 
-  // The backup, then the map, in place; status 3 when either fails, the map and the older
-  // backup as they were.
+  // The backups, then the map, in place; status 3 when one fails, the map and the older
+  // backups as they were.
   void place() {
     Outgoing& out = *outgoing_;
-    if (out.backup && !out.backup->place()) return backupfailed();
+    for (size_t i = 0; i < out.backups.size(); ++i) {
+      if (!out.backups[i]->place()) return backupfailed(suffix(i));
+    }
     if (!out.file) return;
     WriteResult result = out.file->place();
     if (result != WriteResult::written && result != WriteResult::closefailed) mapfailed();
@@ -562,7 +578,7 @@ class MapRun {
   std::vector<std::string> folders() const {
     const Outgoing& out = *outgoing_;
     std::vector<std::string> names;
-    if (out.backup) names.push_back(out.backup->folder());
+    for (const auto& backup : out.backups) names.push_back(backup->folder());
     if (out.file) names.push_back(out.file->folder());
     return names;
   }
@@ -571,7 +587,7 @@ class MapRun {
   int finish(int status) {
     Outgoing& out = *outgoing_;
     if (out.failed) return std::max(status, 3);
-    if (out.backup) out.backup->keep();
+    for (const auto& backup : out.backups) backup->keep();
     return std::max(status, tellwritten(out.fixed));
   }
 
@@ -584,13 +600,14 @@ class MapRun {
     FixResult fixed;
     std::optional<MapImage> oldimage, newimage;
     std::vector<std::span<const uint8_t>> backupfile;
-    std::optional<EntryReplacement> backup;
+    std::vector<std::unique_ptr<EntryReplacement>> backups;  // the latest, then the first
     std::optional<StagedFile> file;
     bool failed = false;
   };
 
-  void backupfailed() {
-    console_.printerror("torvanel-check: cannot write " + path_ + ".bak, nothing written\n");
+  static const char* suffix(size_t backup) { return backup == 0 ? kLatestBackup : kFirstBackup; }
+  void backupfailed(const char* suffix) {
+    console_.printerror("torvanel-check: cannot write " + path_ + suffix + ", nothing written\n");
     drop();
     outgoing_->failed = true;
   }
@@ -642,12 +659,20 @@ class MapRun {
     left_ = count(fixed.after);
     if (options_.json) json_["left"] = findingsjson(fixed.after, word_);
     if (!options_.json) {
-      console_.print("\nwritten: " + path_ +
-                     (options_.backup ? ", the map as it was in " + path_ + ".bak" : "") +
+      console_.print("\nwritten: " + path_ + (options_.backup ? backupsaid() : "") +
                      "\n\nleft after the mends:\n");
       printgroups(console_, fixed.after, word_);
     }
     return left_.errors > 0 ? 1 : 0;
+  }
+
+  // Where the backups are, once written: the first one is named while a file is there.
+  std::string backupsaid() const {
+    struct stat first {};
+    std::string said = ", the map as it was in " + path_ + kLatestBackup;
+    if (::lstat((path_ + kFirstBackup).c_str(), &first) == 0 && S_ISREG(first.st_mode))
+      said += ", as --fix first found it in " + path_ + kFirstBackup;
+    return said;
   }
 
   // A mended map that the check finds new errors in is never written.
@@ -706,19 +731,24 @@ bool pathsusable(const Options& options, Console& console) {
 
 // What --fix leaves out of the maps it is given, each with the note that says why: a map named
 // twice (by the same path or another) is mended once, as the second pass would take the first
-// one's output for the map as it was; and the backup of another map named in the run is not
-// mended, as that map's backup is written over it. The files are told apart before any is
-// written, as a write gives the map a new file.
+// one's output for the map as it was; and a backup of another map named in the run is not
+// mended, as that map's backup is written over it or was the map before. The files are told
+// apart before any is written, as a write gives the map a new file.
 std::vector<std::optional<std::string>> leftout(const std::vector<std::string>& maps) {
   std::vector<std::optional<FileId>> ids;
-  for (const std::string& map : maps) ids.push_back(fileid(map));
+  std::vector<std::array<std::optional<FileId>, 2>> backups;
+  for (const std::string& map : maps) {
+    ids.push_back(fileid(map));
+    backups.push_back({fileid(map + kLatestBackup), fileid(map + kFirstBackup)});
+  }
   std::vector<std::optional<std::string>> notes(maps.size());
   for (size_t i = 0; i < maps.size(); ++i) {
     if (!ids[i]) continue;
     for (size_t j = 0; j < maps.size() && !notes[i]; ++j) {
       if (j < i && ids[j] == ids[i]) {
         notes[i] = "torvanel-check: " + maps[i] + " was given before; it is mended once\n";
-      } else if (j != i && ids[j] && fileid(maps[j] + ".bak") == ids[i]) {
+      } else if (j != i && ids[j] &&
+                 std::find(backups[j].begin(), backups[j].end(), ids[i]) != backups[j].end()) {
         notes[i] = "torvanel-check: " + maps[i] + " is the backup of " + maps[j] +
                    ", given in the same run; it is left out\n";
       }
@@ -820,7 +850,10 @@ std::vector<std::unique_ptr<PathLock>> lockmaps(std::span<const std::string> pat
   };
   for (const std::string& path : paths) {
     add(path);
-    if (backups) add(path + ".bak");
+    if (backups) {
+      add(path + kLatestBackup);
+      add(path + kFirstBackup);
+    }
   }
   std::sort(files.begin(), files.end());
   // Two locks of one file would wait for each other.

@@ -644,8 +644,8 @@ WriteResult savefile(FileIo& io, const std::string& path, Pieces image, bool cre
 }
 
 EntryReplacement::EntryReplacement(FileIo& io, const std::string& path, Pieces image,
-                                   const struct stat& like)
-    : io_(io), path_(path) {
+                                   const struct stat& like, Placing placing)
+    : io_(io), placing_(placing), path_(path) {
   IgnoreFileSizeSignal nofilesizesignal;
   auto [dir, base] = splitpath(path);
   temp_ = opentemp(dir, base);
@@ -663,6 +663,7 @@ bool EntryReplacement::flush() {
 
 bool EntryReplacement::place() {
   if (!written_ || temp_.fd >= 0) return false;
+  if (placing_ == Placing::onlyifnone) return placeifnone();
   auto [dir, base] = splitpath(path_);
   struct stat old {};
   if (::lstat(path_.c_str(), &old) == 0) {
@@ -673,6 +674,22 @@ bool EntryReplacement::place() {
     if (!aside_.empty()) ::rename(aside_.c_str(), path_.c_str());
     dropaside();
     return false;
+  }
+  temp_.placed();
+  made_ = true;
+  return true;
+}
+
+// A hard link to the new file never replaces an entry that is there; where the file system
+// has no hard links, a rename does, once nothing is found there.
+bool EntryReplacement::placeifnone() {
+  struct stat there {};
+  if (::link(temp_.name.c_str(), path_.c_str()) != 0) {
+    if (errno == EEXIST) return true;
+    if (::lstat(path_.c_str(), &there) == 0) return true;
+    if (errno != ENOENT || ::rename(temp_.name.c_str(), path_.c_str()) != 0) return false;
+  } else {
+    ::unlink(temp_.name.c_str());
   }
   temp_.placed();
   made_ = true;
@@ -947,9 +964,9 @@ void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console,
   std::string real = resolvedpath(path);
   auto [dir, base] = splitpath(real);
   tidying.removeleftovers(dir, {base, journalname(base)});
-  // The checker's backup is made beside the path as given, never through a link.
+  // The checker's backups are made beside the path as given, never through a link.
   auto [folder, name] = splitpath(path);
-  tidying.removeleftovers(folder, {name + ".bak"});
+  tidying.removeleftovers(folder, {name + kLatestBackup, name + kFirstBackup});
   tidying.resolvejournals(real);
 }
 

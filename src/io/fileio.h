@@ -115,13 +115,17 @@ void syncfolders(FileIo& io, const std::vector<std::string>& folders);
 
 // A new file put at `path` in place of the entry there, for a backup, in the steps of a
 // StagedFile: a symbolic link or a hard link at `path` is replaced, never written through;
-// anything else there (a folder, say) is not. The file holds `image`, flushed to disk, with
+// anything else there (a folder, say) is not. With `Placing::onlyifnone`, the file is put at
+// `path` only while nothing is there, and an entry there is kept as it is (place() then does
+// nothing, and succeeds). The file holds `image`, flushed to disk, with
 // the permission bits of `like` and, where they can be kept, its owner and group. The entry
 // it replaced stays aside, under a hidden name beside it, until keep(); a replacement dropped
 // without keep() takes the new file away and puts the old entry back.
 class EntryReplacement {
  public:
-  EntryReplacement(FileIo& io, const std::string& path, Pieces image, const struct stat& like);
+  enum class Placing { replace, onlyifnone };
+  EntryReplacement(FileIo& io, const std::string& path, Pieces image, const struct stat& like,
+                   Placing placing = Placing::replace);
   ~EntryReplacement();
   EntryReplacement(const EntryReplacement&) = delete;
   EntryReplacement& operator=(const EntryReplacement&) = delete;
@@ -137,8 +141,10 @@ class EntryReplacement {
  private:
   bool putaside(const std::string& dir, const std::string& base, const struct stat& old);
   void dropaside();
+  bool placeifnone();
 
   FileIo& io_;
+  Placing placing_;
   std::string path_, aside_;  // aside_: the old entry's hidden name, empty when there was none
   int guard_ = -1;            // holds the old entry's lock while it is aside
   TempFile temp_;
@@ -151,11 +157,18 @@ class EntryReplacement {
 // a map with bytes after its sprites).
 inline constexpr size_t kMaxJournaledSize = size_t{64} << 20;
 
+// What the checker's --fix adds to a map's name for its backups: the map as it was before the
+// latest run, replaced by each run, and as it was before the first, made once and never
+// replaced.
+inline constexpr const char* kLatestBackup = ".bak";
+inline constexpr const char* kFirstBackup = ".orig";
+
 // What a run on the file at `path` that was killed (SIGKILL, a power cut) may have left beside
 // it, put right by the next run that writes it, while it holds the file's lock: the tool's own
-// temporary files of the file, of its journal and of its backup (name + ".bak", beside the
-// path as given) are removed, each told by its name's mark, its owner and its lock (see
-// leftovername in fileio.cpp); and the journal that an overwrite in place keeps
+// temporary files of the file, of its journal and of its backups (name + kLatestBackup
+// and name + kFirstBackup, beside the path as given) are removed, each told by its name's mark, its
+// owner and its lock (see leftovername in fileio.cpp); and the journal that an overwrite in place
+// keeps
 // (".<name>.torvanel-old", or that of another of the file's hard links in its folder) puts the
 // old bytes back when the file is a torn write from them to the new ones, and is removed once
 // the file is whole. A journal of a file that changed since is set aside, never applied. Each

@@ -506,7 +506,8 @@ TEST_F(Fix, TheBackupIsANewFileHoldingTheMapAsItWas) {
     EXPECT_EQ(bak.st_mode & 07777, 0600u);
     EXPECT_EQ(readbytes(mappath() + ".bak"), old);
     EXPECT_EQ(testing::readtext(path("other")), "other");
-    EXPECT_EQ(strayfiles({"level.map", "level.map.bak", "other"}), std::vector<std::string>{});
+    EXPECT_EQ(strayfiles({"level.map", "level.map.bak", "level.map.orig", "other"}),
+              std::vector<std::string>{});
   }
 }
 
@@ -581,15 +582,17 @@ class FixBatch : public Fix {
     for (size_t i = 0; i < maps.size(); ++i) {
       testing::writebytes(maps[i], old[i]);
       std::filesystem::remove(maps[i] + ".bak");
+      std::filesystem::remove(maps[i] + ".orig");
     }
   }
 
   // What is in the folders besides the maps and their backups.
   std::vector<std::string> leftovers() const {
-    auto names = strayfiles({"level.map", "level.map.bak", "clean.map", "sub"});
+    auto names = strayfiles({"level.map", "level.map.bak", "level.map.orig", "clean.map", "sub"});
     for (const auto& entry : std::filesystem::directory_iterator(path("sub"))) {
       std::string name = entry.path().filename().string();
-      if (name != "other.map" && name != "other.map.bak") names.push_back("sub/" + name);
+      if (!name.starts_with("other.map") || name.size() > std::string("other.map.orig").size())
+        names.push_back("sub/" + name);
     }
     return names;
   }
@@ -627,14 +630,16 @@ TEST_F(FixBatch, FlushesEveryFileBeforeItReplacesOneAndEachFolderOnce) {
   FlushWatchingIo io({maps[0], maps[2]}, {old[0], old[2]});
   auto r = batch(io);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(io.files, std::vector<std::string>(4, "oo"));  // two backups, two maps
+  EXPECT_EQ(io.files, std::vector<std::string>(6, "oo"));  // four backups, two maps
   EXPECT_EQ(io.folders, (std::vector<std::string>{"nn", "nn"}));
   EXPECT_TRUE(r.out.starts_with(blocks[0] + "\n" + blocks[1] + "\n" + blocks[2] + "\nsummary:\n"))
       << r.out;
   EXPECT_EQ(r.err, "");
   for (size_t i = 0; i < maps.size(); ++i) EXPECT_EQ(readbytes(maps[i]), mended[i]) << maps[i];
-  EXPECT_EQ(readbytes(maps[0] + ".bak"), old[0]);
-  EXPECT_EQ(readbytes(maps[2] + ".bak"), old[2]);
+  for (const char* backup : {".bak", ".orig"}) {
+    EXPECT_EQ(readbytes(maps[0] + backup), old[0]);
+    EXPECT_EQ(readbytes(maps[2] + backup), old[2]);
+  }
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
@@ -647,7 +652,8 @@ TEST_F(FixBatch, AMapThatCannotBeWrittenLeavesTheOthersToBe) {
   EXPECT_EQ(readbytes(maps[0]), old[0]);
   EXPECT_EQ(r.out.find("written: " + maps[0]), std::string::npos) << r.out;
   EXPECT_EQ(readbytes(maps[2]), mended[2]);
-  EXPECT_NE(r.out.find("\nwritten: " + maps[2] + ", the map as it was in " + maps[2] + ".bak\n"),
+  EXPECT_NE(r.out.find("\nwritten: " + maps[2] + ", the map as it was in " + maps[2] +
+                       ".bak, as --fix first found it in " + maps[2] + ".orig\n"),
             std::string::npos)
       << r.out;
 }
@@ -673,15 +679,16 @@ class AtFsync : public FileIo {
   int at_, signal_, count_ = 0;
 };
 
-// The flush of the first map's new contents fails (the second flush: its backup's comes
-// first): that map and its backup stay as they were, the other map is written.
+// The flush of the first map's new contents fails (the third flush: its backups' come first):
+// that map and its backups stay as they were, the other map is written.
 TEST_F(FixBatch, AFailedFlushLeavesThatMapAsItWas) {
-  AtFsync io(2, 0);
+  AtFsync io(3, 0);
   auto r = batch(io);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "torvanel-check: cannot write " + maps[0] + ", the map is as it was\n");
   EXPECT_EQ(readbytes(maps[0]), old[0]);
   EXPECT_FALSE(std::filesystem::exists(maps[0] + ".bak"));
+  EXPECT_FALSE(std::filesystem::exists(maps[0] + ".orig"));
   EXPECT_EQ(readbytes(maps[2]), mended[2]);
   EXPECT_EQ(readbytes(maps[2] + ".bak"), old[2]);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
@@ -698,8 +705,10 @@ TEST_F(FixBatch, AKillAtAnyFlushLeavesEachMapOldOrNew) {
     for (size_t i : {size_t{0}, size_t{2}}) {
       auto now = readbytes(maps[i]);
       EXPECT_TRUE(now == old[i] || now == mended[i]) << maps[i];
-      if (std::filesystem::exists(maps[i] + ".bak")) {
-        EXPECT_EQ(readbytes(maps[i] + ".bak"), old[i]);
+      for (const char* backup : {".bak", ".orig"}) {
+        if (std::filesystem::exists(maps[i] + backup)) {
+          EXPECT_EQ(readbytes(maps[i] + backup), old[i]);
+        }
       }
     }
     auto again = batch(systemio());
@@ -715,12 +724,12 @@ TEST_F(FixBatch, AKillAtAnyFlushLeavesEachMapOldOrNew) {
 // A signal that comes while the files are flushed ends the run before any map is replaced,
 // with no temporary file left; one that comes once they are being replaced waits for all.
 TEST_F(FixBatch, ASignalDuringTheFlushesEndsTheRunWithEveryMapAsItWas) {
-  for (int at : {1, 4, 5}) {
+  for (int at : {1, 6, 7}) {
     SCOPED_TRACE(at);
     AtFsync io(at, SIGTERM);
     int wait = batchinchild(io);
     EXPECT_TRUE(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGTERM);
-    bool replaced = at > 4;  // the fifth flush is a folder's, once the maps are in place
+    bool replaced = at > 6;  // the seventh flush is a folder's, once the maps are in place
     for (size_t i = 0; i < maps.size(); ++i)
       EXPECT_EQ(readbytes(maps[i]), replaced ? mended[i] : old[i]) << maps[i];
     EXPECT_EQ(std::filesystem::exists(maps[0] + ".bak"), replaced);
@@ -837,6 +846,66 @@ TEST_F(Fix, AMapAndItsBackupAreNeverMendedInOneRun) {
                          ", given in the same run; it is left out\n");
     EXPECT_EQ(readbytes(mappath() + ".bak"), old);
     EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
+  }
+}
+
+// After any runs of --fix, with a map edited between them, MAP.orig holds the map as the first
+// run that backed it up read it, and MAP.bak as the latest run that wrote it read it; a run
+// with --no-backup touches neither. Then `--fix *` in the folder leaves both backups out.
+TEST_F(Fix, BothBackupsHoldWhatTheyShouldAfterAnySequenceOfRuns) {
+  const std::vector<std::vector<std::string>> sequences = {
+      {"--fix"},
+      {"--fix", "--fix"},
+      {"--fix", "--seed"},
+      {"--seed", "--fix"},
+      {"--fix", "edit", "--fix"},
+      {"--fix", "edit", "--seed", "edit", "--fix", "--seed"},
+      {"--no-backup", "edit", "--fix", "edit", "--no-backup"},
+      {"edit", "--tiles", "--fix", "edit", "--seed"},
+  };
+  for (const auto& steps : sequences) {
+    std::string name;
+    for (const std::string& step : steps) name += step + " ";
+    SCOPED_TRACE(name);
+    for (const char* backup : {".bak", ".orig"}) std::filesystem::remove(mappath() + backup);
+    writemap(demomap());
+    std::optional<std::vector<uint8_t>> first, latest;
+    for (const std::string& step : steps) {
+      auto before = readbytes(mappath());
+      if (step == "edit") {
+        Map map = readmap();
+        map.sprite(0).x = static_cast<int32_t>(map.sprite(0).x + 16);
+        writemap(map);
+        continue;
+      }
+      std::vector<std::string> options;
+      if (step == "--seed") options = {"--seed", "1"};
+      if (step == "--tiles") options = {"--seed", "2", "--tiles", path("TORVANEL.WFT")};
+      if (step == "--no-backup") options = {"--no-backup"};
+      if (step == "--tiles")
+        testing::writetext(path("TORVANEL.WFT"), "list\n100\nfloors\n110\nceilings\n120\n");
+      auto r = fix(options);
+      ASSERT_LE(r.status, 1) << r.out << r.err;
+      if (readbytes(mappath()) == before || step == "--no-backup") continue;
+      if (!first) first = before;
+      latest = before;
+    }
+    for (auto [backup, held] : {std::pair(".orig", first), std::pair(".bak", latest)}) {
+      ASSERT_EQ(std::filesystem::exists(mappath() + backup), held.has_value()) << backup;
+      if (held) {
+        EXPECT_EQ(readbytes(mappath() + backup), *held) << backup;
+      }
+    }
+    if (!first) continue;
+    auto now = readbytes(mappath());
+    auto r = checkwords({"--fix", "level.map", "level.map.bak", "level.map.orig"});
+    EXPECT_EQ(r.err,
+              "torvanel-check: level.map.bak is the backup of level.map, given in the same run; "
+              "it is left out\n"
+              "torvanel-check: level.map.orig is the backup of level.map, given in the same run; "
+              "it is left out\n");
+    EXPECT_EQ(readbytes(mappath() + ".orig"), *first);
+    EXPECT_EQ(readbytes(mappath() + ".bak"), readbytes(mappath()) == now ? *latest : now);
   }
 }
 
