@@ -21,6 +21,7 @@ Fixing::Fixing(Map& map, const FixOptions& options, MapFacts* asread)
       nextwall_(map.numwalls()),
       nextsector_(map.numsectors()),
       sectorsasread_(map.sectors.size()),
+      asreadcounts_{map.numsectors(), map.numwalls(), map.numsprites()},
       startasread_(map.cursectnum) {
   std::iota(sectors_.begin(), sectors_.end(), 0);
   std::iota(walls_.begin(), walls_.end(), 0);
@@ -307,11 +308,16 @@ std::vector<Mend> Fixing::finish() const {
     number.assign(static_cast<size_t>(ends), -1);
     for (size_t i = 0; i < of.size(); ++i) number[static_cast<size_t>(of[i])] = static_cast<int>(i);
   }
-  auto name = [](Table table, int index, bool removed) {
+  // A record that earlier mends renumbered is named by both numbers, so that the line can
+  // be matched with the report of the map as read; a new one by its number alone.
+  auto name = [this](Table table, int index, int id, bool removed) {
     const char* what = table == Table::sectors ? "sector"
                        : table == Table::walls ? "wall"
                                                : "sprite";
-    return std::string(what) + " " + std::to_string(index) + (removed ? " (removed)" : "");
+    std::string named = std::string(what) + " " + std::to_string(index);
+    if (removed) return named + " (removed)";
+    bool moved = id != index && id < asreadcounts_[static_cast<size_t>(table)];
+    return moved ? named + " (" + std::to_string(id) + " as read)" : named;
   };
   std::vector<Mend> mends;
   mends.reserve(pending_.size());
@@ -326,7 +332,7 @@ std::vector<Mend> Fixing::finish() const {
                       : numbers[static_cast<size_t>(r.table)][static_cast<size_t>(r.index)];
       bool gone = found == -1;
       int index = gone ? r.index : found;
-      names.push_back(name(r.table, index, gone));
+      names.push_back(r.table == Table::header ? "header" : name(r.table, index, r.index, gone));
       m.records.push_back({r.table, index, gone});
     }
     m.message = p.text(names);

@@ -3,6 +3,7 @@
 // written, and removed ones by their number as read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -162,6 +163,7 @@ class Fixing {
   std::vector<bool> moved_;  // by identity: walls of the loops moved since takemoved()
   int nextsprite_, nextwall_, nextsector_;
   size_t sectorsasread_;
+  std::array<int, 3> asreadcounts_;  // the records of each table as read, by Table
   int16_t startasread_;
   std::vector<Pending> pending_;
 };

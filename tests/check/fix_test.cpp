@@ -139,8 +139,13 @@ TEST_F(Fix, WallsOutOfOrderTogetherWithAWrongLoop) {
   auto lines = mendlines(r.out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "walls renumbered into sector order: 41 of the 46 walls moved");
+  // The report names the hole by its walls as read; the mend line, after the renumbering,
+  // by both numbers.
+  EXPECT_NE(r.out.find("sector 5: the hole of walls 12 to 15 lies inside sector 4"),
+            std::string::npos);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "wall 20 to wall 23 moved from sector 5 to sector 4, which holds them"),
+                      "wall 20 (12 as read) to wall 23 (15 as read) moved from sector 5 to "
+                      "sector 4, which holds them"),
             lines.end())
       << r.out;
   EXPECT_EQ(readbytes(mappath() + ".bak"), old);
