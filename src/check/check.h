@@ -97,6 +97,9 @@ class Records {
 struct Finding {
   std::string message;
   Records records;
+  // Once --fix has run on the map, in memory or for good: why it leaves the finding; empty
+  // when it mends it.
+  std::string left{};
 };
 
 // The findings of one kind, the torvanel commands that mend them by hand (in the order to run
@@ -106,8 +109,7 @@ struct Group {
   std::vector<Finding> findings;
   std::vector<std::string> commands;  // the words after "torvanel MAP"
   std::vector<std::string> notes;
-  bool leftbyfix = false;    // --fix leaves every finding of the group as it is
-  std::string fixoptions{};  // what the printed --fix line adds after the map
+  std::optional<std::string> tiles{};  // the tile list that --fix --seed draws from, if any
 };
 
 class MapFacts;
@@ -173,12 +175,21 @@ struct FixResult {
 // before any map is read.
 void usabletilelist(const std::string& path);
 
+// Why --fix leaves every finding of a map: errors that no mend reaches, or new errors in
+// the mended map.
+inline constexpr const char* kBlocked =
+    "--fix mends nothing while errors that no mend reaches are left (sector wall ranges, wall "
+    "loops)";
+inline constexpr const char* kNewErrors = "--fix would leave new errors, so it writes nothing";
+
 // The mends of --fix, made on `map` in memory in their order. `before` is the check of `map`
-// as it stands; `asread`, when given, the facts that check found, which the mends then start
-// from (and change). std::nullopt when `before` has an error that no mend reaches (the map is
-// then left as it was); throws Stop when the tile list has no tile where a draw needs one.
-std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
-                                const std::vector<Group>& before, MapFacts* asread = nullptr);
+// as it stands, each of its findings then told what --fix makes of it (Finding::left), as is
+// each one left after; `asread`, when given, the facts that check found, which the mends then
+// start from (and change). std::nullopt when `before` has an error that no mend reaches (the
+// map is then left as it was); throws Stop when the tile list has no tile where a draw needs
+// one.
+std::optional<FixResult> fixmap(Map& map, const FixOptions& options, std::vector<Group>& before,
+                                MapFacts* asread = nullptr);
 
 // An SVG picture of the map: every wall, sector numbers where they fit, the findings
 // highlighted, a title naming `name` and a legend; with a sector (not -1), framed on that

@@ -50,6 +50,24 @@ void Fixing::mend(Kind kind, std::vector<Record> records, Text text) {
   pending_.push_back({kind, std::move(records), std::move(text)});
 }
 
+void Fixing::leave(Kind kind, std::vector<Record> records, std::string reason, Text text) {
+  pending_.push_back({kind, std::move(records), std::move(text), std::move(reason)});
+}
+
+bool Fixing::mended(Kind kind) const {
+  return std::any_of(pending_.begin(), pending_.end(), [kind](const Pending& p) {
+    return p.kind == kind && p.text && p.reason.empty();
+  });
+}
+
+std::vector<Fixing::Refusal> Fixing::refusals() const {
+  std::vector<Refusal> left;
+  for (const Pending& p : pending_) {
+    if (!p.reason.empty()) left.push_back({p.kind, p.records, p.reason});
+  }
+  return left;
+}
+
 void Fixing::renumberwalls(const std::vector<int16_t>& order,
                            const std::vector<int16_t>& newindex) {
   std::vector<walltype> walls;
@@ -322,6 +340,7 @@ std::vector<Mend> Fixing::finish() const {
   std::vector<Mend> mends;
   mends.reserve(pending_.size());
   for (const Pending& p : pending_) {
+    if (!p.text) continue;
     Mend m{p.kind, {}, {}};
     std::vector<std::string> names;
     names.reserve(p.records.size());

@@ -99,6 +99,19 @@ class Fixing {
   Record asread(const Record& record) const;
 
   void mend(Kind kind, std::vector<Record> records, Text text);
+  // A finding of `kind` naming `records` that the mend leaves, and why: the report prints the
+  // reason where it would print the mend. With a text, a mend line says so too.
+  void leave(Kind kind, std::vector<Record> records, std::string reason, Text text = nullptr);
+
+  // What the mends left, the records by identity.
+  struct Refusal {
+    Kind kind;
+    const std::vector<Record>& records;
+    const std::string& reason;
+  };
+  std::vector<Refusal> refusals() const;
+  // Whether a mend of `kind` changed the map.
+  bool mended(Kind kind) const;
 
   // The walls put in `order` (old indices, one per kept wall), every point2 and nextwall
   // renumbered by `newindex` (-1: the wall is gone).
@@ -151,7 +164,8 @@ class Fixing {
   struct Pending {
     Kind kind;
     std::vector<Record> records;  // by identity; header records as they are
-    Text text;
+    Text text;                    // null: no line
+    std::string reason{};         // of a finding left: why
   };
 
   Map& map_;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -127,6 +129,84 @@ std::vector<Group> newerrors(const std::vector<Group>& before, const std::vector
   return found;
 }
 
+// The reasons that the mends gave for what they left, found by the kind and a record they
+// name; one that names no record serves every finding of its kind.
+class Reasons {
+ public:
+  explicit Reasons(const Fixing& fixing) : refusals_(fixing.refusals()) {
+    for (size_t i = 0; i < refusals_.size(); ++i) {
+      const auto& records = refusals_[i].records;
+      bykey_.emplace(keyof(refusals_[i].kind, records.empty() ? nullptr : &records[0]), i);
+    }
+  }
+  // Why the mends left the finding of `kind` naming `records` (as read): every reason given.
+  std::string of(Kind kind, const std::vector<Record>& records) const {
+    std::string why;
+    for (const Record* record : firstnull(records)) {
+      auto [from, to] = bykey_.equal_range(keyof(kind, record));
+      for (auto it = from; it != to; ++it) {
+        const Fixing::Refusal& refusal = refusals_[it->second];
+        bool named =
+            std::all_of(refusal.records.begin(), refusal.records.end(), [&](const Record& r) {
+              return std::find(records.begin(), records.end(), r) != records.end();
+            });
+        if (named && why.find(refusal.reason) == std::string::npos)
+          why += (why.empty() ? "" : "; ") + refusal.reason;
+      }
+    }
+    if (!why.empty()) return why;
+    return info(kind).mend == nullptr ? "no mend of --fix reaches it" : "--fix left it as it was";
+  }
+
+ private:
+  using Key = std::tuple<Kind, Table, int>;
+  static Key keyof(Kind kind, const Record* record) {
+    return record == nullptr ? Key(kind, Table::header, -1)
+                             : Key(kind, record->table, record->index);
+  }
+  static std::vector<const Record*> firstnull(const std::vector<Record>& records) {
+    std::vector<const Record*> all{nullptr};
+    for (const Record& r : records) all.push_back(&r);
+    return all;
+  }
+  std::vector<Fixing::Refusal> refusals_;
+  std::multimap<Key, size_t> bykey_;
+};
+
+// Each finding left after the mends gets the reason that its mend gave, or its kind's; each
+// finding of the map as read the reason of the same finding left after, none when it is gone.
+// Tile-0 surfaces that --fix left for want of --seed are ones that it mends with one, and
+// they count as mended when some were retextured, whatever kind of surface is left.
+void explain(std::vector<Group>& before, std::vector<Group>& after, const Fixing& fixing,
+             const FixOptions& options) {
+  Reasons reasons(fixing);
+  std::map<FindingKey, std::string> left;
+  for (Group& group : after) {
+    bool wantsseed = group.kind == Kind::tilezero && options.seed == 0;
+    for (Finding& f : group.findings) {
+      std::vector<Record> records;
+      for (const Record& r : f.records) records.push_back(fixing.asread(r));
+      f.left = wantsseed ? std::string() : reasons.of(group.kind, records);
+      left.emplace(key(group.kind, records), f.left);
+    }
+  }
+  for (Group& group : before) {
+    bool retextured = group.kind == Kind::tilezero && fixing.mended(Kind::tilezero);
+    for (Finding& f : group.findings) {
+      auto it = left.find(key(group.kind, f.records));
+      f.left = it == left.end() || retextured ? std::string() : it->second;
+    }
+  }
+}
+
+// Every finding of the map left, and why.
+void leaveall(std::vector<Group>& groups, const std::string& why) {
+  for (Group& group : groups) {
+    bool reached = info(group.kind).mend != nullptr;
+    for (Finding& f : group.findings) f.left = reached ? why : "no mend of --fix reaches it";
+  }
+}
+
 }  // namespace
 
 std::span<const KindRow* const> kinds() {
@@ -184,14 +264,19 @@ void usabletilelist(const std::string& path) {
   }
 }
 
-std::optional<FixResult> fixmap(Map& map, const FixOptions& options,
-                                const std::vector<Group>& before, MapFacts* asread) {
-  if (!mendable(before)) return std::nullopt;
+std::optional<FixResult> fixmap(Map& map, const FixOptions& options, std::vector<Group>& before,
+                                MapFacts* asread) {
+  if (!mendable(before)) {
+    leaveall(before, kBlocked);
+    return std::nullopt;
+  }
   Fixing fixing(map, options, asread);
   mendall(fixing);
   // The check after starts from the facts that the mends kept of the map as it stands.
   FixResult result{fixing.finish(), checkmap(fixing.facts()), {}};
   result.newerrors = newerrors(before, result.after, fixing);
+  explain(before, result.after, fixing, options);
+  if (!result.newerrors.empty()) leaveall(before, kNewErrors);
   return result;
 }
 

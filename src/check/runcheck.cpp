@@ -68,6 +68,7 @@ struct Options {
   bool fix = false;
   bool backup = true;
   bool json = false;
+  bool verbose = false;
   FixOptions fixing;
   std::optional<std::string> svg;
   std::optional<std::string> sector;
@@ -172,6 +173,8 @@ std::optional<std::string> readwords(std::span<const std::string_view> words, Wo
       o.backup = false;
     } else if (word == "--json") {
       o.json = true;
+    } else if (word == "--verbose" || word == "-v") {
+      o.verbose = true;
     } else {
       return "unknown option or missing value: " + std::string(words[i]);
     }
@@ -231,14 +234,116 @@ std::string plural(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// The --fix command that mends the group, or none.
-std::optional<std::string> fixcommand(const Group& group, const std::string& map) {
-  if (info(group.kind).mend == nullptr || group.leftbyfix) return std::nullopt;
-  return "torvanel-check --fix " + map + group.fixoptions;
+// What --fix does with a kind's findings, as the report words it: the tile-0 surfaces take a
+// seed.
+std::string fixword(Kind kind) {
+  return kind == Kind::tilezero ? "--fix --seed" : "--fix";
 }
 
-std::string mendline(const Group& group, const std::string& map) {
-  return fixcommand(group, map).value_or("none");
+bool mended(const Finding& f) {
+  return f.left.empty();
+}
+
+// A finding's records, by table: "walls 10 and 11", "sector 5".
+std::string recordnames(const Records& records) {
+  static constexpr const char* kNames[] = {"sector", "wall", "sprite", "the start position"};
+  std::string text;
+  for (size_t i = 0; i < records.size();) {
+    Table table = records[i].table;
+    std::vector<std::string> numbers;
+    for (; i < records.size() && records[i].table == table; ++i)
+      numbers.push_back(std::to_string(records[i].index));
+    std::string name = kNames[static_cast<size_t>(table)];
+    if (table == Table::header) {
+      numbers.clear();
+    } else if (numbers.size() > 1) {
+      name += "s";
+    }
+    std::string list;
+    for (size_t k = 0; k < numbers.size(); ++k)
+      list += (k == 0 ? " " : k + 1 == numbers.size() ? " and " : ", ") + numbers[k];
+    text += (text.empty() ? "" : ", ") + name + list;
+  }
+  return text;
+}
+
+// The records of the findings left for one reason, named: findings of one record of one
+// table as one list ("sectors 79, 80 and 81"), others each by its records; eight at most.
+std::string leftnames(const std::vector<const Finding*>& findings) {
+  constexpr size_t kNamed = 8;
+  size_t shown = std::min(findings.size(), kNamed);
+  bool single = std::all_of(findings.begin(), findings.end(), [&](const Finding* f) {
+    return f->records.size() == 1 && f->records[0].table == findings[0]->records[0].table;
+  });
+  std::string list;
+  if (single) {
+    Records records;
+    for (size_t k = 0; k < shown; ++k) records.push_back(findings[k]->records[0]);
+    list = recordnames(records);
+  } else {
+    for (size_t k = 0; k < shown; ++k)
+      list += (k == 0 ? "" : "; ") + recordnames(findings[k]->records);
+  }
+  if (findings.size() > kNamed) list += format(" and %zu more", findings.size() - kNamed);
+  return list;
+}
+
+// The group's mend lines, each after "mend: ": --fix for what it mends, none and why for what
+// it leaves, the findings left for one reason on one line.
+std::vector<std::string> mendlines(const Group& group) {
+  std::vector<std::pair<std::string, std::vector<const Finding*>>> byreason;
+  size_t left = 0;
+  for (const Finding& f : group.findings) {
+    if (mended(f)) continue;
+    ++left;
+    auto it = std::find_if(byreason.begin(), byreason.end(),
+                           [&f](const auto& r) { return r.first == f.left; });
+    if (it == byreason.end()) it = byreason.insert(byreason.end(), {f.left, {}});
+    it->second.push_back(&f);
+  }
+  if (left == 0) return {fixword(group.kind)};
+  if (left == group.findings.size() && byreason.size() == 1) return {"none: " + byreason[0].first};
+  std::vector<std::string> lines;
+  if (left < group.findings.size()) lines.push_back(fixword(group.kind));
+  for (const auto& [reason, findings] : byreason) {
+    std::string names = leftnames(findings);
+    lines.push_back("none" + (names.empty() ? "" : " for " + names) + ": " + reason);
+  }
+  return lines;
+}
+
+// The one command that mends all that --fix can of the map, or why there is none; nothing for
+// a map without findings.
+struct MapMend {
+  std::optional<std::string> command, none;
+};
+
+MapMend mapmend(const std::vector<Group>& groups, const std::string& map, int16_t seed) {
+  const Group* tiles = nullptr;
+  bool any = false, found = false;
+  std::optional<std::string> reason;  // the one reason of all findings left, or none
+  bool reasons = false;               // more than one
+  for (const Group& group : groups) {
+    for (const Finding& f : group.findings) {
+      found = true;
+      if (!mended(f)) {
+        // What keeps --fix from writing at all is the map's reason.
+        if (f.left == kBlocked || f.left == kNewErrors) return {std::nullopt, f.left};
+        reasons = reasons || (reason && *reason != f.left);
+        if (!reason) reason = f.left;
+        continue;
+      }
+      any = true;
+      if (group.kind == Kind::tilezero) tiles = &group;
+    }
+  }
+  if (!found) return {};
+  if (!any)
+    return {std::nullopt, reasons ? "--fix leaves every finding, each for its reason" : *reason};
+  std::string command = "torvanel-check --fix";
+  if (tiles && tiles->tiles) command += " --tiles " + shellword(*tiles->tiles);
+  if (tiles) command += format(" --seed %d", seed == 0 ? 1 : seed);
+  return {command + " " + map, std::nullopt};
 }
 
 nlohmann::json textjson(const std::optional<std::string>& text) {
@@ -266,12 +371,25 @@ class Lines {
   std::string text_;
 };
 
-void printgroups(Console& console, const std::vector<Group>& groups, const std::string& map) {
+constexpr const char* kByHand = "by hand, instead of --fix: torvanel ";
+
+std::string counted(const std::vector<Group>& groups) {
+  Counts c = count(groups);
+  if (c.errors + c.warnings == 0) return "no findings";
+  return plural(c.errors + c.warnings, "finding") + ": " + plural(c.errors, "error") + ", " +
+         plural(c.warnings, "warning");
+}
+
+// The kinds (with `all`, the empty ones too), their findings and how they are mended, the
+// counts, and the map's mend line.
+void printgroups(Console& console, const std::vector<Group>& groups, const std::string& map,
+                 int16_t seed, bool all = true) {
   {
     Lines lines(console);
     for (const Group& group : groups) {
       const KindRow& kind = info(group.kind);
       int n = static_cast<int>(group.findings.size());
+      if (n == 0 && !all) continue;
       lines.add("");
       lines.add(
           std::string(kind.title) + ": " +
@@ -279,18 +397,16 @@ void printgroups(Console& console, const std::vector<Group>& groups, const std::
       for (const Finding& finding : group.findings) lines.add("  ", finding.message);
       for (const std::string& note : group.notes) lines.add("  note: ", note);
       if (n == 0) continue;
-      lines.add("  mend: ", mendline(group, map));
-      std::string run = "  run: torvanel " + map + " ";
-      for (const std::string& command : group.commands) lines.add(run, command);
+      for (const std::string& line : mendlines(group)) lines.add("  mend: ", line);
+      std::string byhand = std::string("  ") + kByHand + map + " ";
+      for (const std::string& command : group.commands) lines.add(byhand, command);
     }
   }
-  Counts c = count(groups);
-  if (c.errors + c.warnings == 0) {
-    console.print("\nno findings\n");
-  } else {
-    console.print("\n" + plural(c.errors + c.warnings, "finding") + ": " +
-                  plural(c.errors, "error") + ", " + plural(c.warnings, "warning") + "\n");
-  }
+  MapMend mend = mapmend(groups, map, seed);
+  std::string last = "\n" + counted(groups) + "\n";
+  if (mend.command) last += "mend: " + *mend.command + "\n";
+  if (mend.none) last += "mend: none: " + *mend.none + "\n";
+  console.print(last);
 }
 
 nlohmann::json recordsjson(std::span<const Record> records) {
@@ -304,40 +420,56 @@ nlohmann::json recordsjson(std::span<const Record> records) {
   return list;
 }
 
-nlohmann::json findingsjson(const std::vector<Group>& groups, const std::string& map) {
+// A finding's or a kind's mend: "--fix" (or "--fix --seed"), or null and the reason.
+void mendjson(nlohmann::json& entry, Kind kind, const std::string& left) {
+  entry["mend"] = left.empty() ? nlohmann::json(fixword(kind)) : nlohmann::json(nullptr);
+  if (!left.empty()) entry["not-mended"] = validutf8(left);
+}
+
+nlohmann::json findingsjson(const std::vector<Group>& groups) {
   auto list = nlohmann::json::array();
   for (const Group& group : groups) {
     const KindRow& kind = info(group.kind);
     for (const Finding& f : group.findings) {
-      list.push_back({{"kind", kind.id},
-                      {"severity", kind.severity == Severity::error ? "error" : "warning"},
-                      {"records", recordsjson(f.records)},
-                      {"message", validutf8(f.message)},
-                      {"mend", textjson(fixcommand(group, map))}});
+      nlohmann::json entry = {{"kind", kind.id},
+                              {"severity", kind.severity == Severity::error ? "error" : "warning"},
+                              {"records", recordsjson(f.records)},
+                              {"message", validutf8(f.message)}};
+      mendjson(entry, group.kind, f.left);
+      list.push_back(std::move(entry));
     }
   }
   return list;
 }
 
-// Every kind as the report prints it: its count, its mend, the torvanel commands to run and
-// the notes.
+// Every kind as the report prints it: its count, whether --fix mends any of it, the torvanel
+// commands that would do it by hand and the notes.
 nlohmann::json kindsjson(const std::vector<Group>& groups, const std::string& map) {
   auto list = nlohmann::json::array();
   for (const Group& group : groups) {
     const KindRow& kind = info(group.kind);
-    auto run = nlohmann::json::array(), notes = nlohmann::json::array();
+    auto byhand = nlohmann::json::array(), notes = nlohmann::json::array();
     for (const std::string& command : group.commands)
-      run.push_back(validutf8("torvanel " + map + " " + command));
+      byhand.push_back(validutf8("torvanel " + map + " " + command));
     for (const std::string& note : group.notes) notes.push_back(validutf8(note));
+    bool any = std::any_of(group.findings.begin(), group.findings.end(), mended);
     list.push_back({{"kind", kind.id},
                     {"title", kind.title},
                     {"severity", kind.severity == Severity::error ? "error" : "warning"},
                     {"findings", group.findings.size()},
-                    {"mend", group.findings.empty() ? nullptr : textjson(fixcommand(group, map))},
-                    {"run", run},
+                    {"mend", any ? nlohmann::json(fixword(group.kind)) : nlohmann::json(nullptr)},
+                    {"by-hand", byhand},
                     {"notes", notes}});
   }
   return list;
+}
+
+// The map's mend line in JSON: the command, or null and why.
+void mapmendjson(nlohmann::json& entry, const std::vector<Group>& groups, const std::string& map,
+                 int16_t seed) {
+  MapMend mend = mapmend(groups, map, seed);
+  entry["mend"] = textjson(mend.command);
+  if (mend.none) entry["not-mended"] = validutf8(*mend.none);
 }
 
 using FileId = std::pair<dev_t, ino_t>;
@@ -406,10 +538,20 @@ class MapRun {
     auto groups = checkmap(facts);
     found_ = count(groups);
     left_ = found_;
-    report(map, groups);
-    int drawn = options_.svg ? picture(map, groups, *framed) : 0;
-    int status = options_.fix ? fix(map, rest, groups, facts) : found_.errors > 0 ? 1 : 0;
-    status = std::max(status, drawn);
+    header_ = format("torvanel-check: %s: %d sectors, %d walls, %d sprites\n", path_.c_str(),
+                     map.numsectors(), map.numwalls(), map.numsprites());
+    // Drawn from the map as read, before any mend in memory; written once the report is out.
+    if (options_.svg)
+      svg_ = svgpicture(map, groups, *framed, std::filesystem::path(path_).filename().string());
+    int status = 0;
+    if (options_.fix) {
+      status = fix(map, rest, groups, facts);
+    } else {
+      plan(map, groups, facts);
+      report(groups, true);
+      status = found_.errors > 0 ? 1 : 0;
+    }
+    status = std::max(status, drawn_);
     json_["status"] = status;
     return status;
   }
@@ -442,15 +584,44 @@ class MapRun {
     return true;
   }
 
-  void report(const Map& map, const std::vector<Group>& groups) {
+  // The report of the map as read, its findings told what --fix makes of them: with `whole`,
+  // every kind, else only the header and the counts.
+  void report(const std::vector<Group>& groups, bool whole) {
     if (options_.json) {
-      json_["findings"] = findingsjson(groups, word_);
+      json_["findings"] = findingsjson(groups);
       json_["kinds"] = kindsjson(groups, word_);
-      return;
+      mapmendjson(json_, groups, word_, options_.fixing.seed);
+    } else {
+      console_.print(header_);
+      if (whole) {
+        printgroups(console_, groups, word_, options_.fixing.seed);
+      } else {
+        console_.print(counted(groups) + "\n");
+      }
     }
-    console_.print(format("torvanel-check: %s: %d sectors, %d walls, %d sprites\n", path_.c_str(),
-                          map.numsectors(), map.numwalls(), map.numsprites()));
-    printgroups(console_, groups, word_);
+    if (svg_) drawn_ = picture(*svg_);
+  }
+
+  // What --fix would make of each finding, found by running its mends on the map in memory,
+  // as --fix with the printed line's options would: the report prints no mend that does not
+  // work. The map is not written, and the facts are not used again.
+  void plan(Map& map, std::vector<Group>& groups, MapFacts& facts) {
+    if (count(groups).errors + count(groups).warnings == 0) return;
+    FixOptions printed;
+    printed.seed = 1;
+    printed.tiles = groups[static_cast<size_t>(Kind::tilezero)].tiles;
+    // Only a tile list can refuse the mends: the rest are then found as without a seed.
+    std::optional<Map> asread;
+    if (printed.tiles) asread = map;
+    try {
+      fixmap(map, printed, groups, &facts);
+    } catch (const Stop& refusal) {
+      map = std::move(*asread);
+      MapFacts fresh(map);
+      fixmap(map, FixOptions{}, groups, &fresh);
+      for (Finding& f : groups[static_cast<size_t>(Kind::tilezero)].findings)
+        f.left = refusal.line();
+    }
   }
 
   void unreadable(const Stop& refusal) {
@@ -475,7 +646,7 @@ class MapRun {
     return static_cast<int16_t>(*n);
   }
 
-  int picture(const Map& map, const std::vector<Group>& groups, int16_t sector) {
+  int picture(const std::string& svg) {
     if (fileid(*options_.svg) && fileid(*options_.svg) == fileid(path_)) {
       console_.printerror("torvanel-check: " + *options_.svg + " is the map itself, not written\n");
       return 2;
@@ -487,8 +658,6 @@ class MapRun {
                           " is the map's backup, not written\n");
       return 2;
     }
-    std::string svg =
-        svgpicture(map, groups, sector, std::filesystem::path(path_).filename().string());
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
     WriteResult result = savefile(io_, *options_.svg, bytes, true);
     if (result != WriteResult::written && result != WriteResult::closefailed) {
@@ -501,14 +670,30 @@ class MapRun {
   }
 
   // Mends `map` in place; `rest` is what the file held after the sprites. A mended map is
-  // left to write with the batch.
-  int fix(Map& map, std::vector<uint8_t>& rest, const std::vector<Group>& before, MapFacts& facts) {
+  // left to write with the batch. The report of the map as read is whole with --verbose, and
+  // where nothing is written the kinds with findings, which are all left.
+  int fix(Map& map, std::vector<uint8_t>& rest, std::vector<Group>& before, MapFacts& facts) {
     json_["mends"] = nlohmann::json::array();  // until a mended map is written
     auto outgoing = std::make_unique<Outgoing>(map);
-    int refused = 0;
-    auto fixed = mended(map, before, facts, refused);
-    if (!fixed) return refused;
-    if (map == outgoing->asread) {
+    std::optional<FixResult> fixed;
+    try {
+      fixed = fixmap(map, options_.fixing, before, &facts);
+    } catch (const Stop& refusal) {
+      report(before, false);
+      console_.printerror("torvanel-check: " + refusal.line() + ", nothing written\n");
+      return 2;
+    }
+    bool changed = fixed && fixed->newerrors.empty() && !(map == outgoing->asread);
+    report(before, options_.verbose);
+    if (!changed && !options_.verbose && !options_.json)
+      printgroups(console_, before, word_, options_.fixing.seed, false);
+    if (!fixed) {
+      say("\nnot mended: errors that no mend reaches (sector wall ranges, wall loops); nothing "
+          "written\n");
+      return 1;
+    }
+    if (!fixed->newerrors.empty()) return refusenewerrors(fixed->newerrors);
+    if (!changed) {
       say("\nnothing to mend; nothing written\n");
       return found_.errors > 0 ? 1 : 0;
     }
@@ -618,30 +803,6 @@ class MapRun {
     outgoing_->failed = true;
   }
 
-  // The mends made in memory, or std::nullopt with the status when --fix may not write.
-  std::optional<FixResult> mended(Map& map, const std::vector<Group>& before, MapFacts& facts,
-                                  int& status) {
-    std::optional<FixResult> fixed;
-    try {
-      fixed = fixmap(map, options_.fixing, before, &facts);
-    } catch (const Stop& refusal) {
-      console_.printerror("torvanel-check: " + refusal.line() + ", nothing written\n");
-      status = 2;
-      return std::nullopt;
-    }
-    if (!fixed) {
-      say("\nnot mended: errors that no mend reaches (sector wall ranges, wall loops); nothing "
-          "written\n");
-      status = 1;
-      return std::nullopt;
-    }
-    if (!fixed->newerrors.empty()) {
-      status = refusenewerrors(fixed->newerrors);
-      return std::nullopt;
-    }
-    return fixed;
-  }
-
   // The mends and what is left, once the mended map is written.
   int tellwritten(const FixResult& fixed) {
     mends_ = fixed.mends.size();
@@ -657,11 +818,20 @@ class MapRun {
     }
     json_["mends"] = list;
     left_ = count(fixed.after);
-    if (options_.json) json_["left"] = findingsjson(fixed.after, word_);
-    if (!options_.json) {
+    if (options_.json) {
+      json_["left"] = findingsjson(fixed.after);
+      nlohmann::json mend;
+      mapmendjson(mend, fixed.after, word_, options_.fixing.seed);
+      json_["left-mend"] = mend;
+    } else {
       console_.print("\nwritten: " + path_ + (options_.backup ? backupsaid() : "") +
-                     "\n\nleft after the mends:\n");
-      printgroups(console_, fixed.after, word_);
+                     "\n\nleft after the mends:");
+      if (left_.errors + left_.warnings == 0) {
+        console_.print(" none\n");
+      } else {
+        console_.print("\n");
+        printgroups(console_, fixed.after, word_, options_.fixing.seed, options_.verbose);
+      }
     }
     return left_.errors > 0 ? 1 : 0;
   }
@@ -687,7 +857,7 @@ class MapRun {
     }
     say(format("\n--fix would leave new errors: %s\n", plural(n, "error").c_str()) + lines +
         "nothing written\n");
-    if (options_.json) json_["new-errors"] = findingsjson(errors, word_);
+    if (options_.json) json_["new-errors"] = findingsjson(errors);
     return 1;
   }
 
@@ -695,7 +865,9 @@ class MapRun {
     if (!options_.json) console_.print(text);
   }
 
-  std::string path_, word_;
+  std::string path_, word_, header_;
+  std::optional<std::string> svg_;  // the picture to write
+  int drawn_ = 0;                   // the picture's status
   Map map_;
   std::unique_ptr<Outgoing> outgoing_;
   const Options& options_;

@@ -292,7 +292,7 @@ TEST(KindTable, RowsFollowTheKindsAndNoTwoShareAnIdOrAPlace) {
   EXPECT_EQ(again, 2);
 }
 
-// A kind that no mend reaches says so.
+// A kind that no mend reaches says so, and why; so does the map's mend line.
 TEST_F(Checker, AKindWithoutAMendSaysNone) {
   MapBuilder b;
   sectortype inside_out = testing::tiledroom();
@@ -303,8 +303,12 @@ TEST_F(Checker, AKindWithoutAMendSaysNone) {
   EXPECT_EQ(c.status, 0) << c.out;
   EXPECT_NE(c.out.find("\nfloors above their ceilings: 1 warning\n"
                        "  sector 0: its floor at z -1024 lies above its ceiling at z 0\n"
-                       "  mend: none\n"),
+                       "  mend: none: no mend of --fix reaches it\n"),
             std::string::npos)
+      << c.out;
+  EXPECT_TRUE(
+      c.out.ends_with("\n1 finding: 0 errors, 1 warning\n"
+                      "mend: none: no mend of --fix reaches it\n"))
       << c.out;
 }
 
@@ -346,9 +350,7 @@ TEST_F(Checker, WrongLoopsInAnOrderThatCanBeRun) {
   writemap(before.build());
   c = check({"--fix"});
   EXPECT_EQ(c.status, 0) << c.out;
-  std::string left = c.out.substr(c.out.find("\nleft after the mends:\n"));
-  EXPECT_NE(left.find("\nwall loops given to the wrong sector: none\n"), std::string::npos)
-      << c.out;
+  EXPECT_NE(c.out.find("\nleft after the mends: none\n"), std::string::npos) << c.out;
 }
 
 // A sector drawn counter-clockwise has no outline: its loop is not a hole of the room beside
@@ -532,15 +534,17 @@ TEST_F(Checker, TileZeroSurfacesCountedAsCase8WouldChangeThem) {
                 "15 walls, 2 floors and 3 ceilings of ordinary sectors are on tile 0"});
   // No tile list in the working directory: case 7 gathers one from the map first.
   auto c = check();
-  EXPECT_NE(c.out.find("  mend: torvanel-check --fix " + mappath() + " --seed 1\n  run: torvanel " +
-                       mappath() + " 7\n  run: torvanel " + mappath() + " 8 1\n"),
+  std::string byhand = "  by hand, instead of --fix: torvanel " + mappath();
+  EXPECT_NE(c.out.find("  mend: --fix --seed\n" + byhand + " 7\n" + byhand + " 8 1\n"),
             std::string::npos)
+      << c.out;
+  EXPECT_TRUE(c.out.ends_with("\nmend: torvanel-check --fix --seed 1 " + mappath() + "\n"))
       << c.out;
   testing::writetext(tilelistpath(), "walls\n5\nfloors\n6\nceilings\n7\n");
   c = check();
-  EXPECT_NE(c.out.find("  mend: torvanel-check --fix " + mappath() +
-                       " --tiles TORVANEL.WFT --seed 1\n  run: torvanel " + mappath() + " 8 1\n"),
-            std::string::npos)
+  EXPECT_NE(c.out.find("  mend: --fix --seed\n" + byhand + " 8 1\n"), std::string::npos) << c.out;
+  EXPECT_TRUE(c.out.ends_with("\nmend: torvanel-check --fix --tiles TORVANEL.WFT --seed 1 " +
+                              mappath() + "\n"))
       << c.out;
 }
 
@@ -550,12 +554,19 @@ TEST_F(Checker, TheReportCountsFindingsAndNamesEachMend) {
   EXPECT_EQ(c.status, 1);
   EXPECT_NE(c.out.find("\nsprites outside their sector: 1 error\n"
                        "  sprite 3 at (3584,1536) is filed under sector 0 but stands in sector 2\n"
-                       "  mend: torvanel-check --fix " +
-                       mappath() + "\n  run: torvanel " + mappath() + " 2 3 2\n"),
+                       "  mend: --fix\n"
+                       "  by hand, instead of --fix: torvanel " +
+                       mappath() + " 2 3 2\n"),
             std::string::npos)
       << c.out;
   EXPECT_NE(c.out.find("\nwall links: none\n"), std::string::npos);
-  EXPECT_TRUE(c.out.ends_with("\n5 findings: 1 error, 4 warnings\n")) << c.out;
+  // The map's one command, which mends all that --fix can, the tile-0 surfaces too.
+  EXPECT_TRUE(
+      c.out.ends_with("\n5 findings: 1 error, 4 warnings\nmend: torvanel-check --fix "
+                      "--seed 1 " +
+                      mappath() + "\n"))
+      << c.out;
+  EXPECT_EQ(c.out.find("torvanel-check --fix"), c.out.rfind("torvanel-check --fix")) << c.out;
 }
 
 TEST_F(Checker, ExitStatusesAndOptions) {
@@ -624,31 +635,31 @@ TEST_F(Checker, JsonNamesEveryFindingWithItsRecords) {
   EXPECT_EQ(demo["sectors"], 5);
   EXPECT_EQ(demo["status"], 1);
   ASSERT_EQ(demo["findings"].size(), 5u);
-  EXPECT_EQ(
-      demo["findings"][0], nlohmann::json::parse(R"({"kind": "sprite-sectors", "severity": "error",
+  EXPECT_EQ(demo["findings"][0],
+            nlohmann::json::parse(R"({"kind": "sprite-sectors", "severity": "error",
               "records": [{"table": "sprites", "index": 3}],
               "message": "sprite 3 at (3584,1536) is filed under sector 0 but stands in sector 2",
-              "mend": "torvanel-check --fix )" + mappath() +
-                                                 "\"}"));
+              "mend": "--fix"})"));
+  EXPECT_EQ(demo["mend"], "torvanel-check --fix --seed 1 " + mappath());
   EXPECT_FALSE(demo.contains("mends"));
   EXPECT_EQ(doc["maps"][1]["status"], 2);
   EXPECT_EQ(doc["maps"][1]["error"], "error reading <" + path("short.map") + ">");
-  // Every kind, as the report prints it, with its commands and notes.
+  // Every kind, as the report prints it, with its commands by hand and notes.
   EXPECT_EQ(doc["version"], "1.04");
   ASSERT_EQ(demo["kinds"].size(), check::kKinds);
   for (const auto& kind : demo["kinds"]) {
     if (kind["kind"] == "wall-order") {
       EXPECT_EQ(kind, nlohmann::json::parse(R"({"kind": "wall-order", "title":
           "walls out of sector order", "severity": "error", "findings": 0, "mend": null,
-          "run": [], "notes": []})"));
+          "by-hand": [], "notes": []})"));
     }
     if (kind["kind"] == "doors") {
-      EXPECT_EQ(kind["run"], nlohmann::json::array({"torvanel " + mappath() + " 6"}));
+      EXPECT_EQ(kind["by-hand"], nlohmann::json::array({"torvanel " + mappath() + " 6"}));
       EXPECT_EQ(kind["findings"], 3);
     }
     if (kind["kind"] == "tile-zero") {
-      EXPECT_EQ(kind["mend"], "torvanel-check --fix " + mappath() + " --seed 1");
-      EXPECT_EQ(kind["run"].size(), 2u);
+      EXPECT_EQ(kind["mend"], "--fix --seed");
+      EXPECT_EQ(kind["by-hand"].size(), 2u);
       EXPECT_EQ(kind["notes"].size(), 1u);
     }
   }

@@ -74,6 +74,11 @@ TEST_F(Fix, AnErrorThatNoMendReachesWritesNothing) {
                          "loops); nothing written\n"),
               std::string::npos)
         << r.out;
+    // Nor does the check print a mend that would not run.
+    auto c = check();
+    EXPECT_EQ(c.out.find("mend: --fix"), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.find("torvanel-check --fix"), std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("\nmend: none: "), std::string::npos) << c.out;
     EXPECT_EQ(readbytes(mappath()), old);
     EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
   }
@@ -121,7 +126,8 @@ TEST_F(Fix, TheGuardFollowsErrorsThroughTheRenumbering) {
   EXPECT_TRUE(fixed->newerrors.empty());
   EXPECT_EQ(mended.sectors[1].wallptr, 4);
   Map again = map;
-  auto unguarded = check::fixmap(again, {}, {});
+  std::vector<check::Group> unchecked;
+  auto unguarded = check::fixmap(again, {}, unchecked);
   ASSERT_TRUE(unguarded);
   ASSERT_EQ(unguarded->newerrors.size(), 1u);
   EXPECT_EQ(unguarded->newerrors[0].kind, Kind::wrongloops);
@@ -134,7 +140,7 @@ TEST_F(Fix, TheGuardFollowsErrorsThroughTheRenumbering) {
 TEST_F(Fix, WallsOutOfOrderTogetherWithAWrongLoop) {
   writemap(helpcase1map());
   auto old = readbytes(mappath());
-  auto r = fix();
+  auto r = fix({"--verbose"});
   EXPECT_EQ(r.status, 0) << r.out;
   auto lines = mendlines(r.out);
   ASSERT_GE(lines.size(), 2u);
@@ -364,16 +370,17 @@ TEST_F(Fix, DoorsOfOtherWallsOneWallLoopsAndSpriteHeights) {
 }
 
 // From a folder with nothing but the map: the printed mend, exactly as printed, retextures
-// from the map's own tiles, and a kind the map has no tile of stays and is told.
+// from the map's own tiles, and a kind the map has no tile of stays and is told; the check
+// after says that no mend reaches what is left, and why.
 TEST_F(Fix, ThePrintedTileMendWorksFromAFreshFolder) {
   Map map = demomap();
   for (sectortype& s : map.sectors) s.ceilingpicnum = 0;
   map.walls[0].picnum = 9;  // the one wall tile to draw from
   writemap(map);
   auto c = check();
-  std::string mend = "  mend: torvanel-check --fix " + mappath() + " --seed 1\n";
-  ASSERT_NE(c.out.find(mend), std::string::npos) << c.out;
-  auto r = check({"--fix", "--seed", "1"});
+  ASSERT_TRUE(c.out.ends_with("\nmend: torvanel-check --fix --seed 1 " + mappath() + "\n"))
+      << c.out;
+  auto r = checkwords({"--fix", "--seed", "1", mappath()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("  no tile other than 0 on the map's ceilings to draw from: they stay on "
                        "tile 0\n"),
@@ -389,6 +396,10 @@ TEST_F(Fix, ThePrintedTileMendWorksFromAFreshFolder) {
   }
   auto after = check();
   EXPECT_NE(after.out.find("\ntile-0 surfaces: 1 warning\n  0 walls, 0 floors and "),
+            std::string::npos)
+      << after.out;
+  EXPECT_NE(after.out.find("  mend: none: no tile other than 0 on the map's ceilings to draw "
+                           "from\n"),
             std::string::npos)
       << after.out;
   EXPECT_EQ(check({"--fix", "--seed", "1"}).out.find("\nwritten: "), std::string::npos);
@@ -761,6 +772,74 @@ TEST_F(Fix, AMapThatCannotBeReadIsStatusTwo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "torvanel-check: error reading <" + mappath() + ">\n");
   EXPECT_EQ(readbytes(mappath()), (std::vector<uint8_t>{7, 0, 0, 0}));
+}
+
+// --fix tells what it mended and what is left, not the whole report: a kind left says why
+// no mend reaches it, and the map's mend line after is the seed's; --verbose prints the whole
+// report, before and after.
+TEST_F(Fix, PrintsTheMendsAndWhatIsLeft) {
+  Map map = tworooms();
+  map.sectors[1].floorz = -1024;  // above its ceiling: no mend reaches it
+  map.sprites.push_back(spritetype{});
+  map.sprites[0].x = 10;
+  map.sprites[0].y = 10;
+  map.sprites[0].sectnum = 0;
+  map.sprites[0].picnum = 1;
+  map.sectors[0].floorpicnum = 0;
+  map.sprites[0].sectnum = 1;  // filed under the other room
+  writemap(map);
+  auto r = fix();
+  EXPECT_EQ(r.status, 0);
+  std::string p = mappath();
+  EXPECT_EQ(r.out, "torvanel-check: " + p +
+                       ": 2 sectors, 8 walls, 1 sprites\n"
+                       "3 findings: 1 error, 2 warnings\n"
+                       "\n"
+                       "mends: 1\n"
+                       "  sprite 0 filed under sector 0, which holds it (it was filed under 1)\n"
+                       "\n"
+                       "written: " +
+                       p + ", the map as it was in " + p +
+                       ".bak, as --fix first "
+                       "found it in " +
+                       p +
+                       ".orig\n"
+                       "\n"
+                       "left after the mends:\n"
+                       "\n"
+                       "floors above their ceilings: 1 warning\n"
+                       "  sector 1: its floor at z -1024 lies above its ceiling at z 0\n"
+                       "  mend: none: no mend of --fix reaches it\n"
+                       "\n"
+                       "tile-0 surfaces: 1 warning\n"
+                       "  0 walls, 1 floors and 0 ceilings of ordinary sectors are on tile 0\n"
+                       "  note: --fix --seed draws from the tiles the map itself uses; case 8 "
+                       "draws from TORVANEL.WFT in the working directory, which case 7 gathers "
+                       "first, from this map or finished ones\n"
+                       "  mend: --fix --seed\n"
+                       "  by hand, instead of --fix: torvanel " +
+                       p +
+                       " 7\n"
+                       "  by hand, instead of --fix: torvanel " +
+                       p +
+                       " 8 1\n"
+                       "\n"
+                       "2 findings: 0 errors, 2 warnings\n"
+                       "mend: torvanel-check --fix --seed 1 " +
+                       p + "\n");
+  auto seeded = fix({"--seed", "1", "--verbose"});
+  EXPECT_EQ(seeded.status, 0);
+  EXPECT_NE(seeded.out.find("\nsector wall ranges: none\n"), std::string::npos) << seeded.out;
+  EXPECT_NE(seeded.out.find("\nleft after the mends:\n\nsector wall ranges: none\n"),
+            std::string::npos)
+      << seeded.out;
+  EXPECT_TRUE(
+      seeded.out.ends_with("\n1 finding: 0 errors, 1 warning\nmend: none: no mend of "
+                           "--fix reaches it\n"))
+      << seeded.out;
+  map.sectors[1].floorz = 0;
+  writemap(map);
+  EXPECT_NE(fix({"--seed", "1"}).out.find("\nleft after the mends: none\n"), std::string::npos);
 }
 
 TEST_F(Fix, JsonListsTheMends) {
@@ -1266,7 +1345,8 @@ TEST_F(Fix, MendsFromTheFactsOfTheCheckBeforeAsFromFreshOnes) {
   for (const auto& [name, map] : maps) {
     SCOPED_TRACE(name);
     Map fresh = map, kept = map;
-    auto freshfix = check::fixmap(fresh, {}, check::checkmap(map));
+    auto asread = check::checkmap(map);
+    auto freshfix = check::fixmap(fresh, {}, asread);
     check::MapFacts facts(kept);
     auto before = check::checkmap(facts);
     auto keptfix = check::fixmap(kept, {}, before, &facts);
@@ -1403,6 +1483,46 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
     std::cout << std::filesystem::path(name).filename().string() << ":";
     for (const auto& g : before) std::cout << " " << g.findings.size();
     std::cout << " -> " << lines.size() << " mends\n";
+  }
+}
+
+// The words of the map's mend line that the report ends with, after "torvanel-check"; none
+// when it has none.
+std::vector<std::string> printedmend(const std::string& out) {
+  size_t at = out.rfind("\nmend: torvanel-check ");
+  if (at == std::string::npos) return {};
+  std::istringstream line(out.substr(at + 22, out.find('\n', at + 1) - at - 22));
+  std::vector<std::string> words;
+  for (std::string word; line >> word;) words.push_back(word);
+  return words;
+}
+
+// On every map that nobody drew for the test and on the hard ones: the check's one mend line,
+// run exactly as printed, writes the map; the check after then prints either no mend line or
+// one that writes again, and every finding it does not mend says "mend: none" and why; and a
+// group line says --fix only where the map's line is there to run.
+TEST_F(Fix, EveryPrintedMendLineWrites) {
+  auto maps = fixturemaps();
+  addcorpus(maps);
+  for (const auto& [name, map] : maps) {
+    SCOPED_TRACE(name);
+    writemap(map);
+    for (int round = 0;; ++round) {
+      auto c = check();
+      auto words = printedmend(c.out);
+      bool grouplines = c.out.find("\n  mend: --fix") != std::string::npos;
+      EXPECT_EQ(grouplines, !words.empty()) << c.out;
+      if (words.empty()) {
+        EXPECT_EQ(c.out.find("torvanel-check --fix"), std::string::npos) << c.out;
+        break;
+      }
+      auto before = readbytes(mappath());
+      auto r = checkwords(words);
+      EXPECT_LE(r.status, 1) << r.out << r.err;
+      EXPECT_NE(readbytes(mappath()), before) << r.out;
+      if (readbytes(mappath()) == before) break;
+      ASSERT_LT(round, 2) << "a mend line printed after " << round + 1 << " runs" << c.out;
+    }
   }
 }
 

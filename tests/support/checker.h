@@ -47,7 +47,7 @@ class CheckerTest : public ToolTest {
     options.insert(options.begin(), mappath());
     Checked c = checkwords(options);
     std::istringstream lines(c.out);
-    std::string prefix = "  run: torvanel " + mappath() + " ";
+    std::string prefix = "  by hand, instead of --fix: torvanel " + mappath() + " ";
     for (std::string line; std::getline(lines, line);) {
       if (line.starts_with(prefix)) c.commands.push_back(line.substr(prefix.size()));
     }

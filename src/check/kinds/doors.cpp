@@ -195,17 +195,24 @@ bool placeinside(const Map& map, spritetype& sprite, int16_t s, const SectorInde
 
 void addsound(Fixing& fixing, int16_t s) {
   Map& map = fixing.map();
-  if (map.numsprites() >= kMaxSprites) return;
+  if (map.numsprites() >= kMaxSprites) {
+    fixing.leave(Kind::doors, {fixing.sector(s)},
+                 format("the map has %d sprites, the most the engine takes", kMaxSprites));
+    return;
+  }
   int16_t p = addsoundsprite(map, s);
   if (!placeinside(map, map.sprite(p), s, fixing.facts().index())) {
     map.sprites.pop_back();
     const char* kind = what(map.sector(s));
-    fixing.mend(Kind::doors, {fixing.sector(s)}, [kind, s](const auto&) {
-      return format(
-          "not mended: %s sector %d has no sound sprite, and no point beside the "
-          "middle of one of its walls lies inside it and the editor's grid",
-          kind, s);
-    });
+    fixing.leave(Kind::doors, {fixing.sector(s)},
+                 "no point beside the middle of one of its walls lies inside it and the "
+                 "editor's grid",
+                 [kind, s](const auto&) {
+                   return format(
+                       "not mended: %s sector %d has no sound sprite, and no point beside the "
+                       "middle of one of its walls lies inside it and the editor's grid",
+                       kind, s);
+                 });
     return;
   }
   fixing.spriteadded();

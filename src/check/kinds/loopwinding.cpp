@@ -124,11 +124,11 @@ bool mendloopwinding(Fixing& fixing) {
     int16_t s = m.sector;
     std::string left = unmendable(fixing.facts(), m);
     if (!left.empty()) {
-      fixing.mend(Kind::loopwinding, {fixing.wall(m.walls.first), fixing.wall(m.walls.last)},
-                  [s, left](const auto& names) {
-                    return format("not mended: the loop of %s to %s of sector %d: %s",
-                                  names[0].c_str(), names[1].c_str(), s, left.c_str());
-                  });
+      fixing.leave(Kind::loopwinding, {fixing.wall(m.walls.first), fixing.wall(m.walls.last)}, left,
+                   [s, left](const auto& names) {
+                     return format("not mended: the loop of %s to %s of sector %d: %s",
+                                   names[0].c_str(), names[1].c_str(), s, left.c_str());
+                   });
       continue;
     }
     DrawnLoop& loop = (*drawing)[static_cast<size_t>(m.sector)].loops[m.loop];

@@ -62,20 +62,65 @@ const std::vector<Pieces>& sectorsinpieces(MapFacts& facts) {
   });
 }
 
+// Whether --fix splits the sector: an untagged one whose loops do not cross.
+bool splittable(const Map& map, const Pieces& p) {
+  return ordinary(map.sector(p.sector)) && !p.tangled;
+}
+
 // How many sectors the map would have with every untagged sector in pieces split.
 size_t aftersplitting(const Map& map, const std::vector<Pieces>& found) {
   size_t n = map.sectors.size();
   for (const Pieces& p : found) {
-    if (ordinary(map.sector(p.sector)) && !p.tangled) n += p.outlines.size() - 1;
+    if (splittable(map, p)) n += p.outlines.size() - 1;
   }
   return n;
 }
 
 std::string limitnote(size_t needed) {
   return format(
-      "splitting every untagged sector in pieces would take %zu sectors, more than %d: "
-      "none is split",
+      "splitting every untagged sector in pieces would take %zu sectors, more than %d: --fix "
+      "splits those that fit, those of the fewest pieces and then the largest first",
       needed, kMaxSectors);
+}
+
+// What decides which sectors are split when not all fit: the sectors added, then the area of
+// the pieces and their walls, all of which a turned, mirrored or renumbered map keeps.
+struct SplitOrder {
+  size_t added;
+  Area area;
+  size_t walls;
+  auto operator<=>(const SplitOrder&) const = default;
+};
+
+SplitOrder splitorder(const Pieces& p) {
+  Area area = 0;
+  size_t walls = 0;
+  for (size_t outline : p.outlines) area += p.loops[outline].area2;
+  for (const WallLoop& loop : p.loops) walls += static_cast<size_t>(loop.last - loop.first + 1);
+  return {p.outlines.size() - 1, -area, walls};
+}
+
+// The sectors to split among the splittable ones, `room` sectors at most to add: in their
+// split order, each run of equals whole or not at all, so that the choice never rests on
+// sector numbers.
+std::vector<bool> tosplit(const Map& map, const std::vector<Pieces>& found, size_t room) {
+  std::vector<std::pair<SplitOrder, size_t>> order;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (splittable(map, found[i])) order.emplace_back(splitorder(found[i]), i);
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<bool> chosen(found.size(), false);
+  for (size_t run = 0; run < order.size();) {
+    size_t end = run, added = 0;
+    while (end < order.size() && order[end].first == order[run].first)
+      added += order[end++].first.added;
+    if (added <= room) {
+      room -= added;
+      for (size_t k = run; k < end; ++k) chosen[order[k].second] = true;
+    }
+    run = end;
+  }
+  return chosen;
 }
 
 }  // namespace
@@ -102,9 +147,45 @@ Group sectorpieces(MapFacts& facts) {
   }
   size_t needed = aftersplitting(map, found);
   if (needed > size_t{kMaxSectors}) group.notes.push_back(limitnote(needed));
-  group.leftbyfix = needed > size_t{kMaxSectors} || needed == map.sectors.size();
   return group;
 }
+
+namespace {
+
+// Each outline of the sector a sector of its own, with the holes it holds.
+void split(Fixing& fixing, Drawing& drawing, const Pieces& p) {
+  DrawnSector& whole = drawing[static_cast<size_t>(p.sector)];
+  std::vector<DrawnLoop> loops = std::move(whole.loops);
+  std::vector<Record> records{fixing.sector(p.sector)};
+  for (size_t k = 0; k < p.outlines.size(); ++k) {
+    size_t outline = p.outlines[k];
+    DrawnSector piece{whole.sector, k == 0 ? whole.id : fixing.newsector(), {loops[outline]}};
+    for (size_t i = 0; i < loops.size(); ++i) {
+      if (i != outline && p.piece[i] == outline) piece.loops.push_back(loops[i]);
+    }
+    if (k == 0) {
+      whole.loops = std::move(piece.loops);
+    } else {
+      records.push_back({Table::sectors, piece.id});
+      drawing.push_back(std::move(piece));
+    }
+  }
+  fixing.mend(Kind::sectorpieces, records, [](const std::vector<std::string>& names) {
+    std::string rest;
+    for (size_t i = 1; i < names.size(); ++i) rest += (i > 1 ? ", " : "") + names[i];
+    return format("%s split into one sector for each of its %zu pieces: %s added", names[0].c_str(),
+                  names.size(), rest.c_str());
+  });
+}
+
+// Why the sector that is not split stays whole.
+std::string whole(const Map& map, const Pieces& p) {
+  if (!ordinary(map.sector(p.sector))) return "it is tagged, and its pieces move together";
+  if (p.tangled) return "its loops cross";
+  return format("splitting it too would pass %d sectors", kMaxSectors);
+}
+
+}  // namespace
 
 bool mendsectorpieces(Fixing& fixing) {
   const Map& map = fixing.map();
@@ -113,41 +194,24 @@ bool mendsectorpieces(Fixing& fixing) {
   auto drawing = fixing.drawing();
   if (!drawing) return false;
   size_t needed = aftersplitting(map, found);
+  size_t room = size_t{kMaxSectors} - std::min(drawing->size(), size_t{kMaxSectors});
+  std::vector<bool> chosen = tosplit(map, found, room);
   if (needed > size_t{kMaxSectors}) {
     std::string note = limitnote(needed);
-    fixing.mend(Kind::sectorpieces, {}, [note](const auto&) { return "not mended: " + note; });
-    return false;
+    fixing.mend(Kind::sectorpieces, {}, [note](const auto&) { return note; });
   }
-  drawing->reserve(needed);  // the pieces are added while a sector of it is at hand
-  bool split = false;
-  for (const Pieces& p : found) {
-    if (!ordinary(map.sector(p.sector)) || p.tangled) continue;
-    DrawnSector& whole = (*drawing)[static_cast<size_t>(p.sector)];
-    std::vector<DrawnLoop> loops = std::move(whole.loops);
-    std::vector<Record> records{fixing.sector(p.sector)};
-    for (size_t k = 0; k < p.outlines.size(); ++k) {
-      size_t outline = p.outlines[k];
-      DrawnSector piece{whole.sector, k == 0 ? whole.id : fixing.newsector(), {loops[outline]}};
-      for (size_t i = 0; i < loops.size(); ++i) {
-        if (i != outline && p.piece[i] == outline) piece.loops.push_back(loops[i]);
-      }
-      if (k == 0) {
-        whole.loops = std::move(piece.loops);
-      } else {
-        records.push_back({Table::sectors, piece.id});
-        drawing->push_back(std::move(piece));
-      }
+  drawing->reserve(std::min(needed, size_t{kMaxSectors}));
+  bool anysplit = false;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (!chosen[i]) {
+      fixing.leave(Kind::sectorpieces, {fixing.sector(found[i].sector)}, whole(map, found[i]));
+      continue;
     }
-    fixing.mend(Kind::sectorpieces, records, [](const std::vector<std::string>& names) {
-      std::string rest;
-      for (size_t i = 1; i < names.size(); ++i) rest += (i > 1 ? ", " : "") + names[i];
-      return format("%s split into one sector for each of its %zu pieces: %s added",
-                    names[0].c_str(), names.size(), rest.c_str());
-    });
-    split = true;
+    split(fixing, *drawing, found[i]);
+    anysplit = true;
   }
-  if (split) fixing.redraw(*drawing, Kind::sectorpieces);
-  return split;
+  if (anysplit) fixing.redraw(*drawing, Kind::sectorpieces);
+  return anysplit;
 }
 
 }  // namespace torvanel::check

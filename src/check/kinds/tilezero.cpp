@@ -40,14 +40,13 @@ Group tilezero(MapFacts& facts) {
   // gathers the map's own tiles into it, and --fix draws from them by itself.
   struct stat found;
   if (::stat(kTileListName, &found) == 0) {
-    group.fixoptions = format(" --tiles %s --seed 1", kTileListName);
+    group.tiles = kTileListName;
     group.commands.push_back("8 1");
     group.notes.push_back(
         format("case 8 draws its tiles from %s in the working directory, which torvanel case 7 "
                "builds from finished maps",
                kTileListName));
   } else {
-    group.fixoptions = " --seed 1";
     group.commands = {"7", "8 1"};
     group.notes.push_back(
         format("--fix --seed draws from the tiles the map itself uses; case 8 draws from %s in "
@@ -67,10 +66,12 @@ TileList owntiles(Fixing& fixing) {
     if (!set->members().empty()) continue;
     set->add(0);
     std::string kind = what;
-    fixing.mend(Kind::tilezero, {}, [kind](const auto&) {
-      return format("no tile other than 0 on the map's %s to draw from: they stay on tile 0",
-                    kind.c_str());
-    });
+    fixing.leave(
+        Kind::tilezero, {}, format("no tile other than 0 on the map's %s to draw from", what),
+        [kind](const auto&) {
+          return format("no tile other than 0 on the map's %s to draw from: they stay on tile 0",
+                        kind.c_str());
+        });
   }
   return tiles;
 }

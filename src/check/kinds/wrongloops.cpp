@@ -336,7 +336,7 @@ void tell(Fixing& fixing, const LoopMove& move, std::pair<Record, Record> walls)
   int16_t os = move.os, ss = move.ss;
   if (!move.refusal.empty()) {
     std::string why = move.refusal;
-    fixing.mend(Kind::wrongloops, {walls.first, walls.second}, [why, ss](const auto& names) {
+    fixing.leave(Kind::wrongloops, {walls.first, walls.second}, why, [why, ss](const auto& names) {
       return format("not mended: %s to %s of sector %d: %s", names[0].c_str(), names[1].c_str(), ss,
                     why.c_str());
     });

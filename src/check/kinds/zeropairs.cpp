@@ -136,11 +136,9 @@ const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
 Group zeropairs(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::zeropairs, {}, {}, {}};
-  group.leftbyfix = true;
   const std::vector<ZeroPair>& pairs = findpairs(facts);
   group.findings.reserve(pairs.size());
   for (const ZeroPair& pair : pairs) {
-    group.leftbyfix = group.leftbyfix && !pair.linked;
     const walltype& a = map.wall(pair.a);
     const walltype& b = map.wall(pair.b);
     std::string how = pair.linked ? what(a, b) + ", linked to each other"
@@ -395,7 +393,14 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   MapFacts& facts = fixing.facts();
   const Map& map = fixing.map();
   auto pairs = findpairs(facts);
-  std::erase_if(pairs, [&](const ZeroPair& p) { return !p.linked || !mended(p); });
+  std::erase_if(pairs, [&](const ZeroPair& p) { return !mended(p); });
+  // Solid walls are drawn, and block, as walls of the sector: they link no sector to itself.
+  for (const ZeroPair& p : pairs) {
+    if (!p.linked)
+      fixing.leave(Kind::zeropairs, {fixing.wall(p.a), fixing.wall(p.b)},
+                   "solid walls, drawn and blocking as the walls of a sector are");
+  }
+  std::erase_if(pairs, [&](const ZeroPair& p) { return !p.linked; });
   if (pairs.empty()) return false;
   auto drawing = fixing.drawing();
   if (!drawing) return false;
@@ -443,7 +448,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       refusal = "no corner one unit beside it is clear of the map's walls";
     }
     if (!refusal.empty()) {
-      fixing.mend(Kind::zeropairs, {ra, rb}, [s, how, refusal](const auto& names) {
+      fixing.leave(Kind::zeropairs, {ra, rb}, refusal, [s, how, refusal](const auto& names) {
         return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",
                       names[0].c_str(), names[1].c_str(), how.c_str(), s, refusal.c_str());
       });

@@ -1,6 +1,7 @@
 // Sectors in pieces and loops wound the wrong way: --fix gives each outline of an untagged
-// sector a sector of its own with its holes, keeps tagged ones whole, splits none past the
-// sector limit, and reverses a loop wound against its place; the player sees the same floors.
+// sector a sector of its own with its holes, keeps tagged ones whole, splits those that fit
+// under the sector limit, and reverses a loop wound against its place; the player sees the
+// same floors.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -88,17 +89,50 @@ TEST_F(SectorPieces, ATaggedSectorStaysWhole) {
             std::string::npos);
 }
 
-TEST_F(SectorPieces, NoneIsSplitPastTheSectorLimit) {
-  Map map = piecesmap(0, kMaxSectors - 2);
-  writemap(map);
+// Five sectors of two pieces and one of three, whose splits would add seven sectors where
+// there is room for two: the largest of two pieces is split, then two of one shape and size
+// tie, so that splitting one of them would rest on their numbers: neither is; the smallest is.
+// The report, before and after, names those left and why.
+TEST_F(SectorPieces, ThoseThatFitAreSplitPastTheSectorLimit) {
+  MapBuilder b;
+  auto twopieces = [&b](int32_t x, int32_t size) {
+    b.sector({square(x, 0, size), square(x, 4096, size)}, testing::tiledroom(),
+             testing::tiledwall());
+  };
+  twopieces(0, 256);      // sector 0: the smallest
+  twopieces(1024, 512);   // 1 and 4: a tie
+  twopieces(2048, 1024);  // 2: the largest
+  b.sector({square(6144, 0, 64), square(6144, 4096, 64), square(6144, 8192, 64)},
+           testing::tiledroom(), testing::tiledwall());  // 3: three pieces
+  twopieces(4096, 512);
+  for (int i = 0; i < kMaxSectors - 7; ++i)
+    b.sector({square(-100000 + 100 * (i % 100), 100 * (i / 100), 64)}, testing::tiledroom(),
+             testing::tiledwall());
+  b.header().posx = b.header().posy = 100;
+  writemap(b.build());
   auto c = check();
-  EXPECT_NE(c.out.find("  note: splitting every untagged sector in pieces would take 1025 "
-                       "sectors, more than 1024: none is split\n"),
+  EXPECT_NE(c.out.find("  note: splitting every untagged sector in pieces would take 1028 "
+                       "sectors, more than 1024: --fix splits those that fit, those of the fewest "
+                       "pieces and then the largest first\n"
+                       "  mend: --fix\n"
+                       "  mend: none for sectors 1, 3 and 4: splitting it too would pass 1024 "
+                       "sectors\n"),
             std::string::npos)
       << c.out;
   auto r = check({"--fix"});
-  EXPECT_NE(r.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << r.out;
-  EXPECT_EQ(readmap().numsectors(), kMaxSectors - 1);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("  sector 0 split into one sector for each of its 2 pieces: sector 1022 "
+                       "added\n  sector 2 split into one sector for each of its 2 pieces: sector "
+                       "1023 added\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(readmap().numsectors(), kMaxSectors);
+  EXPECT_NE(r.out.find("\nleft after the mends:\n\nsectors in pieces: 3 warnings\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  mend: none: splitting it too would pass 1024 sectors\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // An outline drawn counter-clockwise and a hole drawn clockwise are reversed; the engine's
