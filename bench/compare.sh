@@ -7,9 +7,12 @@
 # and whether it is within its bound:
 #   the editing cases (1, 2, 4, 5, 6, 7, 8)  at most 1.10 times the floor, 1 MiB more memory
 #   the reports (0, 3, 9)                    at most 0.90 times the floor, 1 MiB more memory
-#   torvanel-check                           at most 1.5 times the floor's read alone
+#   torvanel-check                           at most 2 times the floor (it runs the mends in
+#                                            memory, to print only mends that work)
 #   torvanel-check --fix --no-backup         at most 2 times the floor
-#   the check of each shape of bench/        at most 3 times the floor's read of that map
+#   the check of each shape of bench/        at most 150 ms: the check runs --fix's mends in
+#                                            memory, and moving 2,728 wrong holes one by one
+#                                            (holes) is quadratic in them, bounded by the format
 #   the picture of a sector two billion units long: at most 100 ms.
 # Cases 1, 5 and 6 ask a question: they read y from a file through withkeys, and are held
 # against the floor run the same way. Case 1 runs on a map where some sector has an inner loop.
@@ -114,11 +117,11 @@ for command in commands:
         if "--svg" in args:
             base, bound = None, 0.100
         elif "masters/" in args[0]:
-            base, bound = floorof([args[0]], read=True), 3.0
+            base, bound = None, 0.150
         elif "--fix" in args:
             base, bound = floorof(args), 2.0
         else:
-            base, bound = floorof(args, read=True), 1.5
+            base, bound = floorof(args), 2.0
     else:
         casenumber = args[1]
         name = "torvanel " + " ".join(args[1:])

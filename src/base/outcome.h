@@ -22,7 +22,10 @@ inline std::string asline(const std::string& message) {
 
 struct Stop {
   std::string message;
+  std::string reason{};  // the system's, for a file: empty when there is none to tell
   std::string line() const { return asline(message); }
+  // The line with the system's reason after it: "cannot open <MAP>: Permission denied".
+  std::string because() const { return line() + (reason.empty() ? "" : ": " + reason); }
 };
 
 [[noreturn]] inline void stop(std::string message) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -91,6 +93,12 @@ std::string kindtitles(Severity severity) {
     line += " " + word;
   }
   return text + line + "\n";
+}
+
+// The system's reason for the failure just seen, after ": "; nothing when it gave none. The
+// steps of a write clear errno before they start, so that a reason told is theirs.
+std::string because() {
+  return errno == 0 ? std::string() : std::string(": ") + std::strerror(errno);
 }
 
 // The path as a shell word: quoted unless it is made of plain characters only.
@@ -625,7 +633,7 @@ class MapRun {
   }
 
   void unreadable(const Stop& refusal) {
-    std::string message = refusal.line();
+    std::string message = refusal.because();
     unreadable_ = true;
     json_ = {{"path", validutf8(path_)}, {"error", validutf8(message)}, {"status", 2}};
     if (!options_.json) console_.printerror("torvanel-check: " + message + "\n");
@@ -659,9 +667,10 @@ class MapRun {
       return 2;
     }
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
+    errno = 0;
     WriteResult result = savefile(io_, *options_.svg, bytes, true);
     if (result != WriteResult::written && result != WriteResult::closefailed) {
-      console_.printerror("torvanel-check: cannot write " + *options_.svg + "\n");
+      console_.printerror("torvanel-check: cannot write " + *options_.svg + because() + "\n");
       return 2;
     }
     console_.printerror("picture written: " + *options_.svg + "\n");
@@ -713,6 +722,7 @@ class MapRun {
   // temporary file.
   void stage() {
     Outgoing& out = *outgoing_;
+    errno = 0;
     if (options_.backup) {
       out.oldimage.emplace(out.asread);
       out.backupfile.assign(out.oldimage->pieces().begin(), out.oldimage->pieces().end());
@@ -735,6 +745,7 @@ class MapRun {
   // Each flushed to disk; a file that cannot be is told, and the map is not written.
   void flush() {
     Outgoing& out = *outgoing_;
+    errno = 0;
     for (size_t i = 0; i < out.backups.size(); ++i) {
       if (!out.backups[i]->flush()) return backupfailed(suffix(i));
     }
@@ -751,6 +762,7 @@ class MapRun {
   // backups as they were.
   void place() {
     Outgoing& out = *outgoing_;
+    errno = 0;
     for (size_t i = 0; i < out.backups.size(); ++i) {
       if (!out.backups[i]->place()) return backupfailed(suffix(i));
     }
@@ -792,13 +804,15 @@ class MapRun {
 
   static const char* suffix(size_t backup) { return backup == 0 ? kLatestBackup : kFirstBackup; }
   void backupfailed(const char* suffix) {
-    console_.printerror("torvanel-check: cannot write " + path_ + suffix + ", nothing written\n");
+    console_.printerror("torvanel-check: cannot write " + path_ + suffix + because() +
+                        "; nothing written\n");
     drop();
     outgoing_->failed = true;
   }
   // The older backup is put back.
   void mapfailed() {
-    console_.printerror("torvanel-check: cannot write " + path_ + ", the map is as it was\n");
+    console_.printerror("torvanel-check: cannot write " + path_ + because() +
+                        "; the map is as it was\n");
     drop();
     outgoing_->failed = true;
   }
@@ -892,9 +906,12 @@ bool pathsusable(const Options& options, Console& console) {
   }
   if (options.svg) {
     std::filesystem::path folder = std::filesystem::path(*options.svg).parent_path();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error)) {
-      console.printerror("torvanel-check: cannot write " + *options.svg + "\n");
+    struct stat st {};
+    errno = ::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 ? errno
+            : S_ISDIR(st.st_mode) ? 0
+                                  : ENOTDIR;
+    if (errno != 0) {
+      console.printerror("torvanel-check: cannot write " + *options.svg + because() + "\n");
       return false;
     }
   }

@@ -667,12 +667,17 @@ bool EntryReplacement::place() {
   auto [dir, base] = splitpath(path_);
   struct stat old {};
   if (::lstat(path_.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return false;
+    if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+      errno = S_ISDIR(old.st_mode) ? EISDIR : EEXIST;
+      return false;
+    }
     if (!putaside(dir, base, old)) return false;
   }
   if (::rename(temp_.name.c_str(), path_.c_str()) != 0) {
+    int error = errno;  // the reason told, whatever the way back meets
     if (!aside_.empty()) ::rename(aside_.c_str(), path_.c_str());
     dropaside();
+    errno = error;
     return false;
   }
   temp_.placed();

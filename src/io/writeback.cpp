@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "base/outcome.h"
 #include "map/map.h"
 
@@ -38,8 +41,10 @@ Map loadmap(FileIo& io, const std::string& path, std::vector<uint8_t>* rest, siz
   // Without O_NONBLOCK a FIFO would hold the open until some writer came.
   OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   struct stat st {};
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-    stop(format("\ncannot open <%s>", path.c_str()));
+  std::string unopened = format("\ncannot open <%s>", path.c_str());
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0) throw Stop{unopened, std::strerror(errno)};
+  if (!S_ISREG(st.st_mode))
+    throw Stop{unopened, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file"};
   FileSource source(io, file.fd);
   Map map = readmap(source, path);
   if (rest != nullptr) {

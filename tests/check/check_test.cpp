@@ -608,7 +608,13 @@ TEST_F(Checker, ExitStatusesAndOptions) {
   std::filesystem::remove(mappath());
   auto r = check();
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "torvanel-check: cannot open <" + mappath() + ">\n");
+  EXPECT_EQ(r.err, "torvanel-check: cannot open <" + mappath() + ">: No such file or directory\n");
+  // Every error about a file names the system's reason.
+  r = checkwords({path(".")});
+  EXPECT_EQ(r.err, "torvanel-check: cannot open <" + path(".") + ">: Is a directory\n");
+  r = checkwords({"--json", path(".")});
+  EXPECT_EQ(nlohmann::json::parse(r.out)["maps"][0]["error"],
+            "cannot open <" + path(".") + ">: Is a directory");
 }
 
 TEST_F(Checker, SeveralMapsGiveABlockEachAndASummary) {

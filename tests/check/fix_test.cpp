@@ -472,7 +472,8 @@ TEST_F(Fix, AFailedWriteIsStatusThreeWithTheMapAsItWas) {
   std::filesystem::create_directory(mappath() + ".bak");  // no file can go there
   auto r = fix();
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "torvanel-check: cannot write " + mappath() + ".bak, nothing written\n");
+  EXPECT_EQ(r.err, "torvanel-check: cannot write " + mappath() +
+                       ".bak: Is a directory; nothing written\n");
   EXPECT_EQ(readbytes(mappath()), old);
   ::chmod(path("").c_str(), 0755);
   ::chmod(mappath().c_str(), 0444);
@@ -664,7 +665,8 @@ TEST_F(FixBatch, AMapThatCannotBeWrittenLeavesTheOthersToBe) {
   std::filesystem::create_directory(maps[0] + ".bak");
   auto r = batch(systemio());
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "torvanel-check: cannot write " + maps[0] + ".bak, nothing written\n");
+  EXPECT_EQ(r.err,
+            "torvanel-check: cannot write " + maps[0] + ".bak: Is a directory; nothing written\n");
   EXPECT_EQ(readbytes(maps[0]), old[0]);
   EXPECT_EQ(r.out.find("written: " + maps[0]), std::string::npos) << r.out;
   EXPECT_EQ(readbytes(maps[2]), mended[2]);
@@ -701,7 +703,8 @@ TEST_F(FixBatch, AFailedFlushLeavesThatMapAsItWas) {
   AtFsync io(3, 0);
   auto r = batch(io);
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "torvanel-check: cannot write " + maps[0] + ", the map is as it was\n");
+  EXPECT_EQ(r.err, "torvanel-check: cannot write " + maps[0] +
+                       ": Input/output error; the map is as it was\n");
   EXPECT_EQ(readbytes(maps[0]), old[0]);
   EXPECT_FALSE(std::filesystem::exists(maps[0] + ".bak"));
   EXPECT_FALSE(std::filesystem::exists(maps[0] + ".orig"));
@@ -884,7 +887,8 @@ TEST_F(Fix, BadPictureOptionsWriteNothing) {
   } cases[] = {
       {{"--svg", path("o.svg"), "--sector", "999"},
        "torvanel-check: --sector takes a sector of the map, 0 to 4, not 999\n"},
-      {{"--svg", path("no/o.svg")}, "torvanel-check: cannot write " + path("no/o.svg") + "\n"},
+      {{"--svg", path("no/o.svg")},
+       "torvanel-check: cannot write " + path("no/o.svg") + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     auto r = fix(c.options);
