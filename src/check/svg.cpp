@@ -1,10 +1,10 @@
 // The SVG picture of a map: solid walls dark, two-sided walls light, sector numbers, the walls
-// and sprites of the findings in red, a title above the drawing and a legend below it, each in
-// a band of its own. Screen coordinates (y down) are SVG's own; the drawing has the
-// proportions of what it frames, its long side 1600 units. Every sector that a finding names,
-// and every sector of a framed view, is numbered: inside where the number fits, otherwise
-// beside the map's lines with a thin leader to a point inside it. Labels never overlap one
-// another, and none is smaller than 10 units.
+// and sprites of the findings in red, the sectors they name tinted red, a title above the drawing
+// and a legend below it, each in a band of its own. Screen coordinates (y down) are SVG's own; the
+// drawing has the proportions of what it frames, its long side 1600 units. Every sector that a
+// finding names, and every sector of a framed view, is numbered: inside where the number fits,
+// otherwise beside the map's lines with a thin leader to a point inside it. Labels never overlap
+// one another, and none is smaller than 10 units.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -29,6 +29,10 @@ constexpr double kLegendRow = 24;   // each row of the band below it
 constexpr double kMinLabel = 10;    // the smallest label, so that it reads at 1600 pixels
 constexpr double kMaxLabel = 28;    // the largest
 constexpr double kCharWidth = 0.6;  // a label's width per character, in font sizes
+
+constexpr const char* kFramedFill = "fill=\"#fff2b0\"";
+constexpr const char* kTint = "fill=\"#d01010\" fill-opacity=\"0.18\"";  // a finding's sector
+constexpr const char* kTintSample = "#f6d2d2";  // the tint on white, for the legend
 
 struct Spot {
   double x;
@@ -441,10 +445,11 @@ std::set<int16_t> sectorsof(const Map& map, const std::vector<int16_t>& owners, 
 }
 
 // The walls, sprites and sectors that the findings name: the walls and sprites drawn red,
-// the sectors numbered.
+// the sectors numbered, and those that a finding names as a sector (a door, a sector in
+// pieces) tinted red.
 struct Named {
   std::set<int> walls, sprites;
-  std::set<int16_t> sectors;
+  std::set<int16_t> sectors, tinted;
 };
 
 Named namedrecords(const Map& map, const std::vector<int16_t>& owners,
@@ -455,6 +460,9 @@ Named namedrecords(const Map& map, const std::vector<int16_t>& owners,
       for (const Record& r : finding.records) {
         if (r.table == Table::walls) named.walls.insert(r.index);
         if (r.table == Table::sprites) named.sprites.insert(r.index);
+        if (r.table == Table::sectors && map.hassector(static_cast<int16_t>(r.index)) &&
+            readable(map, static_cast<int16_t>(r.index)))
+          named.tinted.insert(static_cast<int16_t>(r.index));
       }
       named.sectors.merge(sectorsof(map, owners, finding));
     }
@@ -520,7 +528,7 @@ struct Entry {
 };
 
 std::vector<Entry> entries(const Map& map, const Canvas& canvas, const Named& named, bool framed,
-                           bool leaders) {
+                           bool tinted, bool leaders) {
   auto seen = [&](Spot a, Spot b) {
     return std::max(a.x, b.x) >= canvas.left() && std::min(a.x, b.x) <= canvas.right() &&
            std::max(a.y, b.y) >= canvas.top() && std::min(a.y, b.y) <= canvas.bottom();
@@ -541,6 +549,7 @@ std::vector<Entry> entries(const Map& map, const Canvas& canvas, const Named& na
   if (twosided) list.push_back({Entry::line, "#b0b0b0", 2, "two-sided wall"});
   if (redwall) list.push_back({Entry::line, "#d01010", 4, "a finding's wall"});
   if (framed) list.push_back({Entry::box, "#fff2b0", 0, "the framed sector"});
+  if (tinted) list.push_back({Entry::box, kTintSample, 0, "a finding's sector"});
   if (sprite) list.push_back({Entry::dot, "#808080", 1.5, "sprite"});
   if (redsprite) list.push_back({Entry::dot, "#d01010", 4, "a finding's sprite"});
   list.push_back({Entry::text, "#1040a0", 0, "sector number"});
@@ -618,8 +627,8 @@ std::string heading(const Canvas& canvas, const std::string& title) {
                    kMargin + textwidth(title, 20) / 2, kTitle / 2, xmltext(title).c_str());
 }
 
-// The framed sector's area, filled.
-std::string fill(const Map& map, const Canvas& canvas, int16_t sector) {
+// A sector's area, filled: the framed one, or one a finding names, tinted over what is below.
+std::string fill(const Map& map, const Canvas& canvas, int16_t sector, const char* paint) {
   std::string path;
   const sectortype& s = map.sector(sector);
   for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
@@ -627,7 +636,7 @@ std::string fill(const Map& map, const Canvas& canvas, int16_t sector) {
     bool starts = w == s.wallptr || map.walls[static_cast<size_t>(w) - 1].point2 != w;
     path += format("%s%.2f %.2f ", starts ? "M" : "L", p.x, p.y);
   }
-  return "<path d=\"" + path + "Z\" fill=\"#fff2b0\" fill-rule=\"evenodd\"/>\n";
+  return "<path d=\"" + path + "Z\" " + paint + " fill-rule=\"evenodd\"/>\n";
 }
 
 std::string walls(const Map& map, const Canvas& canvas, const std::set<int>& red) {
@@ -687,7 +696,13 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   if (!framed.empty()) title += format(" (sector %d and its neighbours)", sector);
   canvas.widen(textwidth(title, 20));
   std::string drawing = "<g clip-path=\"url(#drawing)\">\n";
-  if (!framed.empty()) drawing += fill(map, canvas, sector);
+  if (!framed.empty()) drawing += fill(map, canvas, sector, kFramedFill);
+  bool tinted = false;
+  for (int16_t s : named.tinted) {
+    if (!framed.empty() && framed.count(s) == 0) continue;
+    drawing += fill(map, canvas, s, kTint);
+    tinted = true;
+  }
   drawing += walls(map, canvas, named.walls) + sprites(map, canvas, named.sprites) + "</g>\n";
   Lines lines(map, canvas);
   Layout layout{canvas, lines, {}};
@@ -696,7 +711,7 @@ std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t
   labels += sectorlabels(map, framed, framed.empty() ? named.sectors : framed, layout);
   labels += spritenumbers(map, named.sprites, layout);
   labels += format("<!-- labels crossing a line: %d -->\n", layout.crossing);
-  auto legendlines = rows(entries(map, canvas, named, !framed.empty(), layout.leaders > 0),
+  auto legendlines = rows(entries(map, canvas, named, !framed.empty(), tinted, layout.leaders > 0),
                           canvas.width() - 2 * kMargin);
   canvas.legendrows(static_cast<int>(legendlines.size()));
   return heading(canvas, title) + drawing + labels + legend(canvas, legendlines) + "</svg>\n";

@@ -799,6 +799,35 @@ TEST_F(Checker, PictureDrawsEveryWallAndHighlightsTheFindings) {
   expectreadable(readmap(), framed, "case1.map sector 5");
 }
 
+// The sectors that a finding names as sectors (here two doors without a sound sprite) are
+// tinted, in the whole map and in a framed view, and the legend says so; a map without such a
+// finding has neither.
+TEST_F(Checker, PictureTintsTheSectorsAFindingNames) {
+  auto tints = [](const std::string& svg) {
+    std::vector<std::string> paths;
+    for (size_t at = 0; (at = svg.find("<path ", at)) != std::string::npos; ++at) {
+      std::string element = svg.substr(at, svg.find('>', at) - at);
+      if (element.find("fill=\"#d01010\" fill-opacity=\"0.18\"") != std::string::npos)
+        paths.push_back(element);
+    }
+    return paths;
+  };
+  writemap(demomap());
+  check({"--svg", path("map.svg")});
+  std::string whole = testing::readtext(path("map.svg"));
+  EXPECT_EQ(tints(whole).size(), 2u) << whole;
+  EXPECT_NE(whole.find(">a finding's sector</text>"), std::string::npos);
+  check({"--svg", path("door.svg"), "--sector", "1"});
+  std::string framed = testing::readtext(path("door.svg"));
+  EXPECT_GE(tints(framed).size(), 1u) << framed;
+  EXPECT_NE(framed.find(">a finding's sector</text>"), std::string::npos);
+  writemap(cleanrooms());
+  check({"--svg", path("clean.svg")});
+  std::string clean = testing::readtext(path("clean.svg"));
+  EXPECT_TRUE(tints(clean).empty());
+  EXPECT_EQ(clean.find("a finding's sector"), std::string::npos);
+}
+
 // A sliver of a sector, two units high and two billion long, is drawn (at once: bench/ times
 // it), its label left out as it cannot hold one.
 TEST_F(Checker, PictureOfASliverIsDrawn) {
