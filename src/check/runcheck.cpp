@@ -23,14 +23,15 @@ namespace torvanel::check {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: torvanel-check [--fix [--no-backup] [--seed N [--tiles FILE] [--threshold N]]] "
-    "[--json] MAP...\n"
+    "usage: torvanel-check [--fix [--no-backup] [--seed N [--tiles FILE] [--threshold N]]]\n"
+    "                      [--json] [--verbose] MAP...\n"
     "       torvanel-check MAP --svg FILE [--sector N]\n"
     "       torvanel-check --version\n";
 
 constexpr const char* kHelpStart =
     "torvanel-check reads BUILD maps made by WAD2MAP, finds what makes the engine refuse or\n"
-    "corrupt them and what torvanel repairs, and with --fix mends what it can. Errors:\n";
+    "corrupt them and what torvanel repairs, and with --fix mends what it can. Each map's\n"
+    "report ends with the one command that mends all it can. Errors:\n";
 
 constexpr const char* kHelpOptions =
     "\n"
@@ -48,6 +49,8 @@ constexpr const char* kHelpOptions =
     "  --tiles FILE   with --seed: draw the tiles from this tile list instead\n"
     "  --threshold N  with --seed: the small-sector threshold (9000)\n"
     "  --json         print one JSON document instead of the report\n"
+    "  -v, --verbose  with --fix: print the whole report before and after the mends, not\n"
+    "                 only the mends and what is left\n"
     "  --svg FILE     also draw the map into FILE, the findings highlighted (one map)\n"
     "  --sector N     with --svg: frame sector N, its neighbours and the sectors a finding\n"
     "                 names with it, and number its walls\n"
