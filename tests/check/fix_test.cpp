@@ -1503,11 +1503,16 @@ std::vector<std::string> printedmend(const std::string& out) {
 
 // On every map that nobody drew for the test and on the hard ones: the check's one mend line,
 // run exactly as printed, writes the map; the check after then prints either no mend line or
-// one that writes again, and every finding it does not mend says "mend: none" and why; and a
-// group line says --fix only where the map's line is there to run.
+// one that writes again; every finding that the mends leave says "mend: none" and the reason
+// they gave; and a group line says --fix only where the map's line is there to run.
 TEST_F(Fix, EveryPrintedMendLineWrites) {
   auto maps = fixturemaps();
   addcorpus(maps);
+  for (const auto& added : testing::addedmaps()) {
+    Map map = decodemap(readbytes(added), added);
+    maps.emplace_back(added, map);
+    maps.emplace_back(added + " mirrored", mirrored(map));
+  }
   for (const auto& [name, map] : maps) {
     SCOPED_TRACE(name);
     writemap(map);
@@ -1516,6 +1521,8 @@ TEST_F(Fix, EveryPrintedMendLineWrites) {
       auto words = printedmend(c.out);
       bool grouplines = c.out.find("\n  mend: --fix") != std::string::npos;
       EXPECT_EQ(grouplines, !words.empty()) << c.out;
+      EXPECT_EQ(c.out.find("\nmend: "), c.out.rfind("\nmend: ")) << "one mend line per map";
+      EXPECT_EQ(c.out.find("--fix left it as it was"), std::string::npos) << c.out;
       if (words.empty()) {
         EXPECT_EQ(c.out.find("torvanel-check --fix"), std::string::npos) << c.out;
         break;

@@ -31,7 +31,11 @@ Group start(MapFacts& facts) {
 bool mendstart(Fixing& fixing) {
   Map& map = fixing.map();
   auto holder = fixing.facts().starthome();
-  if (!holder || holder == map.cursectnum) return false;
+  if (!holder) {
+    fixing.leave(Kind::start, {{Table::header, 0}}, "no sector holds the start position");
+    return false;
+  }
+  if (holder == map.cursectnum) return false;
   // A start sector that a mend removed is told as it was read.
   int16_t was = fixing.removedstart().value_or(map.cursectnum);
   map.cursectnum = *holder;
