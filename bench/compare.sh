@@ -10,9 +10,9 @@
 #   torvanel-check                           at most 2 times the floor (it runs the mends in
 #                                            memory, to print only mends that work)
 #   torvanel-check --fix --no-backup         at most 2 times the floor
-#   the check of each shape of bench/        at most 150 ms: the check runs --fix's mends in
-#                                            memory, and moving 2,728 wrong holes one by one
-#                                            (holes) is quadratic in them, bounded by the format
+#   the check of each shape of bench/        at most 25 times the floor's read of that map: it
+#                                            runs --fix's mends in memory and checks again, all
+#                                            in time linear in the map (a square would be 1000s)
 #   the picture of a sector two billion units long: at most 100 ms.
 # Cases 1, 5 and 6 ask a question: they read y from a file through withkeys, and are held
 # against the floor run the same way. Case 1 runs on a map where some sector has an inner loop.
@@ -117,7 +117,7 @@ for command in commands:
         if "--svg" in args:
             base, bound = None, 0.100
         elif "masters/" in args[0]:
-            base, bound = None, 0.150
+            base, bound = floorof([args[0]], read=True), 25.0
         elif "--fix" in args:
             base, bound = floorof(args), 2.0
         else:

@@ -98,10 +98,14 @@ void Fixing::keepsectors(std::vector<sectortype> kept, const std::vector<int16_t
   changed();
 }
 
-void Fixing::followmove(const WallMove& move) {
+void Fixing::markmoved(int16_t first, int16_t last) {
   moved_.resize(static_cast<size_t>(nextwall_));
-  for (int v = move.sswp; v < move.sswp + move.ssnm; ++v)
+  for (int v = first; v <= last; ++v)
     moved_[static_cast<size_t>(walls_[static_cast<size_t>(v)])] = true;
+}
+
+void Fixing::followmove(const WallMove& move) {
+  markmoved(move.sswp, narrow16(move.sswp + move.ssnm - 1));
   std::vector<int> remapped(walls_.size());
   for (size_t v = 0; v < walls_.size(); ++v)
     remapped[static_cast<size_t>(move.remap(static_cast<int16_t>(v)))] = walls_[v];

@@ -120,8 +120,10 @@ class Fixing {
   void keepsectors(std::vector<sectortype> kept, const std::vector<int16_t>& newsector);
   // The walls as a case 1 move left them.
   void followmove(const WallMove& move);
-  // By identity, whether each wall is one of the loops that moves followed since the last
-  // call; the walls are then taken as not moved.
+  // Walls first..last (as they stand) are a loop that a mend moves to another sector.
+  void markmoved(int16_t first, int16_t last);
+  // By identity, whether each wall is one of the loops moved since the last call; the walls
+  // are then taken as not moved.
   std::vector<bool> takemoved();
   void removesprites(const std::vector<bool>& gone);
   // The sprite that the caller appended to the table is a new record.

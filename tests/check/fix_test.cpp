@@ -1490,6 +1490,37 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
   }
 }
 
+// --fix moves the wrong loops in one renumbering: the map it writes is the one that case 1's
+// moves, run by hand one after the other as the report prints them, write; with loops moved
+// both up and down the table, a sector that gives and takes loops, and a loop too long for
+// case 1, which stays.
+TEST_F(Fix, MovesTheWrongLoopsAsCase1DoesOneAfterTheOther) {
+  Loop toolong = testing::polygon(kMaxMovedWalls + 2, 50000, 50000);
+  MapBuilder b;
+  b.sector({square(0, 200000, 60000), hole(1000, 1000, 64), hole(3000, 1000, 64)},
+           testing::tiledroom(), testing::tiledwall());
+  b.sector({square(0, 0, 100000)}, testing::tiledroom(), testing::tiledwall());
+  b.sector({square(200000, 0, 1000), hole(2000, 1000, 64), Loop(toolong.rbegin(), toolong.rend()),
+            hole(1000, 201000, 64), hole(4000, 1000, 64)},
+           testing::tiledroom(), testing::tiledwall());
+  b.sector({square(300000, 0, 1000), hole(5000, 201000, 64)}, testing::tiledroom(),
+           testing::tiledwall());
+  b.header().posx = b.header().posy = 100;
+  b.header().cursectnum = 1;
+  Map map = b.build();
+  writemap(map);
+  auto c = check();
+  ASSERT_EQ(c.commands.size(), 6u) << c.out;
+  runcommands(c.commands);
+  Map byhand = readmap();
+  writemap(map);
+  auto r = fix();
+  EXPECT_EQ(r.status, 1) << r.out;  // the loop too long to move is left
+  EXPECT_NE(r.out.find("not mended: wall "), std::string::npos) << r.out;
+  Map fixed = readmap();
+  EXPECT_EQ(encodemap(fixed), encodemap(byhand));
+}
+
 // The words of the map's mend line that the report ends with, after "torvanel-check"; none
 // when it has none.
 std::vector<std::string> printedmend(const std::string& out) {

@@ -348,16 +348,84 @@ void tell(Fixing& fixing, const LoopMove& move, std::pair<Record, Record> walls)
   });
 }
 
+// Whether every sector's walls follow the one before's, from wall 0 to the last: then case 1's
+// moves, one after the other, leave each sector its walls less the loops taken from it, in
+// their order, and the loops moved into it after them, in the order of the moves.
+bool inwallorder(const Map& map) {
+  int next = 0;
+  for (const sectortype& sector : map.sectors) {
+    if (sector.wallptr != next || sector.wallnum < 0) return false;
+    next += sector.wallnum;
+  }
+  return next == map.numwalls();
+}
+
+// The loops moved as case 1 would move them one after the other, in one renumbering of the
+// walls: on a map with its walls in sector order, case 1 refuses nothing but a loop of more
+// walls than it moves at once.
+bool moveatonce(Fixing& fixing, std::vector<LoopMove> moves) {
+  Map& map = fixing.map();
+  std::vector<int> takenby(map.walls.size(), -1);  // by wall: the move that takes it
+  std::vector<std::vector<size_t>> into(map.sectors.size());
+  for (size_t i = 0; i < moves.size(); ++i) {
+    LoopMove& move = moves[i];
+    int count = move.lw - move.fw + 1;
+    if (count > kMaxMovedWalls) {
+      move.refusal = format("%d wall segments to move, limit is %d", count, kMaxMovedWalls);
+      continue;
+    }
+    for (int w = move.fw; w <= move.lw; ++w) takenby[static_cast<size_t>(w)] = static_cast<int>(i);
+    into[static_cast<size_t>(move.os)].push_back(i);
+    fixing.markmoved(move.fw, move.lw);
+  }
+  // The walls facing a moved one look at the sector it moved to.
+  for (walltype& wall : map.walls) {
+    if (!map.haswall(wall.nextwall)) continue;
+    int by = takenby[static_cast<size_t>(wall.nextwall)];
+    if (by != -1 && wall.nextsector == moves[static_cast<size_t>(by)].ss)
+      wall.nextsector = moves[static_cast<size_t>(by)].os;
+  }
+  std::vector<int16_t> order, newindex(map.walls.size(), -1);
+  order.reserve(map.walls.size());
+  auto place = [&](int w) {
+    newindex[static_cast<size_t>(w)] = static_cast<int16_t>(order.size());
+    order.push_back(static_cast<int16_t>(w));
+  };
+  for (size_t s = 0; s < map.sectors.size(); ++s) {
+    sectortype& sector = map.sectors[s];
+    int first = sector.wallptr, end = sector.wallptr + sector.wallnum;
+    sector.wallptr = static_cast<int16_t>(order.size());
+    for (int w = first; w < end; ++w) {
+      if (takenby[static_cast<size_t>(w)] == -1) place(w);
+    }
+    for (size_t i : into[s]) {
+      for (int w = moves[i].fw; w <= moves[i].lw; ++w) place(w);
+    }
+    sector.wallnum = narrow16(static_cast<int>(order.size()) - sector.wallptr);
+  }
+  fixing.renumberwalls(order, newindex);
+  bool movedany = false;
+  for (const LoopMove& move : moves) {
+    tell(fixing, move,
+         {fixing.wall(newindex[static_cast<size_t>(move.fw)]),
+          fixing.wall(newindex[static_cast<size_t>(move.lw)])});
+    movedany = movedany || move.refusal.empty();
+  }
+  return movedany;
+}
+
 }  // namespace
 
 bool mendwrongloops(Fixing& fixing) {
+  auto found = misplacedholes(fixing.facts()).loops;  // a copy: the moves change the facts
+  if (found.empty()) return false;
+  if (inwallorder(fixing.map())) return moveatonce(fixing, movesof(found));
   std::vector<std::pair<Record, Record>> movedwalls;  // the first and last of each moved loop
   auto follow = [&](const WallMove& move) {
     fixing.followmove(move);
     movedwalls.emplace_back(fixing.wall(move.remap(move.sswp)),
                             fixing.wall(move.remap(narrow16(move.sswp + move.ssnm - 1))));
   };
-  auto found = misplacedholes(fixing.facts()).loops;  // a copy: the moves change the facts
   size_t next = 0;
   for (const LoopMove& move : plannedmoves(fixing.map(), found, follow)) {
     if (move.refusal.empty()) {
