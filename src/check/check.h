@@ -116,8 +116,8 @@ class MapFacts;
 class Fixing;
 
 // A kind of finding: its --json id, its title in the report, its severity, the check that
-// finds it and the mend that --fix runs for it, at its place in the order of the mends. The
-// table of kinds lists them in the order of Kind, which is the order of the report.
+// finds it and the mend that --fix runs for it. The table of kinds lists them in the order of
+// Kind, which is the order of the report; the mends run in an order of their own.
 struct KindRow {
   Kind kind;
   const char* id;
@@ -126,7 +126,6 @@ struct KindRow {
   Group (*check)(MapFacts& facts);
   // Null when no mend reaches the kind; returns true when it moved or removed walls.
   bool (*mend)(Fixing& fixing);
-  int place;  // the mend's place in the order of --fix, from 1; 0 without a mend
   // Null, or what runs again after every later mend that moves or removes walls: the link
   // rebuild, and the mend of the zero-width pairs that wall loops moved into one sector make.
   bool (*again)(Fixing& fixing);

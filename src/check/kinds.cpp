@@ -22,42 +22,64 @@ namespace torvanel::check {
 namespace {
 
 // The kinds in the report's order, the errors first, then the warnings: the --json id, the
-// title, the severity, the check, the mend and its place in the order of --fix, and what
-// runs again after the later mends that move walls.
+// title, the severity, the check, the mend, and what runs again after the later mends that
+// move walls.
 constexpr KindRow kRows[] = {
     {Kind::sectorranges, "sector-ranges", "sector wall ranges", Severity::error, sectorranges,
-     nullptr, 0, nullptr},
+     nullptr, nullptr},
     {Kind::wallorder, "wall-order", "walls out of sector order", Severity::error, wallorder,
-     mendwallorder, 1, nullptr},
+     mendwallorder, nullptr},
     {Kind::smallsectors, "small-sectors", "sectors of fewer than 3 walls", Severity::error,
-     smallsectors, mendsmallsectors, 4, nullptr},
-    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, 0, nullptr},
-    {Kind::walllinks, "wall-links", "wall links", Severity::error, walllinks, mendwalllinks, 8,
+     smallsectors, mendsmallsectors, nullptr},
+    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, nullptr},
+    {Kind::walllinks, "wall-links", "wall links", Severity::error, walllinks, mendwalllinks,
      mendwalllinks},
     {Kind::wrongloops, "wrong-loops", "wall loops given to the wrong sector", Severity::error,
-     wrongloops, mendwrongloops, 5, nullptr},
+     wrongloops, mendwrongloops, nullptr},
     {Kind::spritesectors, "sprite-sectors", "sprites outside their sector", Severity::error,
-     spritesectors, mendspritesectors, 9, nullptr},
+     spritesectors, mendspritesectors, nullptr},
     {Kind::droppedsprites, "dropped-sprites", "sprites the engine drops", Severity::error,
-     droppedsprites, menddroppedsprites, 10, nullptr},
+     droppedsprites, menddroppedsprites, nullptr},
     {Kind::zerowalls, "zero-walls", "walls of length 0", Severity::warning, zerowalls,
-     mendzerowalls, 2, nullptr},
+     mendzerowalls, nullptr},
     {Kind::zeropairs, "zero-pairs", "zero-width wall pairs", Severity::warning, zeropairs,
-     mendzeropairs, 3, mendmovedpairs},
+     mendzeropairs, mendmovedpairs},
     {Kind::loopwinding, "loop-winding", "loops wound the wrong way", Severity::warning, loopwinding,
-     mendloopwinding, 6, nullptr},
+     mendloopwinding, nullptr},
     {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning, sectorpieces,
-     mendsectorpieces, 7, nullptr},
+     mendsectorpieces, nullptr},
     {Kind::floorceiling, "floor-ceiling", "floors above their ceilings", Severity::warning,
-     floorceiling, nullptr, 0, nullptr},
+     floorceiling, nullptr, nullptr},
     {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, lostsprites,
-     nullptr, 0, nullptr},
-    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, 12, nullptr},
-    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, 11, nullptr},
-    {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning, tilezero, mendtilezero, 13,
+     nullptr, nullptr},
+    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, nullptr},
+    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, nullptr},
+    {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning, tilezero, mendtilezero,
      nullptr},
 };
 static_assert(std::size(kRows) == kKinds);
+
+// The order of the mends of --fix, each on what the ones before it left: the walls into
+// sector order first, the links rebuilt once the walls stand, the sprites filed under the
+// sectors as they end, the tile-0 surfaces last, over every sector there is.
+constexpr Kind kMendOrder[] = {
+    Kind::wallorder,     Kind::zerowalls,      Kind::zeropairs,    Kind::smallsectors,
+    Kind::wrongloops,    Kind::loopwinding,    Kind::sectorpieces, Kind::walllinks,
+    Kind::spritesectors, Kind::droppedsprites, Kind::doors,        Kind::start,
+    Kind::tilezero,
+};
+
+// The rows follow Kind, and the mend order holds each kind with a mend once, and no other.
+constexpr bool tablesagree() {
+  for (size_t i = 0; i < kKinds; ++i) {
+    if (kRows[i].kind != static_cast<Kind>(i)) return false;
+    size_t listed = 0;
+    for (Kind kind : kMendOrder) listed += kind == kRows[i].kind;
+    if (listed != (kRows[i].mend != nullptr ? 1 : 0)) return false;
+  }
+  return true;
+}
+static_assert(tablesagree(), "kRows must follow Kind, and kMendOrder list each mend once");
 
 constexpr std::array<const KindRow*, kKinds> table() {
   std::array<const KindRow*, kKinds> rows{};
@@ -66,14 +88,10 @@ constexpr std::array<const KindRow*, kKinds> table() {
 }
 constexpr std::array<const KindRow*, kKinds> kTable = table();
 
-// The rows with a mend, in the order of their places.
-std::vector<const KindRow*> mendorder() {
-  std::vector<const KindRow*> rows;
-  for (const KindRow* row : kTable) {
-    if (row->mend != nullptr) rows.push_back(row);
-  }
-  std::sort(rows.begin(), rows.end(),
-            [](const KindRow* a, const KindRow* b) { return a->place < b->place; });
+// The rows with a mend, in the order of the mends.
+std::array<const KindRow*, std::size(kMendOrder)> mendorder() {
+  std::array<const KindRow*, std::size(kMendOrder)> rows{};
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = kTable[static_cast<size_t>(kMendOrder[i])];
   return rows;
 }
 
@@ -89,10 +107,10 @@ bool mendable(const std::vector<Group>& groups) {
 // again for the mends before it, in their order.
 void mendall(Fixing& fixing) {
   auto rows = mendorder();
-  for (const KindRow* row : rows) {
-    if (!row->mend(fixing)) continue;
-    for (const KindRow* before : rows) {
-      if (before->place < row->place && before->again != nullptr) before->again(fixing);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i]->mend(fixing)) continue;
+    for (size_t before = 0; before < i; ++before) {
+      if (rows[before]->again != nullptr) rows[before]->again(fixing);
     }
   }
 }

@@ -270,24 +270,14 @@ TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
   }
 }
 
-// The rows of the table of kinds follow Kind, and no two share an id or a place in --fix.
-TEST(KindTable, RowsFollowTheKindsAndNoTwoShareAnIdOrAPlace) {
+// No two kinds share an id (the order of the rows and of the mends is held at compile time).
+TEST(KindTable, NoTwoKindsShareAnId) {
   auto rows = check::kinds();
-  ASSERT_EQ(rows.size(), check::kKinds);
   std::set<std::string> ids;
-  std::set<int> places;
   int again = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const check::KindRow& row = *rows[i];
-    EXPECT_EQ(row.kind, static_cast<Kind>(i)) << row.id;
-    EXPECT_TRUE(ids.insert(row.id).second) << row.id;
-    if (row.mend != nullptr) {
-      EXPECT_GT(row.place, 0) << row.id;
-      EXPECT_TRUE(places.insert(row.place).second) << row.id;
-    } else {
-      EXPECT_EQ(row.place, 0) << row.id;
-    }
-    again += row.again != nullptr;
+  for (const check::KindRow* row : rows) {
+    EXPECT_TRUE(ids.insert(row->id).second) << row->id;
+    again += row->again != nullptr;
   }
   EXPECT_EQ(again, 2);
 }
