@@ -1033,7 +1033,7 @@ void writebatch(std::vector<std::unique_ptr<BatchedMap>>& batch, FileIo& io, Rep
 // taken in the order of the files, so that two batches that share maps do not each wait for
 // the other, and no other run mends a backup while this one replaces it.
 std::vector<std::unique_ptr<PathLock>> lockmaps(std::span<const std::string> paths, bool backups,
-                                                Console& console) {
+                                                Console& console, FileIo& io) {
   std::vector<std::pair<FileId, std::string>> files;
   auto add = [&files](const std::string& path) {
     struct stat st {};
@@ -1053,7 +1053,8 @@ std::vector<std::unique_ptr<PathLock>> lockmaps(std::span<const std::string> pat
                           [](const auto& a, const auto& b) { return a.first == b.first; }),
               files.end());
   std::vector<std::unique_ptr<PathLock>> locks;
-  for (const auto& [file, path] : files) locks.push_back(std::make_unique<PathLock>(path, console));
+  for (const auto& [file, path] : files)
+    locks.push_back(std::make_unique<PathLock>(path, console, io));
   return locks;
 }
 
@@ -1070,7 +1071,7 @@ void fixmaps(const Options& options, FileIo& io, Reports& reports, Console& cons
     for (size_t i = first; i < end; ++i) {
       if (!notes[i]) paths.push_back(options.maps[i]);
     }
-    auto locks = lockmaps(paths, options.backup, waiting);
+    auto locks = lockmaps(paths, options.backup, waiting, io);
     std::vector<std::unique_ptr<BatchedMap>> batch;
     size_t held = 0;
     for (size_t i = first; i < end; ++i) {

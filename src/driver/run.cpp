@@ -108,7 +108,7 @@ int loadeditsave(std::span<const std::string_view> words, Environment& env) {
   // two edits of one map take turns instead of one undoing the other.
   std::optional<PathLock> lock;
   if (edits(Command(words).casenumber())) {
-    lock.emplace(path, env.console);
+    lock.emplace(path, env.console, env.io);
     tidyafterkilledruns(env.io, path, env.console);
   }
   auto edited = loadandedit(path, words, env);

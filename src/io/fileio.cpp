@@ -759,13 +759,14 @@ bool stillnames(const std::string& path, int fd, bool absent) {
          now.st_ino == locked.st_ino;
 }
 
-void waitforlock(int fd, const std::string& path, Console& console, bool& told) {
+void waitforlock(int fd, const std::string& path, Console& console,
+                 std::chrono::milliseconds patience, bool& told) {
   using namespace std::chrono_literals;
   auto start = std::chrono::steady_clock::now();
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return;  // a file system without locks: go on without one
-    if (std::chrono::steady_clock::now() - start < 1s) {
+    if (std::chrono::steady_clock::now() - start < patience) {
       std::this_thread::sleep_for(10ms);
       continue;
     }
@@ -780,14 +781,14 @@ void waitforlock(int fd, const std::string& path, Console& console, bool& told) 
 
 }  // namespace
 
-PathLock::PathLock(const std::string& path, Console& console) {
+PathLock::PathLock(const std::string& path, Console& console, FileIo& io) {
   bool told = false;
   for (;;) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     bool absent = fd < 0 && errno == ENOENT;
     if (absent) fd = ::open(splitpath(path).first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    waitforlock(fd, path, console, told);
+    waitforlock(fd, path, console, io.lockpatience(), told);
     if (stillnames(path, fd, absent)) {
       fd_ = fd;
       return;

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <sys/uio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,7 +18,8 @@
 
 namespace torvanel {
 
-// The system calls whose failure the tests inject. Everything else is called directly.
+// The system calls whose failure the tests inject, and the one wait they shorten. Everything
+// else is called directly.
 class FileIo {
  public:
   virtual ~FileIo() = default;
@@ -25,6 +27,8 @@ class FileIo {
   virtual ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset);
   virtual int fsync(int fd);
   virtual int close(int fd);
+  // How long a run waits for another run's lock on a file before it says that it waits.
+  virtual std::chrono::milliseconds lockpatience() const { return std::chrono::seconds(1); }
 };
 
 FileIo& systemio();
@@ -180,12 +184,12 @@ void tidyafterkilledruns(FileIo& io, const std::string& path, Console& console,
 // An exclusive advisory lock (flock) on the file that a path names, or on its folder while
 // the path names nothing, so that runs that edit one file take turns. Once it holds the lock
 // it checks that the path still names what it locked (a finished run may have renamed a new
-// file over it) and starts over when not. After a second of waiting it prints "torvanel:
-// waiting for another run on <path>" on the error stream, once. A path that cannot be opened
-// is not locked: the read that follows reports it.
+// file over it) and starts over when not. After io.lockpatience() of waiting (a second) it
+// prints "torvanel: waiting for another run on <path>" on the error stream, once. A path that
+// cannot be opened is not locked: the read that follows reports it.
 class PathLock {
  public:
-  PathLock(const std::string& path, Console& console);
+  PathLock(const std::string& path, Console& console, FileIo& io);
   ~PathLock();
   PathLock(const PathLock&) = delete;
   PathLock& operator=(const PathLock&) = delete;

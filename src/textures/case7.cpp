@@ -54,7 +54,7 @@ Outcome case7(const Map& map, Console& console, const std::string& tilelist, Fil
       checksectorwalls(map, i, {.nextsector = true});
     }
   }
-  PathLock lock(tilelist, console);
+  PathLock lock(tilelist, console, io);
   tidyafterkilledruns(io, tilelist, console);
   writetiles(gathered(map, readtiles(tilelist, console, io)), tilelist, console, io);
   return Outcome::report;

@@ -761,8 +761,9 @@ TEST_F(Fix, WaitsForAnEditingRunOnTheMap) {
   writemap(demomap());
   testing::Checked r;
   {
-    testing::HeldLock other(mappath(), std::chrono::milliseconds(1200));
-    r = fix({"--no-backup"});
+    testing::QuickLockIo io;
+    testing::HeldLock other(mappath(), testing::kLockHeld);
+    r = checkwords({"--fix", "--no-backup", mappath()}, io);
   }
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ">\n");
   EXPECT_EQ(r.status, 0);
@@ -1005,8 +1006,9 @@ TEST_F(Fix, TakesTheLockOfTheBackupToo) {
   testing::writebytes(mappath() + ".bak", old);
   testing::Checked r;
   {
-    testing::HeldLock other(mappath() + ".bak", std::chrono::milliseconds(1200));
-    r = fix();
+    testing::QuickLockIo io;
+    testing::HeldLock other(mappath() + ".bak", testing::kLockHeld);
+    r = checkwords({"--fix", mappath()}, io);
   }
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ".bak>\n");
   EXPECT_EQ(r.status, 0);

@@ -315,17 +315,19 @@ TEST_F(WriteBack, FailedFinalCloseIsStatus255WithTheNewMapInPlace) {
 
 TEST_F(WriteBack, EditingRunsOnOneMapTakeTurnsAndReportsDoNotWait) {
   auto start = std::chrono::steady_clock::now();
-  testing::HeldLock other(mappath(), std::chrono::milliseconds(1300));
-  auto report = runtool({"9"});
+  testing::QuickLockIo io;
+  testing::HeldLock other(mappath(), testing::kLockHeld);
+  auto report = runtool({"9"}, "", &io);
   EXPECT_EQ(report.err, "");
-  auto r = runtool(edit(), "y");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1300));
+  auto r = runtool(edit(), "y", &io);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, testing::kLockHeld);
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + mappath() + ">");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readbytes(mappath()).size(), old_.size() + 2 * kSpriteSize);
 }
 
-// The run it waited for replaced the map by a rename: the new map is the one edited.
+// The run it waited for replaced the map by a rename: the new map is the one edited. A wait
+// shorter than a second is not told.
 TEST_F(WriteBack, AWaitingRunEditsTheMapThatTheRunBeforeItWrote) {
   Map newer = demomap();
   newer.posx = 12345;
@@ -335,6 +337,7 @@ TEST_F(WriteBack, AWaitingRunEditsTheMapThatTheRunBeforeItWrote) {
   });
   auto r = runtool(edit(), "y");
   EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
   Map after = readmap();
   EXPECT_EQ(after.posx, 12345);
   EXPECT_EQ(after.sprites.size(), newer.sprites.size() + 2);

@@ -85,6 +85,14 @@ Result runprogram(const char* binary, std::vector<std::string> words, const std:
 Result runbinary(std::vector<std::string> words, const std::string& keys = "",
                  const std::function<void()>& setup = {});
 
+// The system's file io, but a run that waits for another run's lock says so after 20 ms, not
+// a second: a test then holds a lock for a fraction of a second, with room to spare.
+class QuickLockIo final : public FileIo {
+ public:
+  std::chrono::milliseconds lockpatience() const override { return std::chrono::milliseconds(20); }
+};
+inline constexpr std::chrono::milliseconds kLockHeld{300};  // well past QuickLockIo's patience
+
 // An exclusive lock on a file, held as a run that edits the file holds it, and let go by
 // another thread after `delay`, once `before` has run (to rename a new file over it, say).
 class HeldLock {

@@ -216,8 +216,9 @@ TEST_F(TileListUpdate, RunsTakeTurnsWithTheList) {
   writetext(tilelistpath(), "walls\n5\n");
   testing::Result r;
   {
-    testing::HeldLock other(tilelistpath(), std::chrono::milliseconds(1200));
-    r = runtool({"7"});
+    testing::QuickLockIo io;
+    testing::HeldLock other(tilelistpath(), testing::kLockHeld);
+    r = runtool({"7"}, "", &io);
   }
   EXPECT_EQ(r.err, "torvanel: waiting for another run on <" + tilelistpath() + ">");
   EXPECT_EQ(readtext(tilelistpath()), "walls\n5\n31\nfloors\n11\nceilings\n21\n");
