@@ -78,7 +78,7 @@ struct Pole {
 // split while the best distance inside it could beat the best found by more than `precision`.
 std::optional<Pole> poleof(const Map& map, int16_t sector) {
   const sectortype& s = map.sector(sector);
-  if (s.wallnum < 3) return std::nullopt;
+  if (s.wallnum < kMinSectorWalls) return std::nullopt;
   Spot low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
   Spot high{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
   for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {

@@ -18,6 +18,8 @@ inline constexpr size_t kSpriteSize = 44;
 inline constexpr size_t kHeaderSize = 22;  // six header values and numsectors
 
 inline constexpr int16_t kMaxSectors = 1024;
+// The fewest walls of a sector that can be a room: fewer close no area.
+inline constexpr int16_t kMinSectorWalls = 3;
 inline constexpr int16_t kMaxWalls = 8192;
 inline constexpr int16_t kMaxSprites = 4096;
 

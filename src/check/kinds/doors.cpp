@@ -251,7 +251,7 @@ bool menddoors(Fixing& fixing) {
     const sectortype& sector = map.sector(s);
     if (!isdoor(sector) && !iselevator(sector)) continue;
     // The sound sprite is read from the sector's first walls: never from too few.
-    if (!fixing.facts().index().readable(s) || sector.wallnum < 3) continue;
+    if (!fixing.facts().index().readable(s) || sector.wallnum < kMinSectorWalls) continue;
     orient(fixing, s);
     if (!sounded[static_cast<size_t>(s)]) addsound(fixing, s);
   }

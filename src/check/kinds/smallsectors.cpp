@@ -13,7 +13,7 @@ Group smallsectors(MapFacts& facts) {
   Group group{Kind::smallsectors, {}, {}, {}};
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     int16_t n = map.sector(s).wallnum;
-    if (n >= 0 && n < 3) {
+    if (n >= 0 && n < kMinSectorWalls) {  // a negative count is a broken range
       group.findings.push_back(
           {format("sector %d has %d wall%s, fewer than a room needs", s, n, n == 1 ? "" : "s"),
            {{Table::sectors, s}}});
@@ -54,7 +54,7 @@ Kept keep(Fixing& fixing) {
             {}};
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     sectortype sector = map.sector(s);
-    if (sector.wallnum < 3) {
+    if (sector.wallnum < kMinSectorWalls) {
       tellremoved(fixing, s);
       continue;
     }

@@ -409,8 +409,8 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   std::vector<std::vector<Thin>> corners(pairs.size());
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
-    if (map.sector(pair.sector).wallnum >= 3 && !isopen(map.wall(pair.a), map.wall(pair.b)) &&
-        ordinary(map.sector(pair.sector)))
+    if (map.sector(pair.sector).wallnum >= kMinSectorWalls &&
+        !isopen(map.wall(pair.a), map.wall(pair.b)) && ordinary(map.sector(pair.sector)))
       corners[i] = thincorners(facts, clearance, pair.sector, pair.a, pair.b);
   }
   auto chosen = choosecorners(corners);
@@ -418,7 +418,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
     // A sector of fewer than three walls goes whole, with the small sectors.
-    if (map.sector(pair.sector).wallnum < 3) continue;
+    if (map.sector(pair.sector).wallnum < kMinSectorWalls) continue;
     const walltype& a = map.wall(pair.a);
     const walltype& b = map.wall(pair.b);
     Record ra = fixing.wall(pair.a), rb = fixing.wall(pair.b);
