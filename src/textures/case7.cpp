@@ -39,7 +39,7 @@ TileList maptiles(const Map& map) {
   TileList saved;
   auto keep = [](const TileSet& from, TileSet& to) {
     for (int16_t tile : from.members()) {
-      if (tile >= 1 && tile <= 32766) to.add(tile);
+      if (savable(tile)) to.add(tile);
     }
   };
   keep(all.wtiles, saved.wtiles);

@@ -40,6 +40,13 @@ struct TileList {
   int16_t nwtiles = 0, nftiles = 0, nctiles = 0;
 };
 
+// The tiles a saved list holds: 1 to 32766 (tile 0 and tile 32767 are never saved).
+inline constexpr int16_t kFirstSavedTile = 1;
+inline constexpr int16_t kLastSavedTile = 32766;
+inline bool savable(int16_t tile) {
+  return tile >= kFirstSavedTile && tile <= kLastSavedTile;
+}
+
 // The largest tile list read: three sections of every tile from 1 to 32766, one a line, take
 // 556,492 bytes, as saved.
 inline constexpr size_t kMaxTileListSize = size_t{1} << 20;

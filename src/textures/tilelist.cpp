@@ -16,8 +16,7 @@
 namespace torvanel {
 namespace {
 
-constexpr int16_t kLastSavedTile = 32766;  // tile 32767 is never saved, nor tile 0
-constexpr size_t kLinePiece = 159;         // the reader's line buffer holds 159 characters
+constexpr size_t kLinePiece = 159;  // the reader's line buffer holds 159 characters
 
 // The pieces of text that a line reader with a 160-character buffer returns one by one: a
 // line up to and including its line feed, with longer lines cut into pieces of 159.
@@ -116,7 +115,7 @@ std::string tilelisttext(const TileList& tiles) {
   auto section = [&text](const char* keyword, const TileSet& set) {
     text += keyword;
     for (int16_t tile : set.members()) {
-      if (tile >= 1 && tile <= kLastSavedTile) text += std::to_string(tile) + "\n";
+      if (savable(tile)) text += std::to_string(tile) + "\n";
     }
   };
   section("walls\n", tiles.wtiles);
