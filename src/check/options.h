@@ -1,0 +1,37 @@
+// The checker's command line: the options, the words read into them, the usage and the help.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "io/console.h"
+
+namespace torvanel::check {
+
+struct Options {
+  std::vector<std::string> maps;
+  bool fix = false;
+  bool backup = true;
+  bool json = false;
+  bool verbose = false;
+  FixOptions fixing;
+  std::optional<std::string> svg;
+  std::optional<std::string> sector;
+};
+
+// The words after the program's name as options; std::nullopt, with what is wrong and the
+// usage told on the error stream, when they are not.
+std::optional<Options> parse(std::span<const std::string_view> words, Console& console);
+
+// The text of --help.
+std::string helptext();
+
+// A whole decimal number within 32 bits, nothing else.
+std::optional<int32_t> wholenumber(std::string_view word);
+
+}  // namespace torvanel::check
