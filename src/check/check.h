@@ -196,9 +196,19 @@ std::optional<FixResult> fixmap(Map& map, const FixOptions& options, std::vector
 std::string svgpicture(const Map& map, const std::vector<Group>& groups, int16_t sector,
                        const std::string& name);
 
-// The whole command: `torvanel-check [--fix] MAP... [options]`. Returns 0 when no error is
-// found (or left after --fix), 1 when one is, 2 when a map cannot be read or the options are
-// wrong, 3 when --fix could not write; with several maps, the highest. The maps are read and
+// How a map's run ends, and the program with the worst of its maps'.
+enum class Status : int {
+  clean = 0,      // no error found, or none left after --fix; warnings allowed
+  errors = 1,     // errors found, or left after --fix
+  unusable = 2,   // a map that cannot be read, options that are wrong
+  unwritten = 3,  // --fix could not write a backup or the map
+};
+constexpr Status worse(Status a, Status b) {
+  return a > b ? a : b;
+}
+
+// The whole command: `torvanel-check [--fix] MAP... [options]`. Returns the Status, as a
+// number, of the worst of its maps. The maps are read and
 // written through `io`; the report goes to the console's standard output, each error as a
 // line of its error stream.
 int runcheck(std::span<const std::string_view> words, Console& console, FileIo& io = systemio());

@@ -72,6 +72,11 @@ class ErrorConsole final : public Console {
   Console& console_;
 };
 
+// Errors found or left, or none.
+Status statusof(const Counts& counts) {
+  return counts.errors > 0 ? Status::errors : Status::clean;
+}
+
 // One map's run: its report (or JSON record) and its status.
 class MapRun {
  public:
@@ -80,14 +85,14 @@ class MapRun {
 
   // The check, and with --fix the mends, up to the write: with a mended map to write,
   // writing() is true and finish() gives the status once the batch's files are in place.
-  int run() {
+  Status run() {
     if (options_.fix) {
       ErrorConsole told(console_);
       tidyafterkilledruns(io_, path_, told, true);
     }
     std::vector<uint8_t> rest;
     Map& map = map_;
-    if (!load(map, rest)) return 2;
+    if (!load(map, rest)) return Status::unusable;
     json_ = {{"path", validutf8(path_)},
              {"sectors", map.numsectors()},
              {"walls", map.numwalls()},
@@ -95,8 +100,8 @@ class MapRun {
     // The sector to frame is known once the map is: before any picture, backup or map.
     std::optional<int16_t> framed = framedsector(map);
     if (!framed) {
-      json_["status"] = 2;
-      return 2;
+      json_["status"] = Status::unusable;
+      return Status::unusable;
     }
     MapFacts facts(map);  // kept for the mends, which start from them
     auto groups = checkmap(facts);
@@ -107,15 +112,15 @@ class MapRun {
     // Drawn from the map as read, before any mend in memory; written once the report is out.
     if (options_.svg)
       svg_ = svgpicture(map, groups, *framed, std::filesystem::path(path_).filename().string());
-    int status = 0;
+    Status status = Status::clean;
     if (options_.fix) {
       status = fix(map, rest, groups, facts);
     } else {
       plan(map, groups, facts);
       report(groups, true);
-      status = found_.errors > 0 ? 1 : 0;
+      status = statusof(found_);
     }
-    status = std::max(status, drawn_);
+    status = worse(status, drawn_);
     json_["status"] = status;
     return status;
   }
@@ -191,7 +196,8 @@ class MapRun {
   void unreadable(const Stop& refusal) {
     std::string message = refusal.because();
     unreadable_ = true;
-    json_ = {{"path", validutf8(path_)}, {"error", validutf8(message)}, {"status", 2}};
+    json_ = {
+        {"path", validutf8(path_)}, {"error", validutf8(message)}, {"status", Status::unusable}};
     if (!options_.json) console_.printerror("torvanel-check: " + message + "\n");
   }
 
@@ -210,34 +216,34 @@ class MapRun {
     return static_cast<int16_t>(*n);
   }
 
-  int picture(const std::string& svg) {
+  Status picture(const std::string& svg) {
     if (fileid(*options_.svg) && fileid(*options_.svg) == fileid(path_)) {
       console_.printerror("torvanel-check: " + *options_.svg + " is the map itself, not written\n");
-      return 2;
+      return Status::unusable;
     }
     if (options_.fix && options_.backup &&
         (samenames(*options_.svg, path_ + kLatestBackup) ||
          samenames(*options_.svg, path_ + kFirstBackup))) {
       console_.printerror("torvanel-check: " + *options_.svg +
                           " is the map's backup, not written\n");
-      return 2;
+      return Status::unusable;
     }
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size());
     errno = 0;
     WriteResult result = savefile(io_, *options_.svg, bytes, true);
     if (result != WriteResult::written && result != WriteResult::closefailed) {
       console_.printerror("torvanel-check: cannot write " + *options_.svg + because() + "\n");
-      return 2;
+      return Status::unusable;
     }
     console_.printerror("picture written: " + *options_.svg + "\n");
     json_["picture"] = validutf8(*options_.svg);
-    return 0;
+    return Status::clean;
   }
 
   // Mends `map` in place; `rest` is what the file held after the sprites. A mended map is
   // left to write with the batch. The report of the map as read is whole with --verbose, and
   // where nothing is written the kinds with findings, which are all left.
-  int fix(Map& map, std::vector<uint8_t>& rest, std::vector<Group>& before, MapFacts& facts) {
+  Status fix(Map& map, std::vector<uint8_t>& rest, std::vector<Group>& before, MapFacts& facts) {
     json_["mends"] = nlohmann::json::array();  // until a mended map is written
     auto outgoing = std::make_unique<Outgoing>(map);
     std::optional<FixResult> fixed;
@@ -246,7 +252,7 @@ class MapRun {
     } catch (const Stop& refusal) {
       report(before, false);
       console_.printerror("torvanel-check: " + refusal.line() + ", nothing written\n");
-      return 2;
+      return Status::unusable;
     }
     bool changed = fixed && fixed->newerrors.empty() && !(map == outgoing->asread);
     report(before, options_.verbose);
@@ -255,17 +261,17 @@ class MapRun {
     if (!fixed) {
       say("\nnot mended: errors that no mend reaches (sector wall ranges, wall loops); nothing "
           "written\n");
-      return 1;
+      return Status::errors;
     }
     if (!fixed->newerrors.empty()) return refusenewerrors(fixed->newerrors);
     if (!changed) {
       say("\nnothing to mend; nothing written\n");
-      return found_.errors > 0 ? 1 : 0;
+      return statusof(found_);
     }
     outgoing->fixed = std::move(*fixed);
     outgoing->rest = std::move(rest);
     outgoing_ = std::move(outgoing);
-    return 0;
+    return Status::clean;
   }
 
  public:
@@ -337,11 +343,11 @@ class MapRun {
   }
 
   // The status, once the folders are synced: the mends and what is left are told now.
-  int finish(int status) {
+  Status finish(Status status) {
     Outgoing& out = *outgoing_;
-    if (out.failed) return std::max(status, 3);
+    if (out.failed) return worse(status, Status::unwritten);
     for (const auto& backup : out.backups) backup->keep();
-    return std::max(status, tellwritten(out.fixed));
+    return worse(status, tellwritten(out.fixed));
   }
 
  private:
@@ -374,7 +380,7 @@ class MapRun {
   }
 
   // The mends and what is left, once the mended map is written.
-  int tellwritten(const FixResult& fixed) {
+  Status tellwritten(const FixResult& fixed) {
     mends_ = fixed.mends.size();
     auto list = nlohmann::json::array();
     say("\nmends: " + std::to_string(mends_) + "\n");
@@ -403,7 +409,7 @@ class MapRun {
         printgroups(console_, fixed.after, word_, options_.fixing.seed, options_.verbose);
       }
     }
-    return left_.errors > 0 ? 1 : 0;
+    return statusof(left_);
   }
 
   // Where the backups are, once written: the first one is named while a file is there.
@@ -416,7 +422,7 @@ class MapRun {
   }
 
   // A mended map that the check finds new errors in is never written.
-  int refusenewerrors(const std::vector<Group>& errors) {
+  Status refusenewerrors(const std::vector<Group>& errors) {
     int n = 0;
     std::string lines;
     for (const Group& group : errors) {
@@ -428,7 +434,7 @@ class MapRun {
     say(format("\n--fix would leave new errors: %s\n", plural(n, "error").c_str()) + lines +
         "nothing written\n");
     if (options_.json) json_["new-errors"] = findingsjson(errors);
-    return 1;
+    return Status::errors;
   }
 
   void say(const std::string& text) {
@@ -437,7 +443,7 @@ class MapRun {
 
   std::string path_, word_, header_;
   std::optional<std::string> svg_;  // the picture to write
-  int drawn_ = 0;                   // the picture's status
+  Status drawn_ = Status::clean;    // the picture's
   Map map_;
   std::unique_ptr<Outgoing> outgoing_;
   const Options& options_;
@@ -505,7 +511,7 @@ std::vector<std::optional<std::string>> leftout(const std::vector<std::string>& 
 // The maps' blocks, their summaries and their JSON records, in the order of the maps.
 struct Reports {
   Reports(const Options& options, Console& console) : options_(options), console_(console) {}
-  int status = 0;
+  Status status = Status::clean;
   std::vector<std::string> summaries;
   nlohmann::json maps = nlohmann::json::array();
 
@@ -513,8 +519,8 @@ struct Reports {
   void begin() {
     if (!summaries.empty() && !options_.json) console_.print("\n");
   }
-  void end(const MapRun& run, int runstatus) {
-    status = std::max(status, runstatus);
+  void end(const MapRun& run, Status runstatus) {
+    status = worse(status, runstatus);
     summaries.push_back(run.summary());
     maps.push_back(run.json());
   }
@@ -544,7 +550,7 @@ struct BatchedMap {
       : told(console), run(path, options, io, told) {}
   BlockConsole told;
   MapRun run;
-  int status = 0;
+  Status status = Status::clean;
 };
 
 // The mended maps of a batch written together: every temporary file and backup written, then
@@ -652,15 +658,15 @@ int runcheck(std::span<const std::string_view> words, Console& console, FileIo& 
     if (word == "--") break;  // a map of that name
     if (word == "--version" || word == "-V") {
       console.print(std::string("torvanel-check ") + kVersion + "\n");
-      return 0;
+      return static_cast<int>(Status::clean);
     }
     if (word == "--help" || word == "-h") {
       console.print(helptext());
-      return 0;
+      return static_cast<int>(Status::clean);
     }
   }
   auto options = parse(words, console);
-  if (!options || !pathsusable(*options, console)) return 2;
+  if (!options || !pathsusable(*options, console)) return static_cast<int>(Status::unusable);
   Reports reports(*options, console);
   if (options->fix) {
     fixmaps(*options, io, reports, console);
@@ -680,7 +686,7 @@ int runcheck(std::span<const std::string_view> words, Console& console, FileIo& 
     console.print("\nsummary:\n");
     for (const std::string& line : reports.summaries) console.print("  " + line + "\n");
   }
-  return reports.status;
+  return static_cast<int>(reports.status);
 }
 
 }  // namespace torvanel::check
