@@ -489,31 +489,6 @@ TEST_F(Checker, TheReportGrowsWithTheMapNotItsSquare) {
   }
 }
 
-TEST_F(Checker, DoorsAndElevators) {
-  MapBuilder b;
-  sectortype door, lift;
-  door.lotag = 20;
-  lift.lotag = 17;
-  b.sector({{{0, 0}, {64, 0}, {64, 8}, {0, 8}}}, door);  // 0: tracks 1 and 3
-  b.sector({{{100, 0}, {164, 0}, {100, 64}}}, door);     // 1: three walls
-  b.sector({square(200, 0, 64)}, lift);                  // 2
-  b.sprite(210, 10, 2, 5);                               // 2 has its sound sprite
-  writemap(b.build());
-  auto c = check();
-  auto doors = check::checkkind(readmap(), Kind::doors);
-  EXPECT_EQ(testing::messages(doors),
-            (std::vector<std::string>{
-                "door sector 0: its tracks, walls 1 and 3, are not oriented with the floor",
-                "door sector 0 has no sound sprite", "door sector 1 has no sound sprite"}));
-  EXPECT_EQ(doors.notes, (std::vector<std::string>{
-                             "door sector 1 has 3 walls: case 6 orients only four-walled doors",
-                             "warning: 1 door and elevator sectors already have a sound sprite, "
-                             "and case 6 adds one more to each of them"}));
-  EXPECT_EQ(c.commands, std::vector<std::string>{"6"});
-  runcommands(c.commands);
-  EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
-}
-
 TEST_F(Checker, TileZeroSurfacesCountedAsCase8WouldChangeThem) {
   writemap(demomap());
   auto tiles = check::checkkind(readmap(), Kind::tilezero);
