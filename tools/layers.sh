@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header of a folder above its own. The layers, from
-# the bottom: base (the stop, formatting, integer helpers, the decimal reader, page
-# pre-faulting); map (records, layout, references, the meaning of tags); io (the
+# the bottom: base (the stop, formatting, integer helpers, the decimal reader, valid UTF-8);
+# map (records, layout, references, the meaning of tags); io (the
 # console, the terminal, the file seam, the load and the write-back); the operations, reports
 # and sprites below repair and textures; and the two programs on top, driver (torvanel) and
 # check (torvanel-check), which never include each other.
