@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header of a folder above its own. The layers, from
 # the bottom: base (the stop, formatting, integer helpers, the decimal reader, valid UTF-8);
-# map (records, layout, references, the meaning of tags); io (the
+# map (records, layout, references, what the engine makes of flags); game (the game's rules:
+# what its tags and tiles mean), beside io (the
 # console, the terminal, the file seam, the load and the write-back); the operations, reports
 # and sprites below repair and textures; and the two programs on top, driver (torvanel) and
 # check (torvanel-check), which never include each other.
@@ -10,13 +11,14 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [base]="base"
   [map]="base map"
+  [game]="base map game"
   [io]="base map io"
-  [reports]="base map io reports"
-  [sprites]="base map io sprites"
-  [repair]="base map io reports sprites repair"
-  [textures]="base map io reports textures"
-  [driver]="base map io reports sprites repair textures driver"
-  [check]="base map io reports sprites repair textures check"
+  [reports]="base map game io reports"
+  [sprites]="base map game io sprites"
+  [repair]="base map game io reports sprites repair"
+  [textures]="base map game io reports textures"
+  [driver]="base map game io reports sprites repair textures driver"
+  [check]="base map game io reports sprites repair textures check"
 )
 status=0
 for file in $(git ls-files 'src/*.cpp' 'src/*.h'); do

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "game/rules.h"
 #include "map/references.h"
-#include "map/tags.h"
 
 namespace torvanel::check {
 

@@ -49,11 +49,6 @@ void reportsoundsprite(Map& map, Console& console, int16_t i, int16_t& c) {
   more(console, c);
 }
 
-// The sound sprite's tags: the sound and, for an elevator, the sound at the end of its travel,
-// as the game's sound effects number them.
-constexpr int16_t kDoorSound = 258;
-constexpr int16_t kElevatorSound = 71;
-constexpr int16_t kElevatorStopSound = 73;
 // A small marker sprite: clipping distance and size in the editor's units.
 constexpr int8_t kSoundSpriteClipdist = 32;
 constexpr uint8_t kSoundSpriteRepeat = 32;

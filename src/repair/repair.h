@@ -10,6 +10,7 @@
 
 #include "base/integers.h"
 #include "base/outcome.h"
+#include "game/rules.h"
 #include "io/console.h"
 #include "map/map.h"
 #include "map/tags.h"

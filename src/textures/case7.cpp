@@ -1,6 +1,6 @@
 // Case 7: adds the tiles of the map's ordinary surfaces to the tile list and saves it.
+#include "game/rules.h"
 #include "map/references.h"
-#include "map/tags.h"
 #include "textures/textures.h"
 
 namespace torvanel {

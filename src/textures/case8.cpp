@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "base/integers.h"
+#include "game/rules.h"
 #include "map/references.h"
-#include "map/tags.h"
 #include "reports/reports.h"
 #include "textures/textures.h"
 

@@ -14,6 +14,7 @@
 #include "check/fixing.h"
 #include "check/walls.h"
 #include "examplemaps.h"
+#include "game/rules.h"
 #include "map/tags.h"
 #include "support/checker.h"
 #include "support/harness.h"

@@ -15,7 +15,7 @@
 #include "check/check.h"
 #include "check/geometry.h"
 #include "examplemaps.h"
-#include "map/tags.h"
+#include "game/rules.h"
 #include "support/harness.h"
 #include "support/places.h"
 #include "support/transforms.h"

@@ -6,6 +6,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "game/rules.h"
 #include "map/tags.h"
 #include "repair/repair.h"
 

@@ -10,7 +10,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
-#include "map/tags.h"
+#include "game/rules.h"
 
 namespace torvanel::check {
 namespace {

@@ -8,9 +8,9 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "game/rules.h"
 #include "io/console.h"
 #include "io/fileio.h"
-#include "map/tags.h"
 #include "textures/textures.h"
 
 namespace torvanel::check {

@@ -13,6 +13,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "game/rules.h"
 #include "map/tags.h"
 
 namespace torvanel::check {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "check/check.h"
-#include "map/tags.h"
+#include "game/rules.h"
 #include "support/checker.h"
 #include "support/harness.h"
 #include "support/maps.h"

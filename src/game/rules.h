@@ -1,0 +1,41 @@
+// The game's own rules, apart from the BUILD map's format: which sector tags make a door or an
+// elevator, which tile is the sound sprite and which sounds its tags name, and the sectors
+// without a tag that the texture tools work on. The checks, the mends and the cases read them
+// here.
+#pragma once
+
+#include <cstdint>
+
+#include "map/map.h"
+
+namespace torvanel {
+
+// Sector lotags: the doors that open upward, and the elevators and lifts.
+inline bool isdoor(const sectortype& s) {
+  return s.lotag == 20 || s.lotag == 21;
+}
+inline bool iselevator(const sectortype& s) {
+  return s.lotag >= 16 && s.lotag <= 19;
+}
+
+// A sector without a tag: no door, elevator or anything else the game gives meaning. The
+// texture tools gather and paste the tiles of these only.
+inline bool ordinary(const sectortype& s) {
+  return s.lotag == 0;
+}
+
+// A wall whose surface counts as an ordinary sector's wall: solid, or facing an ordinary
+// sector. The caller has checked nextsector.
+inline bool facesordinary(const Map& map, const walltype& wall) {
+  return wall.nextsector == -1 || ordinary(map.sector(wall.nextsector));
+}
+
+// The tile of the sound sprite that a door or an elevator is given.
+inline constexpr int16_t kSoundSpriteTile = 5;
+// Its tags: the sound and, for an elevator, the sound at the end of its travel, as the game's
+// sound effects number them.
+inline constexpr int16_t kDoorSound = 258;
+inline constexpr int16_t kElevatorSound = 71;
+inline constexpr int16_t kElevatorStopSound = 73;
+
+}  // namespace torvanel
