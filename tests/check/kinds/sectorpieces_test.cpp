@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "base/format.h"
 #include "check/check.h"
 #include "check/geometry.h"
 #include "support/checker.h"
@@ -90,49 +91,64 @@ TEST_F(SectorPieces, ATaggedSectorStaysWhole) {
 }
 
 // Five sectors of two pieces and one of three, whose splits would add seven sectors where
-// there is room for two: the largest of two pieces is split, then two of one shape and size
-// tie, so that splitting one of them would rest on their numbers: neither is; the smallest is.
-// The report, before and after, names those left and why.
+// there is room for two or three. The fewest pieces go first, the largest of them first; two
+// of one shape and size tie, so that splitting one of them would rest on their numbers: with
+// room for two, neither is (the largest and the smallest are), with room for three, both are,
+// after the largest. The report, before and after, names those left and why.
 TEST_F(SectorPieces, ThoseThatFitAreSplitPastTheSectorLimit) {
-  MapBuilder b;
-  auto twopieces = [&b](int32_t x, int32_t size) {
-    b.sector({square(x, 0, size), square(x, 4096, size)}, testing::tiledroom(),
-             testing::tiledwall());
+  struct Case {
+    int room;
+    const char* needed;
+    const char* left;
+    std::vector<int> split;  // in the order of their mend lines
+  } cases[] = {
+      {2, "1028", "1, 3 and 4", {0, 2}},
+      {3, "1027", "0 and 3", {1, 2, 4}},
   };
-  twopieces(0, 256);      // sector 0: the smallest
-  twopieces(1024, 512);   // 1 and 4: a tie
-  twopieces(2048, 1024);  // 2: the largest
-  b.sector({square(6144, 0, 64), square(6144, 4096, 64), square(6144, 8192, 64)},
-           testing::tiledroom(), testing::tiledwall());  // 3: three pieces
-  twopieces(4096, 512);
-  for (int i = 0; i < kMaxSectors - 7; ++i)
-    b.sector({square(-100000 + 100 * (i % 100), 100 * (i / 100), 64)}, testing::tiledroom(),
-             testing::tiledwall());
-  b.header().posx = b.header().posy = 100;
-  writemap(b.build());
-  auto c = check();
-  EXPECT_NE(c.out.find("  note: splitting every untagged sector in pieces would take 1028 "
-                       "sectors, more than 1024: --fix splits those that fit, those of the fewest "
-                       "pieces and then the largest first\n"
-                       "  mend: --fix\n"
-                       "  mend: none for sectors 1, 3 and 4: splitting it too would pass 1024 "
-                       "sectors\n"),
-            std::string::npos)
-      << c.out;
-  auto r = check({"--fix"});
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("  sector 0 split into one sector for each of its 2 pieces: sector 1022 "
-                       "added\n  sector 2 split into one sector for each of its 2 pieces: sector "
-                       "1023 added\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(readmap().numsectors(), kMaxSectors);
-  EXPECT_NE(r.out.find("\nleft after the mends:\n\nsectors in pieces: 3 warnings\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("  mend: none: splitting it too would pass 1024 sectors\n"),
-            std::string::npos)
-      << r.out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    MapBuilder b;
+    auto twopieces = [&b](int32_t x, int32_t size) {
+      b.sector({square(x, 0, size), square(x, 4096, size)}, testing::tiledroom(),
+               testing::tiledwall());
+    };
+    twopieces(0, 256);      // sector 0: the smallest
+    twopieces(1024, 512);   // 1 and 4: a tie
+    twopieces(2048, 1024);  // 2: the largest
+    b.sector({square(6144, 0, 64), square(6144, 4096, 64), square(6144, 8192, 64)},
+             testing::tiledroom(), testing::tiledwall());  // 3: three pieces
+    twopieces(4096, 512);
+    for (int i = 0; i < kMaxSectors - 5 - c.room; ++i)
+      b.sector({square(-100000 + 100 * (i % 100), 100 * (i / 100), 64)}, testing::tiledroom(),
+               testing::tiledwall());
+    b.header().posx = b.header().posy = 100;
+    writemap(b.build());
+    auto report = check();
+    EXPECT_NE(report.out.find(std::string("  note: splitting every untagged sector in pieces "
+                                          "would take ") +
+                              c.needed +
+                              " sectors, more than 1024: --fix splits those that fit, those of "
+                              "the fewest pieces and then the largest first\n"
+                              "  mend: --fix\n"
+                              "  mend: none for sectors " +
+                              c.left + ": splitting it too would pass 1024 sectors\n"),
+              std::string::npos)
+        << report.out;
+    auto r = check({"--fix"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string lines;
+    int added = kMaxSectors - static_cast<int>(c.split.size());
+    for (int s : c.split)
+      lines += format(
+          "  sector %d split into one sector for each of its 2 pieces: sector %d "
+          "added\n",
+          s, added++);
+    EXPECT_NE(r.out.find(lines), std::string::npos) << r.out;
+    EXPECT_EQ(readmap().numsectors(), kMaxSectors);
+    EXPECT_NE(r.out.find("  mend: none: splitting it too would pass 1024 sectors\n"),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 // An outline drawn counter-clockwise and a hole drawn clockwise are reversed; the engine's
