@@ -246,7 +246,7 @@ void floorpass(Map& map, Console& console, int32_t len, const TileList& tiles, G
     }
     for (int16_t k = s.wallptr; k < wallend(s); ++k) {
       walltype& wall = map.wall(k);
-      if (wall.picnum == 0 && facesordinary(map, wall)) {
+      if (retexturedwall(map, wall)) {
         wall.picnum = level.wpic;
         ++tex;
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/outcome.h"
+#include "game/rules.h"
 #include "io/console.h"
 #include "io/fileio.h"
 #include "map/map.h"
@@ -90,6 +91,13 @@ Outcome case7(const Map& map, Console& console, const std::string& tilelist, Fil
 // The tiles that case 7 adds from the map's ordinary surfaces, as a list saves them: tile 0
 // is no tile to draw.
 TileList maptiles(const Map& map);
+
+// Whether case 8 gives a wall of an ordinary sector a tile: one on tile 0 that is solid or
+// faces an ordinary sector (its nextsector one of the map's, as the caller has checked). The
+// floor and the ceiling of an ordinary sector it gives one when they are on tile 0.
+inline bool retexturedwall(const Map& map, const walltype& wall) {
+  return wall.picnum == 0 && facesordinary(map, wall);
+}
 
 // Retextures the tile-0 surfaces of ordinary sectors from `tiles`, seeded by r, or by
 // `clockseed` when r is 0; len is the small-sector threshold. Returns the surfaces changed.

@@ -26,9 +26,8 @@ Group tilezero(MapFacts& facts) {
     ceilings += sector.ceilingpicnum == 0;
     for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
       const walltype& wall = map.wall(k);
-      if (wall.picnum != 0) continue;
       if (wall.nextsector != -1 && !map.hassector(wall.nextsector)) continue;
-      walls += facesordinary(map, wall);
+      walls += retexturedwall(map, wall);
     }
   }
   if (walls + floors + ceilings == 0) return group;
