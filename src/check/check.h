@@ -46,6 +46,18 @@ enum class Kind {
 inline constexpr size_t kKinds = 17;
 
 enum class Table { sectors, walls, sprites, header };
+// A table's record as the report names one ("wall 12"), and the table as --json names it.
+struct TableName {
+  const char* record;
+  const char* json;
+};
+inline constexpr TableName kTableNames[] = {{"sector", "sectors"},
+                                            {"wall", "walls"},
+                                            {"sprite", "sprites"},
+                                            {"the start position", "header"}};
+inline const TableName& nameof(Table table) {
+  return kTableNames[static_cast<size_t>(table)];
+}
 struct Record {
   Table table;
   int index;

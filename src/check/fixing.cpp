@@ -333,10 +333,7 @@ std::vector<Mend> Fixing::finish() const {
   // A record that earlier mends renumbered is named by both numbers, so that the line can
   // be matched with the report of the map as read; a new one by its number alone.
   auto name = [this](Table table, int index, int id, bool removed) {
-    const char* what = table == Table::sectors ? "sector"
-                       : table == Table::walls ? "wall"
-                                               : "sprite";
-    std::string named = std::string(what) + " " + std::to_string(index);
+    std::string named = std::string(nameof(table).record) + " " + std::to_string(index);
     if (removed) return named + " (removed)";
     bool moved = id != index && id < asreadcounts_[static_cast<size_t>(table)];
     return moved ? named + " (" + std::to_string(id) + " as read)" : named;

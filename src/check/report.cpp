@@ -21,14 +21,13 @@ bool mended(const Finding& f) {
 
 // A finding's records, by table: "walls 10 and 11", "sector 5".
 std::string recordnames(const Records& records) {
-  static constexpr const char* kNames[] = {"sector", "wall", "sprite", "the start position"};
   std::string text;
   for (size_t i = 0; i < records.size();) {
     Table table = records[i].table;
     std::vector<std::string> numbers;
     for (; i < records.size() && records[i].table == table; ++i)
       numbers.push_back(std::to_string(records[i].index));
-    std::string name = kNames[static_cast<size_t>(table)];
+    std::string name = nameof(table).record;
     if (table == Table::header) {
       numbers.clear();
     } else if (numbers.size() > 1) {
@@ -216,10 +215,9 @@ void printgroups(Console& console, const std::vector<Group>& groups, const std::
 }
 
 nlohmann::json recordsjson(std::span<const Record> records) {
-  static constexpr const char* kTables[] = {"sectors", "walls", "sprites", "header"};
   auto list = nlohmann::json::array();
   for (const Record& r : records) {
-    nlohmann::json record = {{"table", kTables[static_cast<size_t>(r.table)]}, {"index", r.index}};
+    nlohmann::json record = {{"table", nameof(r.table).json}, {"index", r.index}};
     if (r.removed) record["removed"] = true;
     list.push_back(record);
   }
