@@ -66,8 +66,7 @@ int MapFacts::soundsprites(int16_t s) {
   if (!soundsprites_) {
     soundsprites_.emplace(map_.sectors.size(), 0);
     for (const spritetype& sprite : map_.sprites) {
-      if (sprite.picnum == kSoundSpriteTile && map_.hassector(sprite.sectnum))
-        ++(*soundsprites_)[static_cast<size_t>(sprite.sectnum)];
+      if (filedsound(map_, sprite)) ++(*soundsprites_)[static_cast<size_t>(sprite.sectnum)];
     }
   }
   return (*soundsprites_)[static_cast<size_t>(s)];
@@ -94,7 +93,7 @@ void MapFacts::forgetsprites() {
 
 void MapFacts::spriteadded() {
   const spritetype& sprite = map_.sprites.back();
-  if (soundsprites_ && sprite.picnum == kSoundSpriteTile && map_.hassector(sprite.sectnum))
+  if (soundsprites_ && filedsound(map_, sprite))
     ++(*soundsprites_)[static_cast<size_t>(sprite.sectnum)];
   if (homes_) homes_->push_back(homeof(sprite));
 }

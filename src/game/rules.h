@@ -38,4 +38,9 @@ inline constexpr int16_t kDoorSound = 258;
 inline constexpr int16_t kElevatorSound = 71;
 inline constexpr int16_t kElevatorStopSound = 73;
 
+// A sound sprite filed under one of the map's sectors, whose sound it is.
+inline bool filedsound(const Map& map, const spritetype& sprite) {
+  return sprite.picnum == kSoundSpriteTile && map.hassector(sprite.sectnum);
+}
+
 }  // namespace torvanel

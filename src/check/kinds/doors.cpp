@@ -44,8 +44,7 @@ std::vector<std::pair<int16_t, std::vector<int16_t>>> extrasounds(const Map& map
   std::vector<std::vector<int16_t>> filed(map.sectors.size());
   for (int16_t p = 0; p < map.numsprites(); ++p) {
     const spritetype& sprite = map.sprite(p);
-    if (sprite.picnum == kSoundSpriteTile && map.hassector(sprite.sectnum))
-      filed[static_cast<size_t>(sprite.sectnum)].push_back(p);
+    if (filedsound(map, sprite)) filed[static_cast<size_t>(sprite.sectnum)].push_back(p);
   }
   std::vector<std::pair<int16_t, std::vector<int16_t>>> extra;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
