@@ -18,6 +18,15 @@ inline bool iselevator(const sectortype& s) {
   return s.lotag >= 16 && s.lotag <= 19;
 }
 
+// A door or an elevator: a sector that moves, and is given a sound sprite.
+inline bool moving(const sectortype& s) {
+  return isdoor(s) || iselevator(s);
+}
+// A door of four walls, whose two shortest are its tracks.
+inline bool fourwalleddoor(const sectortype& s) {
+  return isdoor(s) && s.wallnum == 4;
+}
+
 // A sector without a tag: no door, elevator or anything else the game gives meaning. The
 // texture tools gather and paste the tiles of these only.
 inline bool ordinary(const sectortype& s) {

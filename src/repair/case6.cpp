@@ -20,7 +20,7 @@ void checksoundsector(const Map& map, int16_t i) {
                "sprite",
                i, s.wallnum, s.wallptr));
   }
-  if (isdoor(s) && s.wallnum == 4) {
+  if (fourwalleddoor(s)) {
     checksectorwalls(map, i, {.point2 = true});
   }
 }
@@ -105,14 +105,14 @@ DoorTracks doortracks(const Map& map, int16_t sector) {
 Outcome case6(Map& map, Console& console) {
   for (int16_t i = 0; i < map.numsectors(); ++i) {
     const sectortype& s = map.sector(i);
-    if (isdoor(s) || iselevator(s)) checksoundsector(map, i);
+    if (moving(s)) checksoundsector(map, i);
   }
   console.print("\nfix doors and elevators...");
   int16_t c = 2;  // one pager count for all three kinds of line
   for (int16_t i = 0; i < map.numsectors(); ++i) {
     const sectortype& s = map.sector(i);
     if (isdoor(s)) {
-      if (s.wallnum == 4) {
+      if (fourwalleddoor(s)) {
         orienttracks(map, console, i, c);
       } else {
         console.printf("\nsector %d has %d walls, only 4 wall sectors operated on...", i,
@@ -120,7 +120,7 @@ Outcome case6(Map& map, Console& console) {
         more(console, c);
       }
     }
-    if (isdoor(s) || iselevator(s)) reportsoundsprite(map, console, i, c);
+    if (moving(s)) reportsoundsprite(map, console, i, c);
   }
   console.print("\nOk? (Y/n) ");
   confirm(console);

@@ -17,7 +17,7 @@ namespace {
 // the only two solid walls of a door of other walls.
 std::optional<std::array<int16_t, 2>> trackwalls(const Map& map, int16_t s) {
   const sectortype& sector = map.sector(s);
-  if (sector.wallnum == 4) return doortracks(map, s).walls;
+  if (fourwalleddoor(sector)) return doortracks(map, s).walls;
   std::vector<int16_t> solid;
   for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
     if (map.wall(w).nextwall == -1) solid.push_back(static_cast<int16_t>(w));
@@ -49,7 +49,7 @@ std::vector<std::pair<int16_t, std::vector<int16_t>>> extrasounds(const Map& map
   std::vector<std::pair<int16_t, std::vector<int16_t>>> extra;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sector(s);
-    if (!isdoor(sector) && !iselevator(sector)) continue;
+    if (!moving(sector)) continue;
     std::vector<int16_t> more;
     const auto& sounds = filed[static_cast<size_t>(s)];
     for (size_t i = 0; i < sounds.size(); ++i) {
@@ -76,9 +76,7 @@ std::optional<int16_t> soundoutsidegrid(MapFacts& facts) {
   const Map& map = facts.map();
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sector(s);
-    if ((!isdoor(sector) && !iselevator(sector)) || !facts.index().readable(s) ||
-        sector.wallnum < 2)
-      continue;
+    if (!moving(sector) || !facts.index().readable(s) || sector.wallnum < 2) continue;
     SpritePlace place = soundspriteplace(map, s);
     if (!ingrid(place.x, place.y)) return s;
   }
@@ -93,11 +91,11 @@ Group doors(MapFacts& facts) {
   int alreadysounded = 0;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sector(s);
-    if (!isdoor(sector) && !iselevator(sector)) continue;
+    if (!moving(sector)) continue;
     if (iselevator(sector) && sector.wallnum != 4) {
       group.notes.push_back(
           format("elevator sector %d has %d walls; no mend orients its tracks", s, sector.wallnum));
-    } else if (isdoor(sector) && sector.wallnum != 4 &&
+    } else if (isdoor(sector) && !fourwalleddoor(sector) &&
                (!facts.index().readable(s) || !trackwalls(map, s))) {
       group.notes.push_back(format(
           "door sector %d has %d walls: case 6 orients only four-walled doors", s, sector.wallnum));
@@ -249,7 +247,7 @@ bool menddoors(Fixing& fixing) {
     sounded[static_cast<size_t>(s)] = fixing.facts().soundsprites(s) > 0;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     const sectortype& sector = map.sector(s);
-    if (!isdoor(sector) && !iselevator(sector)) continue;
+    if (!moving(sector)) continue;
     // The sound sprite is read from the sector's first walls: never from too few.
     if (!fixing.facts().index().readable(s) || sector.wallnum < kMinSectorWalls) continue;
     orient(fixing, s);
