@@ -145,6 +145,8 @@ struct KindRow {
 
 // The table of kinds, in the order of Kind.
 std::span<const KindRow* const> kinds();
+// The kinds whose mends --fix runs, in the order it runs them.
+std::span<const Kind> mendorderkinds();
 const KindRow& info(Kind kind);
 
 // Every kind, in the order of Kind, empty ones included.

@@ -69,17 +69,19 @@ constexpr Kind kMendOrder[] = {
     Kind::tilezero,
 };
 
-// The rows follow Kind, and the mend order holds each kind with a mend once, and no other.
+// The rows follow Kind, and the mend order names no kind twice. (That it names each kind with
+// a mend and no other is a test's: a sanitizer's build does not take the mends' addresses for
+// constants.)
 constexpr bool tablesagree() {
   for (size_t i = 0; i < kKinds; ++i) {
     if (kRows[i].kind != static_cast<Kind>(i)) return false;
     size_t listed = 0;
     for (Kind kind : kMendOrder) listed += kind == kRows[i].kind;
-    if (listed != (kRows[i].mend != nullptr ? 1 : 0)) return false;
+    if (listed > 1) return false;
   }
   return true;
 }
-static_assert(tablesagree(), "kRows must follow Kind, and kMendOrder list each mend once");
+static_assert(tablesagree(), "kRows must follow Kind, and kMendOrder name a kind once");
 
 constexpr std::array<const KindRow*, kKinds> table() {
   std::array<const KindRow*, kKinds> rows{};
@@ -229,6 +231,10 @@ void leaveall(std::vector<Group>& groups, const std::string& why) {
 
 std::span<const KindRow* const> kinds() {
   return kTable;
+}
+
+std::span<const Kind> mendorderkinds() {
+  return kMendOrder;
 }
 
 const KindRow& info(Kind kind) {

@@ -270,14 +270,18 @@ TEST_F(Checker, EachFaultIsFoundUnderItsKind) {
   }
 }
 
-// No two kinds share an id (the order of the rows and of the mends is held at compile time).
-TEST(KindTable, NoTwoKindsShareAnId) {
+// No two kinds share an id, and the order of the mends names each kind with a mend, and no
+// other (the order of the rows is held at compile time).
+TEST(KindTable, NoTwoKindsShareAnIdAndEachMendHasItsTurn) {
   auto rows = check::kinds();
+  auto order = check::mendorderkinds();
   std::set<std::string> ids;
   int again = 0;
   for (const check::KindRow* row : rows) {
     EXPECT_TRUE(ids.insert(row->id).second) << row->id;
     again += row->again != nullptr;
+    auto turns = std::count(order.begin(), order.end(), row->kind);
+    EXPECT_EQ(turns, row->mend != nullptr ? 1 : 0) << row->id;
   }
   EXPECT_EQ(again, 2);
 }
