@@ -109,8 +109,16 @@ MUTANTS = [
      "        if (named && why.find(refusal.reason) == std::string::npos)",
      "        if (false)"),
     ("the first backup replaced by each run", "src/check/runcheck.cpp",
-     "      if (::lstat((path_ + kFirstBackup).c_str(), &first) != 0) {",
-     "      if (true) {"),
+     "      if (::lstat((path_ + kFirstBackup).c_str(), &first) != 0) {\n"
+     "        out.backups.emplace_back(\n"
+     "            std::make_unique<EntryReplacement>(io_, path_ + kFirstBackup, out.backupfile, mapfile,\n"
+     "                                               EntryReplacement::Placing::onlyifnone));",
+     "      if (true) {\n"
+     "        out.backups.emplace_back(\n"
+     "            std::make_unique<EntryReplacement>(io_, path_ + kFirstBackup, out.backupfile, mapfile,\n"
+     "                                               EntryReplacement::Placing::replace));"),
+    ("the first backup put over an entry there", "src/io/fileio.cpp",
+     "    if (errno == EEXIST) return true;", "    if (errno == EEXIST) return ::rename(temp_.name.c_str(), path_.c_str()) == 0;"),
     ("a backup's other name mended in the same run", "src/check/runcheck.cpp",
      "    backups.push_back({fileid(map + kLatestBackup), fileid(map + kFirstBackup)});",
      "    backups.push_back({fileid(map + kLatestBackup), std::nullopt});"),

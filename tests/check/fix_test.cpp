@@ -999,6 +999,32 @@ TEST_F(Fix, BothBackupsHoldWhatTheyShouldAfterAnySequenceOfRuns) {
   }
 }
 
+// A first backup that appears while the run writes (by another program: no run of the tool
+// takes the map's lock meanwhile) is never replaced: MAP.orig is made only where nothing is.
+TEST_F(Fix, AFirstBackupThatAppearsMeanwhileIsKept) {
+  class Appearing : public FileIo {
+   public:
+    explicit Appearing(std::string path) : path_(std::move(path)) {}
+    int fsync(int fd) override {
+      if (!done_) testing::writetext(path_, "theirs");
+      done_ = true;
+      return FileIo::fsync(fd);
+    }
+
+   private:
+    std::string path_;
+    bool done_ = false;
+  } io(mappath() + ".orig");
+  writemap(demomap());
+  auto old = readbytes(mappath());
+  auto r = checkwords({"--fix", mappath()}, io);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(testing::readtext(mappath() + ".orig"), "theirs");
+  EXPECT_EQ(readbytes(mappath() + ".bak"), old);
+  EXPECT_EQ(strayfiles({"level.map", "level.map.bak", "level.map.orig"}),
+            std::vector<std::string>{});
+}
+
 // The run holds the lock of the backup it replaces, so that no other run mends the backup, or
 // takes its temporary file for a leftover, meanwhile.
 TEST_F(Fix, TakesTheLockOfTheBackupToo) {
