@@ -20,7 +20,6 @@ Fixing::Fixing(Map& map, const FixOptions& options, MapFacts* asread)
       nextsprite_(map.numsprites()),
       nextwall_(map.numwalls()),
       nextsector_(map.numsectors()),
-      sectorsasread_(map.sectors.size()),
       asreadcounts_{map.numsectors(), map.numwalls(), map.numsprites()},
       startasread_(map.cursectnum) {
   std::iota(sectors_.begin(), sectors_.end(), 0);
@@ -313,7 +312,8 @@ void Fixing::redraw(const Drawing& drawing, Kind kind) {
 }
 
 std::optional<int16_t> Fixing::removedstart() const {
-  if (startasread_ < 0 || static_cast<size_t>(startasread_) >= sectorsasread_) return std::nullopt;
+  if (startasread_ < 0 || startasread_ >= asreadcounts_[static_cast<size_t>(Table::sectors)])
+    return std::nullopt;
   bool kept = std::find(sectors_.begin(), sectors_.end(), startasread_) != sectors_.end();
   return kept ? std::nullopt : std::optional<int16_t>(startasread_);
 }

@@ -178,7 +178,6 @@ class Fixing {
   std::vector<int> sectors_, walls_, sprites_;
   std::vector<bool> moved_;  // by identity: walls of the loops moved since takemoved()
   int nextsprite_, nextwall_, nextsector_;
-  size_t sectorsasread_;
   std::array<int, 3> asreadcounts_;  // the records of each table as read, by Table
   int16_t startasread_;
   std::vector<Pending> pending_;

@@ -127,27 +127,44 @@ FindingKey key(Kind kind, std::span<const Record> records) {
   return {kind, std::move(named)};
 }
 
+// The findings of the mended map, by group, each by its kind and its records followed back
+// through the mends' renumbering to their identity as read.
+std::vector<std::vector<FindingKey>> keysasread(const std::vector<Group>& after,
+                                                const Fixing& fixing) {
+  std::vector<std::vector<FindingKey>> keys(after.size());
+  std::vector<Record> records;
+  for (size_t g = 0; g < after.size(); ++g) {
+    keys[g].reserve(after[g].findings.size());
+    for (const Finding& f : after[g].findings) {
+      records.clear();
+      for (const Record& r : f.records) records.push_back(fixing.asread(r));
+      keys[g].push_back(key(after[g].kind, records));
+    }
+  }
+  return keys;
+}
+
 // The errors of the mended map that the map as read did not have: the same kind naming the
-// same records, followed through the mends' renumbering, counts as had.
+// same records, as read, counts as had.
 std::vector<Group> newerrors(const std::vector<Group>& before, const std::vector<Group>& after,
-                             const Fixing& fixing) {
+                             const std::vector<std::vector<FindingKey>>& afterkeys) {
   std::set<FindingKey> had;
   for (const Group& group : before) {
     for (const Finding& f : group.findings) had.insert(key(group.kind, f.records));
   }
   std::vector<Group> found;
-  for (const Group& group : after) {
-    if (info(group.kind).severity != Severity::error) continue;
-    Group fresh{group.kind, {}, {}, {}};
-    for (const Finding& f : group.findings) {
-      std::vector<Record> records;
-      for (const Record& r : f.records) records.push_back(fixing.asread(r));
-      if (!had.contains(key(group.kind, records))) fresh.findings.push_back(f);
+  for (size_t g = 0; g < after.size(); ++g) {
+    if (info(after[g].kind).severity != Severity::error) continue;
+    Group fresh{after[g].kind, {}, {}, {}};
+    for (size_t i = 0; i < after[g].findings.size(); ++i) {
+      if (!had.contains(afterkeys[g][i])) fresh.findings.push_back(after[g].findings[i]);
     }
     if (!fresh.findings.empty()) found.push_back(std::move(fresh));
   }
   return found;
 }
+
+constexpr const char* kNoMend = "no mend of --fix reaches it";
 
 // The reasons that the mends gave for what they left, found by the kind and a record they
 // name; one that names no record serves every finding of its kind.
@@ -159,23 +176,27 @@ class Reasons {
       bykey_.emplace(keyof(refusals_[i].kind, records.empty() ? nullptr : &records[0]), i);
     }
   }
-  // Why the mends left the finding of `kind` naming `records` (as read): every reason given.
-  std::string of(Kind kind, const std::vector<Record>& records) const {
+  // Why the mends left the finding: every reason given for it.
+  std::string of(const FindingKey& finding) const {
+    const auto& [kind, records] = finding;
     std::string why;
-    for (const Record* record : firstnull(records)) {
-      auto [from, to] = bykey_.equal_range(keyof(kind, record));
+    auto given = [&](const Key& key) {
+      auto [from, to] = bykey_.equal_range(key);
       for (auto it = from; it != to; ++it) {
         const Fixing::Refusal& refusal = refusals_[it->second];
         bool named =
             std::all_of(refusal.records.begin(), refusal.records.end(), [&](const Record& r) {
-              return std::find(records.begin(), records.end(), r) != records.end();
+              return std::binary_search(records.begin(), records.end(),
+                                        std::pair(r.table, r.index));
             });
         if (named && why.find(refusal.reason) == std::string::npos)
           why += (why.empty() ? "" : "; ") + refusal.reason;
       }
-    }
+    };
+    given(Key(kind, Table::header, -1));  // the kind's reasons that name no record
+    for (const auto& [table, index] : records) given(Key(kind, table, index));
     if (!why.empty()) return why;
-    return info(kind).mend == nullptr ? "no mend of --fix reaches it" : "--fix left it as it was";
+    return info(kind).mend == nullptr ? kNoMend : "--fix left it as it was";
   }
 
  private:
@@ -183,11 +204,6 @@ class Reasons {
   static Key keyof(Kind kind, const Record* record) {
     return record == nullptr ? Key(kind, Table::header, -1)
                              : Key(kind, record->table, record->index);
-  }
-  static std::vector<const Record*> firstnull(const std::vector<Record>& records) {
-    std::vector<const Record*> all{nullptr};
-    for (const Record& r : records) all.push_back(&r);
-    return all;
   }
   std::vector<Fixing::Refusal> refusals_;
   std::multimap<Key, size_t> bykey_;
@@ -197,17 +213,17 @@ class Reasons {
 // finding of the map as read the reason of the same finding left after, none when it is gone.
 // Tile-0 surfaces that --fix left for want of --seed are ones that it mends with one, and
 // they count as mended when some were retextured, whatever kind of surface is left.
-void explain(std::vector<Group>& before, std::vector<Group>& after, const Fixing& fixing,
+void explain(std::vector<Group>& before, std::vector<Group>& after,
+             const std::vector<std::vector<FindingKey>>& afterkeys, const Fixing& fixing,
              const FixOptions& options) {
   Reasons reasons(fixing);
   std::map<FindingKey, std::string> left;
-  for (Group& group : after) {
-    bool wantsseed = group.kind == Kind::tilezero && options.seed == 0;
-    for (Finding& f : group.findings) {
-      std::vector<Record> records;
-      for (const Record& r : f.records) records.push_back(fixing.asread(r));
-      f.left = wantsseed ? std::string() : reasons.of(group.kind, records);
-      left.emplace(key(group.kind, records), f.left);
+  for (size_t g = 0; g < after.size(); ++g) {
+    bool wantsseed = after[g].kind == Kind::tilezero && options.seed == 0;
+    for (size_t i = 0; i < after[g].findings.size(); ++i) {
+      Finding& f = after[g].findings[i];
+      f.left = wantsseed ? std::string() : reasons.of(afterkeys[g][i]);
+      left.emplace(afterkeys[g][i], f.left);
     }
   }
   for (Group& group : before) {
@@ -223,7 +239,7 @@ void explain(std::vector<Group>& before, std::vector<Group>& after, const Fixing
 void leaveall(std::vector<Group>& groups, const std::string& why) {
   for (Group& group : groups) {
     bool reached = info(group.kind).mend != nullptr;
-    for (Finding& f : group.findings) f.left = reached ? why : "no mend of --fix reaches it";
+    for (Finding& f : group.findings) f.left = reached ? why : kNoMend;
   }
 }
 
@@ -298,8 +314,9 @@ std::optional<FixResult> fixmap(Map& map, const FixOptions& options, std::vector
   mendall(fixing);
   // The check after starts from the facts that the mends kept of the map as it stands.
   FixResult result{fixing.finish(), checkmap(fixing.facts()), {}};
-  result.newerrors = newerrors(before, result.after, fixing);
-  explain(before, result.after, fixing, options);
+  auto afterkeys = keysasread(result.after, fixing);
+  result.newerrors = newerrors(before, result.after, afterkeys);
+  explain(before, result.after, afterkeys, fixing, options);
   if (!result.newerrors.empty()) leaveall(before, kNewErrors);
   return result;
 }

@@ -175,7 +175,7 @@ class MapRun {
   // as --fix with the printed line's options would: the report prints no mend that does not
   // work. The map is not written, and the facts are not used again.
   void plan(Map& map, std::vector<Group>& groups, MapFacts& facts) {
-    if (count(groups).errors + count(groups).warnings == 0) return;
+    if (found_.errors + found_.warnings == 0) return;
     FixOptions printed;
     printed.seed = 1;
     printed.tiles = groups[static_cast<size_t>(Kind::tilezero)].tiles;
@@ -185,6 +185,7 @@ class MapRun {
     try {
       fixmap(map, printed, groups, &facts);
     } catch (const Stop& refusal) {
+      if (!asread) throw;
       map = std::move(*asread);
       MapFacts fresh(map);
       fixmap(map, FixOptions{}, groups, &fresh);
