@@ -62,12 +62,15 @@ Refusal wholeloops(const Map& map, int16_t fw, int16_t lw) {
 
 }  // namespace
 
+std::optional<std::string> toomanywalls(int count) {
+  if (count <= kMaxMovedWalls) return std::nullopt;
+  return format("\n%d wall segments to move, limit is %d", count, kMaxMovedWalls);
+}
+
 std::optional<std::string> moverefusal(const Map& map, int16_t os, int16_t ss, int16_t fw,
                                        int16_t lw) {
   auto ssnm = narrow16(lw - fw + 1);
-  if (ssnm > kMaxMovedWalls) {
-    return format("\n%d wall segments to move, limit is %d", ssnm, kMaxMovedWalls);
-  }
+  if (auto refusal = toomanywalls(ssnm)) return refusal;
   if (auto refusal = inputs(map, os, ss, fw, ssnm)) return refusal;
   return wholeloops(map, fw, lw);
 }

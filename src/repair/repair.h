@@ -51,7 +51,10 @@ struct WallMove {
 // most 128 walls, both sectors' walls whole inside the table, the range inside ss's walls and
 // apart from os's, made of whole loops.
 void checkmove(const Map& map, int16_t os, int16_t ss, int16_t fw, int16_t lw);
-// That refusal (beginning with a line break, as case 1 prints it), or none.
+// Case 1's refusal of a move of `count` walls, more than it moves at once (beginning with a
+// line break, as case 1 prints it), or none.
+std::optional<std::string> toomanywalls(int count);
+// The refusal of the move (beginning with a line break, as case 1 prints it), or none.
 std::optional<std::string> moverefusal(const Map& map, int16_t os, int16_t ss, int16_t fw,
                                        int16_t lw);
 

@@ -276,8 +276,8 @@ std::vector<LoopMove> plannedcommands(MapFacts& facts, const std::vector<WrongLo
   std::vector<LoopMove> moves = movesof(found);
   for (LoopMove& move : moves) {
     int count = move.lw - move.fw + 1;
-    if (count > kMaxMovedWalls) {
-      move.refusal = format("%d wall segments to move, limit is %d", count, kMaxMovedWalls);
+    if (auto refusal = toomanywalls(count)) {
+      move.refusal = asline(*refusal);
       continue;
     }
     int16_t first = move.fw;
@@ -370,8 +370,8 @@ bool moveatonce(Fixing& fixing, std::vector<LoopMove> moves) {
   for (size_t i = 0; i < moves.size(); ++i) {
     LoopMove& move = moves[i];
     int count = move.lw - move.fw + 1;
-    if (count > kMaxMovedWalls) {
-      move.refusal = format("%d wall segments to move, limit is %d", count, kMaxMovedWalls);
+    if (auto refusal = toomanywalls(count)) {
+      move.refusal = asline(*refusal);
       continue;
     }
     for (int w = move.fw; w <= move.lw; ++w) takenby[static_cast<size_t>(w)] = static_cast<int>(i);
