@@ -202,15 +202,11 @@ void addsound(Fixing& fixing, int16_t s) {
   if (!placeinside(map, map.sprite(p), s, fixing.facts().index())) {
     map.sprites.pop_back();
     const char* kind = what(map.sector(s));
-    fixing.leave(Kind::doors, {fixing.sector(s)},
-                 "no point beside the middle of one of its walls lies inside it and the "
-                 "editor's grid",
-                 [kind, s](const auto&) {
-                   return format(
-                       "not mended: %s sector %d has no sound sprite, and no point beside the "
-                       "middle of one of its walls lies inside it and the editor's grid",
-                       kind, s);
-                 });
+    std::string why =
+        "no point beside the middle of one of its walls lies inside it and the editor's grid";
+    fixing.leave(Kind::doors, {fixing.sector(s)}, why, [kind, s, why](const auto&) {
+      return format("not mended: %s sector %d has no sound sprite, and %s", kind, s, why.c_str());
+    });
     return;
   }
   fixing.spriteadded();

@@ -64,13 +64,9 @@ TileList owntiles(Fixing& fixing) {
                            std::pair{&tiles.ctiles, "ceilings"}}) {
     if (!set->members().empty()) continue;
     set->add(0);
-    std::string kind = what;
-    fixing.leave(
-        Kind::tilezero, {}, format("no tile other than 0 on the map's %s to draw from", what),
-        [kind](const auto&) {
-          return format("no tile other than 0 on the map's %s to draw from: they stay on tile 0",
-                        kind.c_str());
-        });
+    std::string why = format("no tile other than 0 on the map's %s to draw from", what);
+    fixing.leave(Kind::tilezero, {}, why,
+                 [why](const auto&) { return why + ": they stay on tile 0"; });
   }
   return tiles;
 }
