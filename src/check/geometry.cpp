@@ -82,11 +82,7 @@ bool insideloop(const Map& map, const WallLoop& loop, Point p) {
 
 Box boxof(const Map& map, const WallLoop& loop) {
   Box box;
-  for (int16_t k = loop.first; k <= loop.last; ++k) {
-    Point c = startof(map, k);
-    box.low = {std::min(box.low.x, c.x), std::min(box.low.y, c.y)};
-    box.high = {std::max(box.high.x, c.x), std::max(box.high.y, c.y)};
-  }
+  for (int16_t k = loop.first; k <= loop.last; ++k) box.add(startof(map, k));
   return box;
 }
 
@@ -386,8 +382,8 @@ Spread::Spread(int64_t low, int64_t high, uint64_t count) : low_(low), high_(hig
 BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
   if (count_ < kGridded) return;
   for (const Box& box : boxes) {
-    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
-    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
+    whole_.add(box.low);
+    whole_.add(box.high);
   }
   if (whole_.low.x > whole_.high.x) return;
   // About two boxes per cell along each side, at most 64 cells a side.

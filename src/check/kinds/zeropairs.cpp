@@ -319,20 +319,14 @@ std::vector<std::optional<Thin>> choosecorners(const std::vector<std::vector<Thi
   std::vector<Box> boxes(corners.size());
   for (size_t i = 0; i < corners.size(); ++i) {
     for (const Thin& t : corners[i]) {
-      for (Point c : {t.p, t.q, t.c}) {
-        boxes[i].low = {std::min(boxes[i].low.x, c.x), std::min(boxes[i].low.y, c.y)};
-        boxes[i].high = {std::max(boxes[i].high.x, c.x), std::max(boxes[i].high.y, c.y)};
-      }
+      for (Point c : {t.p, t.q, t.c}) boxes[i].add(c);
     }
   }
-  auto meet = [](const Box& a, const Box& b) {
-    return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.y <= b.high.y && b.low.y <= a.high.y;
-  };
   std::vector<std::optional<Thin>> chosen(corners.size());
   for (size_t i = 0; i < corners.size(); ++i) {
     std::vector<size_t> near;
     for (size_t j = 0; j < corners.size(); ++j) {
-      if (j != i && !corners[j].empty() && meet(boxes[i], boxes[j])) near.push_back(j);
+      if (j != i && !corners[j].empty() && boxes[i].meets(boxes[j])) near.push_back(j);
     }
     for (const Thin& mine : corners[i]) {
       bool safe = true;
