@@ -178,7 +178,8 @@ class Reasons {
   }
   // Why the mends left the finding: every reason given for it.
   std::string of(const FindingKey& finding) const {
-    const auto& [kind, records] = finding;
+    Kind kind = finding.first;
+    const auto& records = finding.second;  // a lambda below takes it: no structured binding
     std::string why;
     auto given = [&](const Key& key) {
       auto [from, to] = bykey_.equal_range(key);
