@@ -382,8 +382,9 @@ Spread::Spread(int64_t low, int64_t high, uint64_t count) : low_(low), high_(hig
 BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
   if (count_ < kGridded) return;
   for (const Box& box : boxes) {
-    whole_.add(box.low);
-    whole_.add(box.high);
+    // An empty box (low above high) leaves the whole as it is.
+    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
+    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
   }
   if (whole_.low.x > whole_.high.x) return;
   // About two boxes per cell along each side, at most 64 cells a side.
