@@ -1,50 +1,179 @@
-// The checker's options: the words read, the combinations refused, the usage and the help.
+// The checker's options: one table of them, from which the words are read, the combinations
+// refused, and the usage, the help and the man page's list of options are written.
 #include "check/options.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <sstream>
 
 namespace torvanel::check {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: torvanel-check [--fix [--no-backup] [--seed N [--tiles FILE] [--threshold N]]]\n"
-    "                      [--json] [--verbose] MAP...\n"
-    "       torvanel-check MAP --svg FILE [--sector N]\n"
-    "       torvanel-check --version\n";
+// Where an option stands in the usage: among the bracketed options before the maps, as the
+// picture's line, on a line of its own, or only in the help.
+enum class Form { listed, picture, alone, unlisted };
+
+// One option: its names, the value it takes ("" for a switch), the option it goes with ("" for
+// none) and its text in the help, one line of it after another.
+struct OptionRow {
+  std::string_view name;
+  std::string_view shortname;
+  std::string_view value;
+  std::string_view with;
+  Form form;
+  std::string_view help;
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {kFix, "", "", "", Form::listed,
+     "mend the map, keeping what the engine did with it: walls into sector\n"
+     "order, walls of length 0 and open zero-width pairs taken out, blocking\n"
+     "or masked pairs given a sector one unit wide, small sectors removed,\n"
+     "wrong loops moved, loops turned the right way round, untagged sectors\n"
+     "in pieces split, links rebuilt from the corners, sprites and the start\n"
+     "filed under the sector that holds them, doors and elevators mended;\n"
+     "the map as it was goes to MAP.bak first, and the first time to\n"
+     "MAP.orig, which no later run replaces"},
+    {"--no-backup", "", "", kFix, Form::listed, "with --fix: no MAP.bak and no MAP.orig"},
+    {kSeed, "", "N", kFix, Form::listed,
+     "with --fix: retexture the tile-0 surfaces as torvanel case 8 does,\n"
+     "seeded with N (1 to 32767), from the tiles the map itself uses"},
+    {kTiles, "", "FILE", kSeed, Form::listed,
+     "with --seed: draw the tiles from this tile list instead"},
+    {"--threshold", "", "N", kSeed, Form::listed, "with --seed: the small-sector threshold (9000)"},
+    {"--json", "", "", "", Form::listed, "print one JSON document instead of the report"},
+    {"--verbose", "-v", "", "", Form::listed,
+     "with --fix: print the whole report before and after the mends, not\n"
+     "only the mends and what is left"},
+    {"--svg", "", "FILE", "", Form::picture,
+     "also draw the map into FILE, the findings highlighted (one map)"},
+    {"--sector", "", "N", "--svg", Form::listed,
+     "with --svg: frame sector N, its neighbours and the sectors a finding\n"
+     "names with it, and number its walls"},
+    {"--version", "-V", "", "", Form::alone, "print the version"},
+    {"--help", "-h", "", "", Form::unlisted, "print this help"},
+};
+
+constexpr size_t kOptions = std::size(kOptionRows);
+
+constexpr const char* kProgram = "torvanel-check";
+constexpr size_t kWidth = 89;  // of the usage's and the help's lines
 
 constexpr const char* kHelpStart =
     "torvanel-check reads BUILD maps made by WAD2MAP, finds what makes the engine refuse or\n"
     "corrupt them and what torvanel repairs, and with --fix mends what it can. Each map's\n"
     "report ends with the one command that mends all it can. Errors:\n";
 
-constexpr const char* kHelpOptions =
-    "\n"
-    "  --fix          mend the map, keeping what the engine did with it: walls into sector\n"
-    "                 order, walls of length 0 and open zero-width pairs taken out, blocking\n"
-    "                 or masked pairs given a sector one unit wide, small sectors removed,\n"
-    "                 wrong loops moved, loops turned the right way round, untagged sectors\n"
-    "                 in pieces split, links rebuilt from the corners, sprites and the start\n"
-    "                 filed under the sector that holds them, doors and elevators mended;\n"
-    "                 the map as it was goes to MAP.bak first, and the first time to\n"
-    "                 MAP.orig, which no later run replaces\n"
-    "  --no-backup    with --fix: no MAP.bak and no MAP.orig\n"
-    "  --seed N       with --fix: retexture the tile-0 surfaces as torvanel case 8 does,\n"
-    "                 seeded with N (1 to 32767), from the tiles the map itself uses\n"
-    "  --tiles FILE   with --seed: draw the tiles from this tile list instead\n"
-    "  --threshold N  with --seed: the small-sector threshold (9000)\n"
-    "  --json         print one JSON document instead of the report\n"
-    "  -v, --verbose  with --fix: print the whole report before and after the mends, not\n"
-    "                 only the mends and what is left\n"
-    "  --svg FILE     also draw the map into FILE, the findings highlighted (one map)\n"
-    "  --sector N     with --svg: frame sector N, its neighbours and the sectors a finding\n"
-    "                 names with it, and number its walls\n"
-    "  -V, --version  print the version\n"
-    "  -h, --help     print this help\n"
+constexpr const char* kHelpEnd =
     "An option's value may follow it after \"=\" (--seed=1), and \"--\" ends the options.\n"
     "\n"
     "Exit status: 0 when no error is found (or left after --fix), 1 when one is, 2 when a map\n"
     "cannot be read or the options are wrong, 3 when --fix could not write; with several\n"
     "maps, the highest.\n";
+
+const OptionRow* findoption(std::string_view name) {
+  for (const OptionRow& row : kOptionRows) {
+    if (name == row.name || (!row.shortname.empty() && name == row.shortname)) return &row;
+  }
+  return nullptr;
+}
+
+size_t rowof(std::string_view name) {
+  return static_cast<size_t>(findoption(name) - kOptionRows);
+}
+
+// The options that go with `row`, and those that go with them, in the table's order.
+std::vector<const OptionRow*> below(const OptionRow& row) {
+  std::vector<const OptionRow*> found;
+  for (const OptionRow& other : kOptionRows) {
+    const OptionRow* up = &other;
+    while (up != &row && !up->with.empty()) up = findoption(up->with);
+    if (up == &row && &other != &row) found.push_back(&other);
+  }
+  return found;
+}
+
+// "a", "a and b", "a, b and c".
+std::string namelist(const std::vector<const OptionRow*>& rows) {
+  std::string list;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) list += i + 1 == rows.size() ? " and " : ", ";
+    list += rows[i]->name;
+  }
+  return list;
+}
+
+// The option as the usage gives it, the options that go with it bracketed after it.
+std::string usageterm(const OptionRow& row) {
+  std::string term(row.name);
+  if (!row.value.empty()) term += " " + std::string(row.value);
+  for (const OptionRow& other : kOptionRows) {
+    if (other.with == row.name) term += " [" + usageterm(other) + "]";
+  }
+  return term;
+}
+
+std::string usage() {
+  const std::string head = std::string("usage: ") + kProgram;
+  const std::string indent(head.size() - std::string_view(kProgram).size(), ' ');
+  std::string text = head;
+  size_t linestart = 0;
+  auto add = [&](const std::string& term) {
+    if (text.size() - linestart + 1 + term.size() > kWidth) {
+      text += "\n";
+      linestart = text.size();
+      text += std::string(head.size(), ' ');
+    }
+    text += " " + term;
+  };
+  for (const OptionRow& row : kOptionRows) {
+    if (row.form == Form::listed && row.with.empty()) add("[" + usageterm(row) + "]");
+  }
+  add("MAP...");
+  text += "\n";
+  for (const OptionRow& row : kOptionRows) {
+    if (row.form == Form::picture) text += indent + kProgram + " MAP " + usageterm(row) + "\n";
+    if (row.form == Form::alone) text += indent + kProgram + " " + std::string(row.name) + "\n";
+  }
+  return text;
+}
+
+// The option's names as the help and the man page give them: "-v, --verbose", "--seed N".
+std::string names(const OptionRow& row) {
+  std::string text = row.shortname.empty() ? "" : std::string(row.shortname) + ", ";
+  return text + std::string(row.name);
+}
+
+std::string helpoptions() {
+  constexpr size_t kNames = 15;  // the column of the names, after two spaces
+  std::string text;
+  for (const OptionRow& row : kOptionRows) {
+    std::string named = names(row) + (row.value.empty() ? "" : " " + std::string(row.value));
+    std::istringstream lines{std::string(row.help)};
+    std::string line;
+    std::getline(lines, line);
+    text +=
+        "  " + named + std::string(kNames - std::min(named.size(), kNames - 2), ' ') + line + "\n";
+    while (std::getline(lines, line)) text += std::string(2 + kNames, ' ') + line + "\n";
+  }
+  return text;
+}
+
+// The text as roff sets it: the dashes of an option are minus signs, so that it can be copied
+// from the page.
+std::string roff(std::string_view text) {
+  std::string out;
+  bool option = false;  // within a word that starts with a dash
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool wordstart = i == 0 || text[i - 1] == ' ' || text[i - 1] == '\n' || text[i - 1] == '(';
+    if (wordstart) option = c == '-';
+    if (c == ' ' || c == '\n') option = false;
+    out += c == '-' && option ? "\\-" : std::string(1, c);
+  }
+  return out;
+}
 
 // The titles of the kinds of one severity, as the help lists them: in lines of at most 89
 // characters, each indented by two.
@@ -56,7 +185,7 @@ std::string kindtitles(Severity severity) {
   std::string text, line = " ";
   std::istringstream words(list);
   for (std::string word; words >> word;) {
-    if (line.size() + 1 + word.size() > 89) {
+    if (line.size() + 1 + word.size() > kWidth) {
       text += line + "\n";
       line = " ";
     }
@@ -65,85 +194,83 @@ std::string kindtitles(Severity severity) {
   return text + line + "\n";
 }
 
-// The words as options, their values as given; the word that is no option, or none.
-struct Words {
-  Options options;
-  std::optional<std::string> seed, threshold;
-};
+// The value given for each option of the table, "" for a switch given.
+using Given = std::array<std::optional<std::string>, kOptions>;
 
-// The options that take a value, given as the next word or after "=".
-bool valued(std::string_view option) {
-  return option == "--svg" || option == "--sector" || option == "--tiles" || option == "--seed" ||
-         option == "--threshold";
-}
-
-// The value of the option words[i], after its "=" or as the next word (i then moves on to
-// it); `option` is left the option's name alone.
-std::optional<std::string> optionvalue(std::span<const std::string_view> words, size_t& i,
-                                       std::string_view& option) {
-  size_t equals = option.find('=');
-  if (equals != std::string_view::npos && valued(option.substr(0, equals)) &&
-      equals + 1 < option.size()) {
-    std::string value(option.substr(equals + 1));
-    option = option.substr(0, equals);
-    return value;
-  }
-  if (valued(option) && i + 1 < words.size()) return std::string(words[++i]);
-  return std::nullopt;
-}
-
-std::optional<std::string> readwords(std::span<const std::string_view> words, Words& read) {
-  Options& o = read.options;
+std::optional<std::string> readwords(std::span<const std::string_view> words, Given& given,
+                                     std::vector<std::string>& maps) {
   bool optionsended = false;  // by "--": every word after it is a map
   for (size_t i = 1; i < words.size(); ++i) {
     std::string_view word = words[i];
     if (optionsended || word == "-" || !word.starts_with("-")) {
-      o.maps.emplace_back(word);
+      maps.emplace_back(word);
       continue;
     }
     if (word == "--") {
       optionsended = true;
       continue;
     }
-    std::optional<std::string> value = optionvalue(words, i, word);
-    if (value) {
-      if (word == "--svg") o.svg = *value;
-      if (word == "--sector") o.sector = *value;
-      if (word == "--tiles") o.fixing.tiles = *value;
-      if (word == "--seed") read.seed = *value;
-      if (word == "--threshold") read.threshold = *value;
-    } else if (word == "--fix") {
-      o.fix = true;
-    } else if (word == "--no-backup") {
-      o.backup = false;
-    } else if (word == "--json") {
-      o.json = true;
-    } else if (word == "--verbose" || word == "-v") {
-      o.verbose = true;
+    size_t equals = word.find('=');
+    const OptionRow* row =
+        equals == std::string_view::npos ? nullptr : findoption(word.substr(0, equals));
+    if (row && !row->value.empty() && equals + 1 < word.size()) {
+      given[rowof(row->name)] = std::string(word.substr(equals + 1));
+      continue;
+    }
+    row = findoption(word);
+    if (row && row->value.empty()) {
+      given[rowof(row->name)] = "";
+    } else if (row && i + 1 < words.size()) {
+      given[rowof(row->name)] = std::string(words[++i]);
     } else {
-      return "unknown option or missing value: " + std::string(words[i]);
+      return "unknown option or missing value: " + std::string(word);
     }
   }
   return std::nullopt;
 }
 
-// What is wrong with the options together, or none; the numbers are taken in.
-std::optional<std::string> combinationerror(Words& read) {
-  Options& o = read.options;
-  if (o.maps.empty()) return "no map given";
-  if (o.sector && !o.svg) return "--sector goes with --svg";
-  if (o.svg && o.maps.size() > 1) return "--svg and --sector take one map";
-  if ((!o.backup || o.fixing.tiles || read.seed || read.threshold) && !o.fix)
-    return "--no-backup, --seed, --tiles and --threshold go with --fix";
-  if (o.fixing.tiles && !read.seed) return "--tiles goes with --seed";
-  if (read.threshold && !read.seed) return "--threshold goes with --seed";
-  if (read.seed) {
-    auto n = wholenumber(*read.seed);
+// What is wrong with the options together, or none: an option given without the one it goes
+// with, the options that go with --fix told together.
+std::optional<std::string> combinationerror(const Given& given, size_t maps) {
+  if (maps == 0) return "no map given";
+  for (const OptionRow& row : kOptionRows) {
+    if (!row.with.empty() || given[rowof(row.name)]) continue;
+    auto rows = below(row);
+    bool any = std::any_of(rows.begin(), rows.end(),
+                           [&](const OptionRow* r) { return given[rowof(r->name)].has_value(); });
+    if (any)
+      return namelist(rows) + (rows.size() == 1 ? " goes with " : " go with ") +
+             std::string(row.name);
+  }
+  for (const OptionRow& row : kOptionRows) {
+    if (given[rowof(row.name)] && !row.with.empty() && !given[rowof(row.with)])
+      return std::string(row.name) + " goes with " + std::string(row.with);
+  }
+  if (given[rowof("--svg")] && maps > 1) {
+    std::vector<const OptionRow*> picture{findoption("--svg")};
+    for (const OptionRow* r : below(*picture[0])) picture.push_back(r);
+    return namelist(picture) + " take one map";
+  }
+  return std::nullopt;
+}
+
+// The options as given, the numbers taken in; what is wrong with a number, or none.
+std::optional<std::string> takein(const Given& given, Options& o) {
+  auto value = [&](std::string_view name) { return given[rowof(name)]; };
+  o.fix = value(kFix).has_value();
+  o.backup = !value("--no-backup");
+  o.json = value("--json").has_value();
+  o.verbose = value("--verbose").has_value();
+  o.svg = value("--svg");
+  o.sector = value("--sector");
+  o.fixing.tiles = value(kTiles);
+  if (auto seed = value(kSeed)) {
+    auto n = wholenumber(*seed);
     if (!n || *n < 1 || *n > 32767) return "--seed takes a number from 1 to 32767";
     o.fixing.seed = static_cast<int16_t>(*n);
   }
-  if (read.threshold) {
-    auto n = wholenumber(*read.threshold);
+  if (auto threshold = value("--threshold")) {
+    auto n = wholenumber(*threshold);
     if (!n) return "--threshold takes a whole number";
     o.fixing.threshold = *n;
   }
@@ -167,20 +294,43 @@ std::optional<int32_t> wholenumber(std::string_view word) {
   return static_cast<int32_t>(value);
 }
 
+Asked asked(std::span<const std::string_view> words) {
+  for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
+    if (word == "--") break;  // a map of that name follows
+    if (findoption(word) == findoption("--version")) return Asked::version;
+    if (findoption(word) == findoption("--help")) return Asked::help;
+  }
+  return Asked::run;
+}
+
 std::optional<Options> parse(std::span<const std::string_view> words, Console& console) {
-  Words read;
-  auto why = readwords(words, read);
-  if (!why) why = combinationerror(read);
+  Given given;
+  Options options;
+  auto why = readwords(words, given, options.maps);
+  if (!why) why = combinationerror(given, options.maps.size());
+  if (!why) why = takein(given, options);
   if (why) {
-    console.printerror("torvanel-check: " + *why + "\n" + kUsage);
+    console.printerror(std::string(kProgram) + ": " + *why + "\n" + usage());
     return std::nullopt;
   }
-  return read.options;
+  return options;
 }
 
 std::string helptext() {
-  return std::string(kUsage) + "\n" + kHelpStart + kindtitles(Severity::error) + "Warnings:\n" +
-         kindtitles(Severity::warning) + kHelpOptions;
+  return usage() + "\n" + kHelpStart + kindtitles(Severity::error) + "Warnings:\n" +
+         kindtitles(Severity::warning) + "\n" + helpoptions() + kHelpEnd;
+}
+
+std::string manoptions() {
+  std::string text;
+  for (const OptionRow& row : kOptionRows) {
+    text += ".TP\n" + std::string(row.value.empty() ? ".B \"" : ".BI \"") + roff(names(row)) +
+            (row.value.empty() ? "\"" : " \" " + std::string(row.value)) + "\n";
+    std::string help(row.help);
+    help[0] = static_cast<char>(std::toupper(help[0]));
+    text += roff(help) + ".\n";
+  }
+  return text;
 }
 
 }  // namespace torvanel::check

@@ -13,6 +13,11 @@
 
 namespace torvanel::check {
 
+// The options that the report's mend lines name too.
+inline constexpr std::string_view kFix = "--fix";
+inline constexpr std::string_view kSeed = "--seed";
+inline constexpr std::string_view kTiles = "--tiles";
+
 struct Options {
   std::vector<std::string> maps;
   bool fix = false;
@@ -28,8 +33,15 @@ struct Options {
 // usage told on the error stream, when they are not.
 std::optional<Options> parse(std::span<const std::string_view> words, Console& console);
 
+// What the words ask for first: --version or --help before any "--", else a run.
+enum class Asked { run, version, help };
+Asked asked(std::span<const std::string_view> words);
+
 // The text of --help.
 std::string helptext();
+
+// The man page's list of the options, in roff: what follows its ".SH OPTIONS" line.
+std::string manoptions();
 
 // A whole decimal number within 32 bits, nothing else.
 std::optional<int32_t> wholenumber(std::string_view word);

@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "base/utf8.h"
+#include "check/options.h"
 
 namespace torvanel::check {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // What --fix does with a kind's findings, as the report words it: the tile-0 surfaces take a
 // seed.
 std::string fixword(Kind kind) {
-  return kind == Kind::tilezero ? "--fix --seed" : "--fix";
+  return std::string(kFix) + (kind == Kind::tilezero ? " " + std::string(kSeed) : "");
 }
 
 bool mended(const Finding& f) {
@@ -114,9 +115,9 @@ MapMend mapmend(const std::vector<Group>& groups, const std::string& map, int16_
   if (!found) return {};
   if (!any)
     return {std::nullopt, reasons ? "--fix leaves every finding, each for its reason" : *reason};
-  std::string command = "torvanel-check --fix";
-  if (tiles && tiles->tiles) command += " --tiles " + shellword(*tiles->tiles);
-  if (tiles) command += format(" --seed %d", seed == 0 ? 1 : seed);
+  std::string command = "torvanel-check " + std::string(kFix);
+  if (tiles && tiles->tiles) command += " " + std::string(kTiles) + " " + shellword(*tiles->tiles);
+  if (tiles) command += " " + std::string(kSeed) + format(" %d", seed == 0 ? 1 : seed);
   return {command + " " + map, std::nullopt};
 }
 

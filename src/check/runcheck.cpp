@@ -655,16 +655,15 @@ void fixmaps(const Options& options, FileIo& io, Reports& reports, Console& cons
 }  // namespace
 
 int runcheck(std::span<const std::string_view> words, Console& console, FileIo& io) {
-  for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {
-    if (word == "--") break;  // a map of that name
-    if (word == "--version" || word == "-V") {
+  switch (asked(words)) {
+    case Asked::version:
       console.print(std::string("torvanel-check ") + kVersion + "\n");
       return static_cast<int>(Status::clean);
-    }
-    if (word == "--help" || word == "-h") {
+    case Asked::help:
       console.print(helptext());
       return static_cast<int>(Status::clean);
-    }
+    case Asked::run:
+      break;
   }
   auto options = parse(words, console);
   if (!options || !pathsusable(*options, console)) return static_cast<int>(Status::unusable);
