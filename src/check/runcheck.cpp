@@ -16,9 +16,9 @@
 #include "check/geometry.h"
 #include "check/options.h"
 #include "check/report.h"
+#include "io/backedupwrite.h"
 #include "io/console.h"
 #include "io/fileio.h"
-#include "io/signals.h"
 #include "io/writeback.h"
 
 namespace torvanel::check {
@@ -32,8 +32,8 @@ constexpr size_t kMaxBackedUp = kMaxJournaledSize;
 
 // The system's reason for the failure just seen, after ": "; nothing when it gave none. The
 // steps of a write clear errno before they start, so that a reason told is theirs.
-std::string because() {
-  return errno == 0 ? std::string() : std::string(": ") + std::strerror(errno);
+std::string because(int error = errno) {
+  return error == 0 ? std::string() : std::string(": ") + std::strerror(error);
 }
 
 using FileId = std::pair<dev_t, ino_t>;
@@ -280,74 +280,25 @@ class MapRun {
   // The bytes held for the write: the mended map and the file as read.
   size_t held() const { return writing() ? 2 * imagesize(map_) + outgoing_->rest.size() : 0; }
 
-  // The backups of the file as read (new files with the map's mode, and its owner where that
-  // can be kept: the first one only where none is) and the mended map, each written to its
-  // temporary file.
-  void stage() {
+  // The write of the mended map, its backups holding the file as read.
+  BackedUpWrite& write() {
     Outgoing& out = *outgoing_;
-    errno = 0;
+    if (out.write) return *out.write;
     if (options_.backup) {
       out.oldimage.emplace(out.asread);
       out.backupfile.assign(out.oldimage->pieces().begin(), out.oldimage->pieces().end());
       out.backupfile.push_back(out.rest);
-      struct stat mapfile {
-      }, first{};
-      if (::stat(path_.c_str(), &mapfile) != 0) return backupfailed(kLatestBackup);
-      out.backups.emplace_back(
-          std::make_unique<EntryReplacement>(io_, path_ + kLatestBackup, out.backupfile, mapfile));
-      if (::lstat((path_ + kFirstBackup).c_str(), &first) != 0) {
-        out.backups.emplace_back(
-            std::make_unique<EntryReplacement>(io_, path_ + kFirstBackup, out.backupfile, mapfile,
-                                               EntryReplacement::Placing::onlyifnone));
-      }
     }
     out.newimage.emplace(map_);
-    out.file.emplace(io_, path_, out.newimage->pieces(), false);
-  }
-
-  // Each flushed to disk; a file that cannot be is told, and the map is not written.
-  void flush() {
-    Outgoing& out = *outgoing_;
-    errno = 0;
-    for (size_t i = 0; i < out.backups.size(); ++i) {
-      if (!out.backups[i]->flush()) return backupfailed(suffix(i));
-    }
-    if (out.file && !out.file->flush()) return mapfailed();
-  }
-
-  // The temporary files dropped unplaced, the map and the backup as they were.
-  void drop() {
-    outgoing_->file.reset();
-    outgoing_->backups.clear();
-  }
-
-  // The backups, then the map, in place; status 3 when one fails, the map and the older
-  // backups as they were.
-  void place() {
-    Outgoing& out = *outgoing_;
-    errno = 0;
-    for (size_t i = 0; i < out.backups.size(); ++i) {
-      if (!out.backups[i]->place()) return backupfailed(suffix(i));
-    }
-    if (!out.file) return;
-    WriteResult result = out.file->place();
-    if (result != WriteResult::written && result != WriteResult::closefailed) mapfailed();
-  }
-
-  // The folders whose entries the write renamed.
-  std::vector<std::string> folders() const {
-    const Outgoing& out = *outgoing_;
-    std::vector<std::string> names;
-    for (const auto& backup : out.backups) names.push_back(backup->folder());
-    if (out.file) names.push_back(out.file->folder());
-    return names;
+    return out.write.emplace(io_, path_, out.backupfile, out.newimage->pieces(),
+                             [this](const auto& failure) { writefailed(failure); });
   }
 
   // The status, once the folders are synced: the mends and what is left are told now.
   Status finish(Status status) {
     Outgoing& out = *outgoing_;
-    if (out.failed) return worse(status, Status::unwritten);
-    for (const auto& backup : out.backups) backup->keep();
+    if (out.write->failed()) return worse(status, Status::unwritten);
+    out.write->keep();
     return worse(status, tellwritten(out.fixed));
   }
 
@@ -360,24 +311,14 @@ class MapRun {
     FixResult fixed;
     std::optional<MapImage> oldimage, newimage;
     std::vector<std::span<const uint8_t>> backupfile;
-    std::vector<std::unique_ptr<EntryReplacement>> backups;  // the latest, then the first
-    std::optional<StagedFile> file;
-    bool failed = false;
+    std::optional<BackedUpWrite> write;
   };
 
-  static const char* suffix(size_t backup) { return backup == 0 ? kLatestBackup : kFirstBackup; }
-  void backupfailed(const char* suffix) {
-    console_.printerror("torvanel-check: cannot write " + path_ + suffix + because() +
-                        "; nothing written\n");
-    drop();
-    outgoing_->failed = true;
-  }
-  // The older backup is put back.
-  void mapfailed() {
-    console_.printerror("torvanel-check: cannot write " + path_ + because() +
-                        "; the map is as it was\n");
-    drop();
-    outgoing_->failed = true;
+  // A backup that cannot be written leaves the map unwritten; a map that cannot be, the map
+  // and the older backups as they were.
+  void writefailed(const BackedUpWrite::Failure& failure) {
+    console_.printerror("torvanel-check: cannot write " + failure.path + because(failure.error) +
+                        (failure.backup ? "; nothing written\n" : "; the map is as it was\n"));
   }
 
   // The mends and what is left, once the mended map is written.
@@ -559,27 +500,11 @@ struct BatchedMap {
 // or its new self, whatever stops the run. The blocks are told after, "written:" with them.
 void writebatch(std::vector<std::unique_ptr<BatchedMap>>& batch, FileIo& io, Reports& reports,
                 Console& console) {
-  {
-    HoldSignals hold;
-    std::vector<BatchedMap*> writing;
-    for (auto& map : batch) {
-      if (map->run.writing()) writing.push_back(map.get());
-    }
-    for (BatchedMap* map : writing) map->run.stage();
-    for (BatchedMap* map : writing) map->run.flush();
-    // A signal held back meanwhile ends the run with every map as it was.
-    if (hold.stopping()) {
-      for (BatchedMap* map : writing) map->run.drop();
-      return;
-    }
-    std::vector<std::string> folders;
-    for (BatchedMap* map : writing) {
-      map->run.place();
-      auto names = map->run.folders();
-      folders.insert(folders.end(), names.begin(), names.end());
-    }
-    syncfolders(io, folders);
+  std::vector<BackedUpWrite*> writes;
+  for (auto& map : batch) {
+    if (map->run.writing()) writes.push_back(&map->run.write());
   }
+  if (!writetogether(writes, io)) return;
   for (auto& map : batch) {
     if (map->run.writing()) map->status = map->run.finish(map->status);
     reports.begin();
