@@ -146,7 +146,7 @@ class Lines {
   std::string text_;
 };
 
-constexpr const char* kByHand = "by hand, instead of --fix: torvanel ";
+constexpr const char* kByHand = "by hand, instead of --fix: ";
 
 // A finding's or a kind's mend: "--fix" (or "--fix --seed"), or null and the reason.
 void mendjson(nlohmann::json& entry, Kind kind, const std::string& left) {
@@ -181,37 +181,52 @@ std::string shellword(const std::string& word) {
   return quoted + "'";
 }
 
-std::string counted(const std::vector<Group>& groups) {
-  Counts c = count(groups);
+std::string counted(const Counts& c) {
   if (c.errors + c.warnings == 0) return "no findings";
   return plural(c.errors + c.warnings, "finding") + ": " + plural(c.errors, "error") + ", " +
          plural(c.warnings, "warning");
 }
 
-void printgroups(Console& console, const std::vector<Group>& groups, const std::string& map,
-                 int16_t seed, bool all) {
+MapReport reportof(const std::vector<Group>& groups, const std::string& map, int16_t seed) {
+  MapReport report;
+  for (const Group& group : groups) {
+    KindReport& kind = report.kinds.emplace_back();
+    kind.kind = &info(group.kind);
+    kind.group = &group;
+    kind.mended = std::any_of(group.findings.begin(), group.findings.end(), mended);
+    if (!group.findings.empty()) kind.mendlines = mendlines(group);
+    for (const std::string& command : group.commands)
+      kind.byhand.push_back("torvanel " + map + " " + command);
+  }
+  report.counts = count(groups);
+  MapMend mend = mapmend(groups, map, seed);
+  report.mend = mend.command;
+  report.notmended = mend.none;
+  return report;
+}
+
+void printreport(Console& console, const MapReport& report, bool all) {
   {
     Lines lines(console);
-    for (const Group& group : groups) {
-      const KindRow& kind = info(group.kind);
+    for (const KindReport& kind : report.kinds) {
+      const Group& group = *kind.group;
       int n = static_cast<int>(group.findings.size());
       if (n == 0 && !all) continue;
       lines.add("");
-      lines.add(
-          std::string(kind.title) + ": " +
-          (n == 0 ? "none" : plural(n, kind.severity == Severity::error ? "error" : "warning")));
+      lines.add(std::string(kind.kind->title) + ": " +
+                (n == 0 ? "none"
+                        : plural(n, kind.kind->severity == Severity::error ? "error" : "warning")));
       for (const Finding& finding : group.findings) lines.add("  ", finding.message);
       for (const std::string& note : group.notes) lines.add("  note: ", note);
+      for (const std::string& line : kind.mendlines) lines.add("  mend: ", line);
       if (n == 0) continue;
-      for (const std::string& line : mendlines(group)) lines.add("  mend: ", line);
-      std::string byhand = std::string("  ") + kByHand + map + " ";
-      for (const std::string& command : group.commands) lines.add(byhand, command);
+      for (const std::string& command : kind.byhand)
+        lines.add("  " + std::string(kByHand), command);
     }
   }
-  MapMend mend = mapmend(groups, map, seed);
-  std::string last = "\n" + counted(groups) + "\n";
-  if (mend.command) last += "mend: " + *mend.command + "\n";
-  if (mend.none) last += "mend: none: " + *mend.none + "\n";
+  std::string last = "\n" + counted(report.counts) + "\n";
+  if (report.mend) last += "mend: " + *report.mend + "\n";
+  if (report.notmended) last += "mend: none: " + *report.notmended + "\n";
   console.print(last);
 }
 
@@ -225,47 +240,43 @@ nlohmann::json recordsjson(std::span<const Record> records) {
   return list;
 }
 
-nlohmann::json findingsjson(const std::vector<Group>& groups) {
+nlohmann::json findingsjson(const MapReport& report) {
   auto list = nlohmann::json::array();
-  for (const Group& group : groups) {
-    const KindRow& kind = info(group.kind);
-    for (const Finding& f : group.findings) {
-      nlohmann::json entry = {{"kind", kind.id},
-                              {"severity", kind.severity == Severity::error ? "error" : "warning"},
-                              {"records", recordsjson(f.records)},
-                              {"message", validutf8(f.message)}};
-      mendjson(entry, group.kind, f.left);
+  for (const KindReport& kind : report.kinds) {
+    for (const Finding& f : kind.group->findings) {
+      nlohmann::json entry = {
+          {"kind", kind.kind->id},
+          {"severity", kind.kind->severity == Severity::error ? "error" : "warning"},
+          {"records", recordsjson(f.records)},
+          {"message", validutf8(f.message)}};
+      mendjson(entry, kind.group->kind, f.left);
       list.push_back(std::move(entry));
     }
   }
   return list;
 }
 
-nlohmann::json kindsjson(const std::vector<Group>& groups, const std::string& map) {
+nlohmann::json kindsjson(const MapReport& report) {
   auto list = nlohmann::json::array();
-  for (const Group& group : groups) {
-    const KindRow& kind = info(group.kind);
+  for (const KindReport& kind : report.kinds) {
     auto byhand = nlohmann::json::array(), notes = nlohmann::json::array();
-    for (const std::string& command : group.commands)
-      byhand.push_back(validutf8("torvanel " + map + " " + command));
-    for (const std::string& note : group.notes) notes.push_back(validutf8(note));
-    bool any = std::any_of(group.findings.begin(), group.findings.end(), mended);
-    list.push_back({{"kind", kind.id},
-                    {"title", kind.title},
-                    {"severity", kind.severity == Severity::error ? "error" : "warning"},
-                    {"findings", group.findings.size()},
-                    {"mend", any ? nlohmann::json(fixword(group.kind)) : nlohmann::json(nullptr)},
+    for (const std::string& command : kind.byhand) byhand.push_back(validutf8(command));
+    for (const std::string& note : kind.group->notes) notes.push_back(validutf8(note));
+    list.push_back({{"kind", kind.kind->id},
+                    {"title", kind.kind->title},
+                    {"severity", kind.kind->severity == Severity::error ? "error" : "warning"},
+                    {"findings", kind.group->findings.size()},
+                    {"mend", kind.mended ? nlohmann::json(fixword(kind.group->kind))
+                                         : nlohmann::json(nullptr)},
                     {"by-hand", byhand},
                     {"notes", notes}});
   }
   return list;
 }
 
-void mapmendjson(nlohmann::json& entry, const std::vector<Group>& groups, const std::string& map,
-                 int16_t seed) {
-  MapMend mend = mapmend(groups, map, seed);
-  entry["mend"] = textjson(mend.command);
-  if (mend.none) entry["not-mended"] = validutf8(*mend.none);
+void mapmendjson(nlohmann::json& entry, const MapReport& report) {
+  entry["mend"] = textjson(report.mend);
+  if (report.notmended) entry["not-mended"] = validutf8(*report.notmended);
 }
 
 }  // namespace torvanel::check

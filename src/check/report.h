@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,21 +24,38 @@ std::string plural(int n, const char* word);
 // The path as a shell word: quoted unless it is made of plain characters only.
 std::string shellword(const std::string& word);
 
+// The report of a map's findings, which the text and the JSON both give: each kind, its
+// findings and how --fix mends them, the counts and the map's mend line. It refers to the
+// groups it is made from.
+struct KindReport {
+  const KindRow* kind = nullptr;
+  const Group* group = nullptr;
+  bool mended = false;                 // whether --fix mends any of its findings
+  std::vector<std::string> mendlines;  // each after "mend: "; none without findings
+  std::vector<std::string> byhand;     // the torvanel commands that would do it by hand
+};
+struct MapReport {
+  std::vector<KindReport> kinds;
+  Counts counts;
+  // The one command that mends all that --fix can, or why there is none; neither for a map
+  // without findings.
+  std::optional<std::string> mend, notmended;
+};
+// `map` as a shell word, `seed` the one given to --fix (0: none).
+MapReport reportof(const std::vector<Group>& groups, const std::string& map, int16_t seed);
+
 // The counts' line: "no findings", or "3 findings: 1 error, 2 warnings".
-std::string counted(const std::vector<Group>& groups);
+std::string counted(const Counts& counts);
 // The kinds (with `all`, the empty ones too), their findings and how they are mended, the
-// counts, and the map's mend line; `map` as a shell word, `seed` the one given to --fix (0:
-// none).
-void printgroups(Console& console, const std::vector<Group>& groups, const std::string& map,
-                 int16_t seed, bool all = true);
+// counts, and the map's mend line.
+void printreport(Console& console, const MapReport& report, bool all = true);
 
 nlohmann::json recordsjson(std::span<const Record> records);
-nlohmann::json findingsjson(const std::vector<Group>& groups);
+nlohmann::json findingsjson(const MapReport& report);
 // Every kind as the report prints it: its count, whether --fix mends any of it, the torvanel
 // commands that would do it by hand and the notes.
-nlohmann::json kindsjson(const std::vector<Group>& groups, const std::string& map);
+nlohmann::json kindsjson(const MapReport& report);
 // The map's mend line in JSON: the command, or null and why.
-void mapmendjson(nlohmann::json& entry, const std::vector<Group>& groups, const std::string& map,
-                 int16_t seed);
+void mapmendjson(nlohmann::json& entry, const MapReport& report);
 
 }  // namespace torvanel::check

@@ -156,16 +156,17 @@ class MapRun {
   // The report of the map as read, its findings told what --fix makes of them: with `whole`,
   // every kind, else only the header and the counts.
   void report(const std::vector<Group>& groups, bool whole) {
+    MapReport read = reportof(groups, word_, options_.fixing.seed);
     if (options_.json) {
-      json_["findings"] = findingsjson(groups);
-      json_["kinds"] = kindsjson(groups, word_);
-      mapmendjson(json_, groups, word_, options_.fixing.seed);
+      json_["findings"] = findingsjson(read);
+      json_["kinds"] = kindsjson(read);
+      mapmendjson(json_, read);
     } else {
       console_.print(header_);
       if (whole) {
-        printgroups(console_, groups, word_, options_.fixing.seed);
+        printreport(console_, read);
       } else {
-        console_.print(counted(groups) + "\n");
+        console_.print(counted(read.counts) + "\n");
       }
     }
     if (svg_) drawn_ = picture(*svg_);
@@ -258,7 +259,7 @@ class MapRun {
     bool changed = fixed && fixed->newerrors.empty() && !(map == outgoing->asread);
     report(before, options_.verbose);
     if (!changed && !options_.verbose && !options_.json)
-      printgroups(console_, before, word_, options_.fixing.seed, false);
+      printreport(console_, reportof(before, word_, options_.fixing.seed), false);
     if (!fixed) {
       say("\nnot mended: errors that no mend reaches (sector wall ranges, wall loops); nothing "
           "written\n");
@@ -337,9 +338,10 @@ class MapRun {
     json_["mends"] = list;
     left_ = count(fixed.after);
     if (options_.json) {
-      json_["left"] = findingsjson(fixed.after);
+      MapReport left = reportof(fixed.after, word_, options_.fixing.seed);
+      json_["left"] = findingsjson(left);
       nlohmann::json mend;
-      mapmendjson(mend, fixed.after, word_, options_.fixing.seed);
+      mapmendjson(mend, left);
       json_["left-mend"] = mend;
     } else {
       console_.print("\nwritten: " + path_ + (options_.backup ? backupsaid() : "") +
@@ -348,7 +350,7 @@ class MapRun {
         console_.print(" none\n");
       } else {
         console_.print("\n");
-        printgroups(console_, fixed.after, word_, options_.fixing.seed, options_.verbose);
+        printreport(console_, reportof(fixed.after, word_, options_.fixing.seed), options_.verbose);
       }
     }
     return statusof(left_);
@@ -375,7 +377,7 @@ class MapRun {
     }
     say(format("\n--fix would leave new errors: %s\n", plural(n, "error").c_str()) + lines +
         "nothing written\n");
-    if (options_.json) json_["new-errors"] = findingsjson(errors);
+    if (options_.json) json_["new-errors"] = findingsjson(reportof(errors, word_, 0));
     return Status::errors;
   }
 
