@@ -135,6 +135,8 @@ struct KindRow {
   const char* id;
   const char* title;
   Severity severity;
+  // What its mend does, as the help lists the mends; null with no mend.
+  const char* mended;
   Group (*check)(MapFacts& facts);
   // Null when no mend reaches the kind; returns true when it moved or removed walls.
   bool (*mend)(Fixing& fixing);

@@ -22,40 +22,44 @@ namespace torvanel::check {
 namespace {
 
 // The kinds in the report's order, the errors first, then the warnings: the --json id, the
-// title, the severity, the check, the mend, and what runs again after the later mends that
-// move walls.
+// title, the severity, what the mend does, the check, the mend, and what runs again after the
+// later mends that move walls.
 constexpr KindRow kRows[] = {
-    {Kind::sectorranges, "sector-ranges", "sector wall ranges", Severity::error, sectorranges,
-     nullptr, nullptr},
-    {Kind::wallorder, "wall-order", "walls out of sector order", Severity::error, wallorder,
-     mendwallorder, nullptr},
+    {Kind::sectorranges, "sector-ranges", "sector wall ranges", Severity::error, nullptr,
+     sectorranges, nullptr, nullptr},
+    {Kind::wallorder, "wall-order", "walls out of sector order", Severity::error,
+     "walls into sector order", wallorder, mendwallorder, nullptr},
     {Kind::smallsectors, "small-sectors", "sectors of fewer than 3 walls", Severity::error,
-     smallsectors, mendsmallsectors, nullptr},
-    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, wallloops, nullptr, nullptr},
-    {Kind::walllinks, "wall-links", "wall links", Severity::error, walllinks, mendwalllinks,
-     mendwalllinks},
-    {Kind::wrongloops, "wrong-loops", "wall loops given to the wrong sector", Severity::error,
-     wrongloops, mendwrongloops, nullptr},
-    {Kind::spritesectors, "sprite-sectors", "sprites outside their sector", Severity::error,
-     spritesectors, mendspritesectors, nullptr},
-    {Kind::droppedsprites, "dropped-sprites", "sprites the engine drops", Severity::error,
-     droppedsprites, menddroppedsprites, nullptr},
-    {Kind::zerowalls, "zero-walls", "walls of length 0", Severity::warning, zerowalls,
-     mendzerowalls, nullptr},
-    {Kind::zeropairs, "zero-pairs", "zero-width wall pairs", Severity::warning, zeropairs,
-     mendzeropairs, mendmovedpairs},
-    {Kind::loopwinding, "loop-winding", "loops wound the wrong way", Severity::warning, loopwinding,
-     mendloopwinding, nullptr},
-    {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning, sectorpieces,
-     mendsectorpieces, nullptr},
-    {Kind::floorceiling, "floor-ceiling", "floors above their ceilings", Severity::warning,
-     floorceiling, nullptr, nullptr},
-    {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, lostsprites,
-     nullptr, nullptr},
-    {Kind::start, "start", "the start position", Severity::warning, start, mendstart, nullptr},
-    {Kind::doors, "doors", "doors and elevators", Severity::warning, doors, menddoors, nullptr},
-    {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning, tilezero, mendtilezero,
+     "small sectors removed", smallsectors, mendsmallsectors, nullptr},
+    {Kind::wallloops, "wall-loops", "wall loops", Severity::error, nullptr, wallloops, nullptr,
      nullptr},
+    {Kind::walllinks, "wall-links", "wall links", Severity::error, "links rebuilt from the corners",
+     walllinks, mendwalllinks, mendwalllinks},
+    {Kind::wrongloops, "wrong-loops", "wall loops given to the wrong sector", Severity::error,
+     "wrong loops moved", wrongloops, mendwrongloops, nullptr},
+    {Kind::spritesectors, "sprite-sectors", "sprites outside their sector", Severity::error,
+     "sprites filed under the sector that holds them", spritesectors, mendspritesectors, nullptr},
+    {Kind::droppedsprites, "dropped-sprites", "sprites the engine drops", Severity::error,
+     "the sprites the engine drops removed", droppedsprites, menddroppedsprites, nullptr},
+    {Kind::zerowalls, "zero-walls", "walls of length 0", Severity::warning,
+     "walls of length 0 taken out", zerowalls, mendzerowalls, nullptr},
+    {Kind::zeropairs, "zero-pairs", "zero-width wall pairs", Severity::warning,
+     "open zero-width pairs taken out, blocking or masked ones given a sector one unit wide",
+     zeropairs, mendzeropairs, mendmovedpairs},
+    {Kind::loopwinding, "loop-winding", "loops wound the wrong way", Severity::warning,
+     "loops turned the right way round", loopwinding, mendloopwinding, nullptr},
+    {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning,
+     "untagged sectors in pieces split", sectorpieces, mendsectorpieces, nullptr},
+    {Kind::floorceiling, "floor-ceiling", "floors above their ceilings", Severity::warning, nullptr,
+     floorceiling, nullptr, nullptr},
+    {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, nullptr,
+     lostsprites, nullptr, nullptr},
+    {Kind::start, "start", "the start position", Severity::warning,
+     "the start filed under the sector that holds it", start, mendstart, nullptr},
+    {Kind::doors, "doors", "doors and elevators", Severity::warning, "doors and elevators mended",
+     doors, menddoors, nullptr},
+    {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning,
+     "with --seed the tile-0 surfaces retextured", tilezero, mendtilezero, nullptr},
 };
 static_assert(std::size(kRows) == kKinds);
 
@@ -69,19 +73,20 @@ constexpr Kind kMendOrder[] = {
     Kind::tilezero,
 };
 
-// The rows follow Kind, and the mend order names no kind twice. (That it names each kind with
-// a mend and no other is a test's: a sanitizer's build does not take the mends' addresses for
-// constants.)
+// The rows follow Kind, and the mend order names each kind whose row tells what its mend does,
+// once. (That these are the kinds with a mend is a test's: a sanitizer's build does not take
+// the mends' addresses for constants.)
 constexpr bool tablesagree() {
   for (size_t i = 0; i < kKinds; ++i) {
     if (kRows[i].kind != static_cast<Kind>(i)) return false;
     size_t listed = 0;
     for (Kind kind : kMendOrder) listed += kind == kRows[i].kind;
-    if (listed > 1) return false;
+    if (listed > 1 || (kRows[i].mended != nullptr) != (listed == 1)) return false;
   }
   return true;
 }
-static_assert(tablesagree(), "kRows must follow Kind, and kMendOrder name a kind once");
+static_assert(tablesagree(),
+              "kRows must follow Kind, and kMendOrder name once each kind whose mend it tells");
 
 constexpr std::array<const KindRow*, kKinds> table() {
   std::array<const KindRow*, kKinds> rows{};

@@ -27,30 +27,24 @@ struct OptionRow {
 
 constexpr OptionRow kOptionRows[] = {
     {kFix, "", "", "", Form::listed,
-     "mend the map, keeping what the engine did with it: walls into sector\n"
-     "order, walls of length 0 and open zero-width pairs taken out, blocking\n"
-     "or masked pairs given a sector one unit wide, small sectors removed,\n"
-     "wrong loops moved, loops turned the right way round, untagged sectors\n"
-     "in pieces split, links rebuilt from the corners, sprites and the start\n"
-     "filed under the sector that holds them, doors and elevators mended;\n"
-     "the map as it was goes to MAP.bak first, and the first time to\n"
-     "MAP.orig, which no later run replaces"},
+     "mend the map, keeping what the engine did with it: {mends}; the map as it was goes to "
+     "MAP.bak first, and the first time to MAP.orig, which no later run replaces"},
     {"--no-backup", "", "", kFix, Form::listed, "with --fix: no MAP.bak and no MAP.orig"},
     {kSeed, "", "N", kFix, Form::listed,
-     "with --fix: retexture the tile-0 surfaces as torvanel case 8 does,\n"
-     "seeded with N (1 to 32767), from the tiles the map itself uses"},
+     "with --fix: retexture the tile-0 surfaces as torvanel case 8 does, seeded with N (1 to "
+     "32767), from the tiles the map itself uses"},
     {kTiles, "", "FILE", kSeed, Form::listed,
      "with --seed: draw the tiles from this tile list instead"},
     {"--threshold", "", "N", kSeed, Form::listed, "with --seed: the small-sector threshold (9000)"},
     {"--json", "", "", "", Form::listed, "print one JSON document instead of the report"},
     {"--verbose", "-v", "", "", Form::listed,
-     "with --fix: print the whole report before and after the mends, not\n"
-     "only the mends and what is left"},
+     "with --fix: print the whole report before and after the mends, not only the mends and what "
+     "is left"},
     {"--svg", "", "FILE", "", Form::picture,
      "also draw the map into FILE, the findings highlighted (one map)"},
     {"--sector", "", "N", "--svg", Form::listed,
-     "with --svg: frame sector N, its neighbours and the sectors a finding\n"
-     "names with it, and number its walls"},
+     "with --svg: frame sector N, its neighbours and the sectors a finding names with it, and "
+     "number its walls"},
     {"--version", "-V", "", "", Form::alone, "print the version"},
     {"--help", "-h", "", "", Form::unlisted, "print this help"},
 };
@@ -58,7 +52,8 @@ constexpr OptionRow kOptionRows[] = {
 constexpr size_t kOptions = std::size(kOptionRows);
 
 constexpr const char* kProgram = "torvanel-check";
-constexpr size_t kWidth = 89;  // of the usage's and the help's lines
+constexpr size_t kWidth = 89;     // of the usage's and the help's lines
+constexpr size_t kManWidth = 95;  // of the man page's
 
 constexpr const char* kHelpStart =
     "torvanel-check reads BUILD maps made by WAD2MAP, finds what makes the engine refuse or\n"
@@ -145,17 +140,44 @@ std::string names(const OptionRow& row) {
   return text + std::string(row.name);
 }
 
+// The option's help, "{mends}" the mends of --fix in the order they run.
+std::string helpof(const OptionRow& row) {
+  std::string help(row.help);
+  size_t at = help.find("{mends}");
+  if (at == std::string::npos) return help;
+  std::string mends;
+  for (Kind kind : mendorderkinds())
+    mends += (mends.empty() ? "" : ", ") + std::string(info(kind).mended);
+  return help.replace(at, std::string_view("{mends}").size(), mends);
+}
+
+// The words in lines of at most `width` characters, each after `indent` spaces but the first,
+// which follows `first`.
+std::string wrapped(const std::string& first, size_t indent, const std::string& text,
+                    size_t width) {
+  std::string out, line = first;
+  bool empty = true;  // no word on the line yet
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (!empty && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line = std::string(indent, ' ');
+      empty = true;
+    }
+    line += (empty ? "" : " ") + word;
+    empty = false;
+  }
+  return out + line + "\n";
+}
+
 std::string helpoptions() {
   constexpr size_t kNames = 15;  // the column of the names, after two spaces
+  constexpr size_t kHelpWidth = 87;
   std::string text;
   for (const OptionRow& row : kOptionRows) {
     std::string named = names(row) + (row.value.empty() ? "" : " " + std::string(row.value));
-    std::istringstream lines{std::string(row.help)};
-    std::string line;
-    std::getline(lines, line);
-    text +=
-        "  " + named + std::string(kNames - std::min(named.size(), kNames - 2), ' ') + line + "\n";
-    while (std::getline(lines, line)) text += std::string(2 + kNames, ' ') + line + "\n";
+    named = "  " + named + std::string(kNames - std::min(named.size(), kNames - 2), ' ');
+    text += wrapped(named, 2 + kNames, helpof(row), kHelpWidth);
   }
   return text;
 }
@@ -326,9 +348,9 @@ std::string manoptions() {
   for (const OptionRow& row : kOptionRows) {
     text += ".TP\n" + std::string(row.value.empty() ? ".B \"" : ".BI \"") + roff(names(row)) +
             (row.value.empty() ? "\"" : " \" " + std::string(row.value)) + "\n";
-    std::string help(row.help);
+    std::string help = helpof(row);
     help[0] = static_cast<char>(std::toupper(help[0]));
-    text += roff(help) + ".\n";
+    text += wrapped("", 0, roff(help) + ".", kManWidth);
   }
   return text;
 }
