@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "check/walls.h"
 #include "game/rules.h"
 #include "map/references.h"
 
@@ -53,7 +54,7 @@ bool MapFacts::soundranges() {
       if (sec.wallnum < 0) return false;
       if (sec.wallnum == 0) continue;
       if (!wholeinside(map_, sec)) return false;
-      for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
+      for (int w : SectorWalls(sec)) {
         if (claimed[static_cast<size_t>(w)]++ != 0) return false;
       }
     }

@@ -292,7 +292,7 @@ void Fixing::placelinks(Layout& layout, const Drawing& drawing, Kind kind) {
   for (size_t s = 0; s < drawing.size(); ++s) {
     if (drawing.asread(s)) {
       const sectortype& was = map_.sectors[s];
-      for (int v = was.wallptr; v < was.wallptr + was.wallnum; ++v)
+      for (int v : SectorWalls(was))
         link(layout.walls[w++], walls_[static_cast<size_t>(v)], drawing.linkof(v));
     }
     for (const DrawnLoop& loop : drawing.sectors_[s].loops) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/integers.h"
+#include "check/walls.h"
 #include "map/references.h"
 
 namespace torvanel::check {
@@ -28,7 +29,7 @@ bool crossesleft(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
 bool readable(const Map& map, int16_t sector) {
   const sectortype& s = map.sector(sector);
   if (!wholeinside(map, s)) return false;
-  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+  for (int k : SectorWalls(s)) {
     int16_t p2 = map.wall(k).point2;
     if (!map.haswall(p2)) return false;
   }
@@ -265,23 +266,6 @@ bool segmentsmeet(Point a, Point b, Point c, Point d) {
 }
 
 namespace {
-
-// A sector's walls as a range of wall numbers.
-struct SectorWalls {
-  struct Next {
-    int k;
-    int operator*() const { return k; }
-    Next& operator++() {
-      ++k;
-      return *this;
-    }
-    bool operator!=(const Next& other) const { return k != other.k; }
-  };
-  explicit SectorWalls(const sectortype& s) : first(s.wallptr), last(s.wallptr + s.wallnum) {}
-  Next begin() const { return {first}; }
-  Next end() const { return {last}; }
-  int first, last;  // last: one past the last wall
-};
 
 // Sectors with at least this many walls are tested by bands.
 constexpr int kBandedWalls = 64;

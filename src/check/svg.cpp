@@ -61,7 +61,7 @@ double segmentdistance(Spot p, Spot a, Spot b) {
 double signeddistance(const Map& map, int16_t sector, Spot p) {
   const sectortype& s = map.sector(sector);
   double nearest = std::numeric_limits<double>::max();
-  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+  for (int k : SectorWalls(s)) {
     nearest =
         std::min(nearest, segmentdistance(p, corner(map, k), corner(map, map.wall(k).point2)));
   }
@@ -81,7 +81,7 @@ std::optional<Pole> poleof(const Map& map, int16_t sector) {
   if (s.wallnum < kMinSectorWalls) return std::nullopt;
   Spot low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
   Spot high{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-  for (int k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
+  for (int k : SectorWalls(s)) {
     Spot c = corner(map, k);
     low = {std::min(low.x, c.x), std::min(low.y, c.y)};
     high = {std::max(high.x, c.x), std::max(high.y, c.y)};
@@ -373,7 +373,7 @@ std::string wallnumbers(const Map& map, int16_t sector, Layout& layout) {
   const Canvas& canvas = layout.canvas;
   const sectortype& s = map.sector(sector);
   std::string svg;
-  for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+  for (int w : SectorWalls(s)) {
     Spot a = canvas.place(corner(map, w));
     Spot b = canvas.place(corner(map, map.wall(w).point2));
     double dx = b.x - a.x, dy = b.y - a.y, length = std::max(std::hypot(dx, dy), 1e-9);
@@ -478,7 +478,7 @@ std::set<int16_t> framedsectors(const Map& map, const std::vector<int16_t>& owne
   if (sector < 0 || !readable(map, sector)) return framed;
   framed.insert(sector);
   const sectortype& s = map.sector(sector);
-  for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+  for (int w : SectorWalls(s)) {
     int16_t next = map.wall(w).nextsector;
     if (map.hassector(next) && readable(map, next)) framed.insert(next);
   }
@@ -505,7 +505,7 @@ Canvas canvasfor(const Map& map, const std::set<int16_t>& framed) {
   };
   for (int16_t s : framed) {
     const sectortype& fs = map.sector(s);
-    for (int w = fs.wallptr; w < fs.wallptr + fs.wallnum; ++w) take(w);
+    for (int w : SectorWalls(fs)) take(w);
   }
   if (framed.empty()) {
     for (int w = 0; w < map.numwalls(); ++w) take(w);
@@ -631,7 +631,7 @@ std::string heading(const Canvas& canvas, const std::string& title) {
 std::string fill(const Map& map, const Canvas& canvas, int16_t sector, const char* paint) {
   std::string path;
   const sectortype& s = map.sector(sector);
-  for (int w = s.wallptr; w < s.wallptr + s.wallnum; ++w) {
+  for (int w : SectorWalls(s)) {
     Spot p = canvas.place(corner(map, w));
     bool starts = w == s.wallptr || map.walls[static_cast<size_t>(w) - 1].point2 != w;
     path += format("%s%.2f %.2f ", starts ? "M" : "L", p.x, p.y);

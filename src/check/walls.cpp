@@ -14,8 +14,7 @@ std::vector<int16_t> wallowners(const Map& map) {
   for (int16_t s = map.numsectors() - 1; s >= 0; --s) {
     const sectortype& sector = map.sector(s);
     if (!wholeinside(map, sector)) continue;
-    for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w)
-      owners[static_cast<size_t>(w)] = s;
+    for (int w : SectorWalls(sector)) owners[static_cast<size_t>(w)] = s;
   }
   return owners;
 }

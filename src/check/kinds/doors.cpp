@@ -6,6 +6,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "check/walls.h"
 #include "game/rules.h"
 #include "map/tags.h"
 #include "repair/repair.h"
@@ -19,7 +20,7 @@ std::optional<std::array<int16_t, 2>> trackwalls(const Map& map, int16_t s) {
   const sectortype& sector = map.sector(s);
   if (fourwalleddoor(sector)) return doortracks(map, s).walls;
   std::vector<int16_t> solid;
-  for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+  for (int w : SectorWalls(sector)) {
     if (map.wall(w).nextwall == -1) solid.push_back(static_cast<int16_t>(w));
   }
   if (solid.size() != 2) return std::nullopt;
@@ -172,7 +173,7 @@ bool placeinside(const Map& map, spritetype& sprite, int16_t s, const SectorInde
   };
   if (heldat(sprite.x, sprite.y)) return true;
   const sectortype& sector = map.sector(s);
-  for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+  for (int w : SectorWalls(sector)) {
     const walltype& a = map.wall(w);
     const walltype& b = map.wall(a.point2);
     int64_t mx = (int64_t{a.x} + b.x) / 2, my = (int64_t{a.y} + b.y) / 2;

@@ -7,6 +7,7 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/kinds/kinds.h"
+#include "check/walls.h"
 #include "map/references.h"
 
 namespace torvanel::check {
@@ -20,7 +21,7 @@ void add(Group& group, std::string message, std::vector<Record> records) {
 // each such sector.
 void claim(Group& group, const std::vector<int16_t>& owners, int16_t s, const sectortype& sec) {
   std::map<int16_t, std::pair<int, int>> shared;  // the other sector: first, last wall
-  for (int w = sec.wallptr; w < sec.wallptr + sec.wallnum; ++w) {
+  for (int w : SectorWalls(sec)) {
     int16_t first = owners[static_cast<size_t>(w)];
     if (first == s) continue;
     auto [it, fresh] = shared.try_emplace(first, w, w);

@@ -5,6 +5,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "check/walls.h"
 
 namespace torvanel::check {
 
@@ -34,8 +35,7 @@ struct Kept {
 void tellremoved(Fixing& fixing, int16_t s) {
   const sectortype& sector = fixing.map().sector(s);
   std::vector<Record> records{fixing.sector(s)};
-  for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w)
-    records.push_back(fixing.wall(w));
+  for (int w : SectorWalls(sector)) records.push_back(fixing.wall(w));
   int16_t n = sector.wallnum;
   fixing.mend(Kind::smallsectors, records, [n](const std::vector<std::string>& names) {
     std::string walls;
@@ -60,7 +60,7 @@ Kept keep(Fixing& fixing) {
     }
     kept.newsector[static_cast<size_t>(s)] = static_cast<int16_t>(kept.sectors.size());
     sector.wallptr = static_cast<int16_t>(kept.order.size());
-    for (int w = map.sector(s).wallptr; w < map.sector(s).wallptr + sector.wallnum; ++w) {
+    for (int w : SectorWalls(map.sector(s))) {
       kept.newwall[static_cast<size_t>(w)] = static_cast<int16_t>(kept.order.size());
       kept.order.push_back(static_cast<int16_t>(w));
     }

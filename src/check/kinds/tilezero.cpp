@@ -8,6 +8,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "check/walls.h"
 #include "game/rules.h"
 #include "io/console.h"
 #include "io/fileio.h"
@@ -24,7 +25,7 @@ Group tilezero(MapFacts& facts) {
     if (!ordinary(sector) || !facts.index().readable(s)) continue;
     floors += sector.floorpicnum == 0;
     ceilings += sector.ceilingpicnum == 0;
-    for (int16_t k = sector.wallptr; k < sector.wallptr + sector.wallnum; ++k) {
+    for (int k : SectorWalls(sector)) {
       const walltype& wall = map.wall(k);
       if (wall.nextsector != -1 && !map.hassector(wall.nextsector)) continue;
       walls += retexturedwall(map, wall);

@@ -5,6 +5,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "check/walls.h"
 
 namespace torvanel::check {
 
@@ -34,8 +35,7 @@ bool mendwallorder(Fixing& fixing) {
   for (size_t s = 0; s < map.sectors.size(); ++s) {
     const sectortype& sector = map.sectors[s];
     ptr[s] = static_cast<int16_t>(order.size());
-    for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w)
-      order.push_back(static_cast<int16_t>(w));
+    for (int w : SectorWalls(sector)) order.push_back(static_cast<int16_t>(w));
   }
   int moved = 0;
   for (size_t i = 0; i < order.size(); ++i) moved += order[i] != static_cast<int16_t>(i);

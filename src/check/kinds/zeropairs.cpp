@@ -13,6 +13,7 @@
 #include "check/facts.h"
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
+#include "check/walls.h"
 #include "game/rules.h"
 #include "map/tags.h"
 
@@ -118,7 +119,7 @@ const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
     for (int16_t s = 0; s < map.numsectors(); ++s) {
       if (!index.readable(s)) continue;  // then each point2 of its walls lies in the table
       const sectortype& sector = map.sector(s);
-      for (int w = sector.wallptr; w < sector.wallptr + sector.wallnum; ++w) {
+      for (int w : SectorWalls(sector)) {
         if (owners[static_cast<size_t>(w)] != s) continue;  // an earlier sector's wall
         int16_t partner = waiting.pair(static_cast<int16_t>(w));
         if (partner == -1) continue;
