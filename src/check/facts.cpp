@@ -47,19 +47,10 @@ Nesting MapFacts::nesting(int16_t s) {
 }
 
 bool MapFacts::soundranges() {
-  if (soundranges_) return *soundranges_;
-  std::vector<uint8_t> claimed(map_.walls.size(), 0);
-  soundranges_ = [&] {
-    for (const sectortype& sec : map_.sectors) {
-      if (sec.wallnum < 0) return false;
-      if (sec.wallnum == 0) continue;
-      if (!wholeinside(map_, sec)) return false;
-      for (int w : SectorWalls(sec)) {
-        if (claimed[static_cast<size_t>(w)]++ != 0) return false;
-      }
-    }
-    return std::find(claimed.begin(), claimed.end(), 0) == claimed.end();
-  }();
+  if (!soundranges_) {
+    soundranges_ = true;
+    rangefaults(map_, owners(), [this](const RangeFault&) { return *soundranges_ = false; });
+  }
   return *soundranges_;
 }
 

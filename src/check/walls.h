@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/map.h"
+#include "map/references.h"
 
 namespace torvanel::check {
 
@@ -32,6 +33,42 @@ struct SectorWalls {
 // The sector whose range holds each wall (the lowest one, when ranges overlap), or -1. Only
 // sectors whose range lies inside the table count.
 std::vector<int16_t> wallowners(const Map& map);
+
+// A fault of the sectors' wall ranges: a negative count, a range outside the table (or whose
+// 16-bit end wraps), a wall that an earlier sector's range holds too, or a run of walls that no
+// sector holds.
+struct RangeFault {
+  enum class Kind { negative, outside, claimed, unowned };
+  Kind kind;
+  int16_t sector;  // -1 for walls of no sector
+  int16_t other;   // claimed: the earlier sector, which owns the wall
+  int wall, last;  // claimed: the wall; unowned: the run's first and last walls
+};
+
+// Tells `fault` each fault of the ranges, sector by sector and then the walls of no sector,
+// until it returns false; `owners` as wallowners gives them.
+template <class Fault>
+void rangefaults(const Map& map, const std::vector<int16_t>& owners, Fault&& fault) {
+  using K = RangeFault::Kind;
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sector(s);
+    if (sector.wallnum < 0 || !wholeinside(map, sector)) {
+      if (!fault(RangeFault{sector.wallnum < 0 ? K::negative : K::outside, s, -1, -1, -1})) return;
+      continue;
+    }
+    for (int w : SectorWalls(sector)) {
+      int16_t owner = owners[static_cast<size_t>(w)];
+      if (owner != s && !fault(RangeFault{K::claimed, s, owner, w, w})) return;
+    }
+  }
+  for (int w = 0; w < map.numwalls(); ++w) {
+    if (owners[static_cast<size_t>(w)] != -1) continue;
+    int last = w;
+    while (last + 1 < map.numwalls() && owners[static_cast<size_t>(last) + 1] == -1) ++last;
+    if (!fault(RangeFault{K::unowned, -1, -1, w, last})) return;
+    w = last;
+  }
+}
 
 // The walls filed by their first corner in a hash table, so that the walls running the other
 // way along a wall are found in constant time. Walls whose point2 lies outside the table are

@@ -17,20 +17,41 @@ void add(Group& group, std::string message, std::vector<Record> records) {
   group.findings.push_back({std::move(message), std::move(records)});
 }
 
-// The walls of sector s that an earlier sector claimed, which owns them, are told: a range for
-// each such sector.
-void claim(Group& group, const std::vector<int16_t>& owners, int16_t s, const sectortype& sec) {
-  std::map<int16_t, std::pair<int, int>> shared;  // the other sector: first, last wall
-  for (int w : SectorWalls(sec)) {
-    int16_t first = owners[static_cast<size_t>(w)];
-    if (first == s) continue;
-    auto [it, fresh] = shared.try_emplace(first, w, w);
-    it->second.second = w;
-  }
-  for (const auto& [other, range] : shared) {
+// The walls of one sector that earlier sectors claimed, which own them: a range for each such
+// sector.
+using Claims = std::map<int16_t, std::pair<int, int>>;  // the other sector: first, last wall
+
+void tellclaims(Group& group, int16_t s, Claims& claims) {
+  for (const auto& [other, range] : claims) {
     add(group,
         format("sectors %d and %d both claim walls %d to %d", other, s, range.first, range.second),
         {{Table::sectors, other}, {Table::sectors, s}});
+  }
+  claims.clear();
+}
+
+void tell(Group& group, const Map& map, const RangeFault& fault) {
+  const sectortype& sec = fault.sector == -1 ? sectortype{} : map.sector(fault.sector);
+  switch (fault.kind) {
+    case RangeFault::Kind::negative:
+      add(group, format("sector %d has %d walls, a negative count", fault.sector, sec.wallnum),
+          {{Table::sectors, fault.sector}});
+      break;
+    case RangeFault::Kind::outside: {
+      bool wraps = add16(sec.wallptr, sec.wallnum) < sec.wallptr;
+      add(group,
+          format("sector %d: walls %d to %d lie outside the %d walls of the map%s", fault.sector,
+                 sec.wallptr, sec.wallptr + sec.wallnum - 1, map.numwalls(),
+                 wraps ? " (its 16-bit end wraps)" : ""),
+          {{Table::sectors, fault.sector}});
+      break;
+    }
+    case RangeFault::Kind::unowned:
+      add(group, format("walls %d to %d belong to no sector", fault.wall, fault.last),
+          {{Table::walls, fault.wall}});
+      break;
+    case RangeFault::Kind::claimed:
+      break;  // told by sector, once its claims are gathered
   }
 }
 
@@ -39,36 +60,19 @@ void claim(Group& group, const std::vector<int16_t>& owners, int16_t s, const se
 Group sectorranges(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::sectorranges, {}, {}, {}};
-  const auto& owners = facts.owners();  // the first sector whose range holds each wall
-  for (int16_t s = 0; s < map.numsectors(); ++s) {
-    const sectortype& sec = map.sector(s);
-    if (sec.wallnum < 0) {
-      add(group, format("sector %d has %d walls, a negative count", s, sec.wallnum),
-          {{Table::sectors, s}});
-      continue;
+  Claims claims;
+  int16_t claimer = -1;  // the sector whose claims are gathered
+  rangefaults(map, facts.owners(), [&](const RangeFault& fault) {
+    if (fault.sector != claimer) tellclaims(group, claimer, claims);
+    claimer = fault.sector;
+    if (fault.kind == RangeFault::Kind::claimed) {
+      auto [it, fresh] = claims.try_emplace(fault.other, fault.wall, fault.wall);
+      it->second.second = fault.wall;
     }
-    if (sec.wallnum == 0) continue;
-    if (!wholeinside(map, sec)) {
-      bool wraps = add16(sec.wallptr, sec.wallnum) < sec.wallptr;
-      add(group,
-          format("sector %d: walls %d to %d lie outside the %d walls of the map%s", s, sec.wallptr,
-                 sec.wallptr + sec.wallnum - 1, map.numwalls(),
-                 wraps ? " (its 16-bit end wraps)" : ""),
-          {{Table::sectors, s}});
-      continue;
-    }
-    claim(group, owners, s, sec);
-  }
-  for (int w = 0; w < map.numwalls();) {
-    if (owners[static_cast<size_t>(w)] != -1) {
-      ++w;
-      continue;
-    }
-    int last = w;
-    while (last + 1 < map.numwalls() && owners[static_cast<size_t>(last) + 1] == -1) ++last;
-    add(group, format("walls %d to %d belong to no sector", w, last), {{Table::walls, w}});
-    w = last + 1;
-  }
+    tell(group, map, fault);
+    return true;
+  });
+  tellclaims(group, claimer, claims);
   return group;
 }
 
