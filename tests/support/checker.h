@@ -11,6 +11,7 @@
 
 #include "check/check.h"
 #include "support/harness.h"
+#include "support/maps.h"
 #include "support/scriptedconsole.h"
 
 namespace torvanel::testing {
@@ -20,6 +21,11 @@ struct Checked {
   std::string out, err;
   std::vector<std::string> commands;  // the words after "torvanel MAP"
 };
+
+// A map file that a test keeps as its fixture: a fault found once, kept.
+inline std::string fixture(const std::string& name) {
+  return TORVANEL_SOURCE_DIR "/tests/check/fixtures/" + name;
+}
 
 // A lotag-0 room and wall on tiles other than 0, so that a test map has no tile-0 warnings.
 inline sectortype tiledroom() {
@@ -31,6 +37,16 @@ inline walltype tiledwall() {
   walltype w;
   w.picnum = 9;
   return w;
+}
+
+// Two rooms sharing a wall (wall 1 of sector 0 faces wall 7 of sector 1), tiled.
+inline Map tworooms() {
+  MapBuilder b;
+  b.sector({square(0, 0, 64)}, tiledroom(), tiledwall());
+  b.sector({square(64, 0, 64)}, tiledroom(), tiledwall());
+  b.header().posx = 10;
+  b.header().posy = 10;
+  return b.build();
 }
 
 inline std::vector<std::string> messages(const check::Group& group) {
@@ -90,6 +106,31 @@ class CheckerTest : public ToolTest {
       auto r = runtool(args, std::string(400, 'y'));
       ASSERT_EQ(r.status, args[0] == "7" ? 1 : 0) << command << r.out;
     }
+  }
+};
+
+// CheckerTest with --fix at hand.
+class FixTest : public CheckerTest {
+ protected:
+  // --fix, then what is left: the status, the report, and the mend lines.
+  testing::Checked fix(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), "--fix");
+    return check(options);
+  }
+  static std::vector<std::string> mendlines(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t at = out.find("\nmends: ");
+    if (at == std::string::npos) return lines;
+    std::istringstream in(out.substr(out.find('\n', at + 1) + 1));
+    for (std::string line; std::getline(in, line) && line.starts_with("  ");)
+      lines.push_back(line.substr(2));
+    return lines;
+  }
+  size_t errorsleft() {
+    size_t n = 0;
+    for (const auto& g : check::checkmap(readmap()))
+      if (check::info(g.kind).severity == check::Severity::error) n += g.findings.size();
+    return n;
   }
 };
 

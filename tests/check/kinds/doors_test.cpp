@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "check/check.h"
+#include "examplemaps.h"
 #include "game/rules.h"
 #include "support/checker.h"
 #include "support/harness.h"
-#include "support/maps.h"
 
 namespace torvanel {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using check::Kind;
 using testing::square;
 
-class Doors : public testing::CheckerTest {};
+class Doors : public testing::FixTest {};
 
 TEST_F(Doors, TracksAndSoundSpritesAreFoundAndCase6MendsThem) {
   MapBuilder b;
@@ -72,6 +72,58 @@ TEST_F(Doors, ExtraSoundSpritesAreOfTheSameLotagAndHitag) {
                        "beyond the first",
                        "elevator sector 1 has more than one sound sprite of a kind: sprite 4, "
                        "beyond the first"}));
+}
+
+TEST_F(Doors, DoorsAndElevatorsAreMendedOnce) {
+  writemap(demomap());
+  auto r = fix();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
+  size_t sprites = readmap().sprites.size();
+  auto again = fix();
+  EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos);
+  EXPECT_EQ(readmap().sprites.size(), sprites);
+}
+
+// A door of six walls whose two solid walls are its tracks, run through case 6 twice (two
+// sound sprites of one kind); a loop of one wall; a sprite filed under a room it is not in,
+// on that room's floor.
+TEST_F(Doors, DoorsOfOtherWallsOneWallLoopsAndSpriteHeights) {
+  MapBuilder b;
+  sectortype door = testing::tiledroom();
+  door.lotag = 20;
+  sectortype low = testing::tiledroom();
+  low.floorz = 4096;
+  b.sector({{{0, 0}, {256, 0}, {256, 128}, {256, 256}, {0, 256}}, {{64, 64}}}, testing::tiledroom(),
+           testing::tiledwall());
+  b.sector({{{256, 0}, {288, 0}, {288, 128}, {288, 256}, {256, 256}, {256, 128}}}, door,
+           testing::tiledwall());
+  b.sector({{{288, 0}, {544, 0}, {544, 256}, {288, 256}, {288, 128}}}, low, testing::tiledwall());
+  b.sprite(400, 100, 0, 1).z = 0;
+  b.header().posx = b.header().posy = 10;
+  Map map = b.build();
+  writemap(map);
+  for (int i = 0; i < 2; ++i) runtool({"6"}, std::string(20, 'y'));
+  ASSERT_EQ(readmap().numsprites(), 3);
+  auto c = check();
+  EXPECT_NE(c.out.find("  door sector 1: its tracks, walls 6 and 9, are not oriented with the "
+                       "floor\n  door sector 1 has more than one sound sprite of a kind: sprite "
+                       "2, beyond the first\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find("  wall 5: both its corners are (64,64), a wall of length 0\n"),
+            std::string::npos);
+  auto r = fix();
+  EXPECT_EQ(r.status, 0) << r.out;
+  Map fixed = readmap();
+  EXPECT_EQ(fixed.numwalls(), map.numwalls() - 1);
+  EXPECT_EQ(fixed.sector(0).wallnum, 5);
+  ASSERT_EQ(fixed.numsprites(), 2);
+  EXPECT_EQ(fixed.sprite(0).sectnum, 2);
+  EXPECT_EQ(fixed.sprite(0).z, 4096);  // on the floor it was filed on, now the room's
+  for (int16_t w : {int16_t{5}, int16_t{8}})
+    EXPECT_NE(fixed.wall(w).cstat & kFloorOriented, 0) << w;
+  EXPECT_TRUE(check::checkkind(fixed, Kind::doors).findings.empty());
 }
 
 }  // namespace
