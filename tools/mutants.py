@@ -4,6 +4,7 @@ the tests are built and run against it, and the mutant is killed when a test fai
 each mutant with "killed" or "SURVIVED" and the totals; the source is always put back.
 
 usage: tools/mutants.py [BUILD]   (a configured build with -DTORVANEL_TESTS=ON; default build)
+       tools/mutants.py --check   (only that each mutant's text stands once in its file)
 """
 import pathlib
 import subprocess
@@ -52,11 +53,11 @@ MUTANTS = [
     ("zero-length test on x alone", KINDS + "zerowalls.cpp",
      "if (a.x == b.x && a.y == b.y) {", "if (a.x == b.x) {"),
     ("links not rebuilt after a moved loop", "src/check/kinds.cpp",
-     "mendwalllinks,\n     mendwalllinks},", "mendwalllinks,\n     nullptr},"),
+     "walllinks, mendwalllinks, mendwalllinks},", "walllinks, mendwalllinks, nullptr},"),
     ("the guard not following the renumbering", "src/check/fixing.cpp",
      "  return {record.table, id(record.table, record.index)};", "  return record;"),
     ("the guard off", "src/check/kinds.cpp",
-     "      if (!had.contains(key(group.kind, records))) fresh.findings.push_back(f);", ""),
+     "      if (!had.contains(afterkeys[g][i])) fresh.findings.push_back(after[g].findings[i]);\n", ""),
     ("a sprite's home found without the sector it is filed under", "src/check/facts.cpp",
      "return index().fileunder(mappoint(sprite.x, sprite.y), filed);",
      "return index().fileunder(mappoint(sprite.x, sprite.y), -1);"),
@@ -108,15 +109,13 @@ MUTANTS = [
     ("a left finding's reason not found by its records", "src/check/kinds.cpp",
      "        if (named && why.find(refusal.reason) == std::string::npos)",
      "        if (false)"),
-    ("the first backup replaced by each run", "src/check/runcheck.cpp",
-     "      if (::lstat((path_ + kFirstBackup).c_str(), &first) != 0) {\n"
-     "        out.backups.emplace_back(\n"
-     "            std::make_unique<EntryReplacement>(io_, path_ + kFirstBackup, out.backupfile, mapfile,\n"
-     "                                               EntryReplacement::Placing::onlyifnone));",
-     "      if (true) {\n"
-     "        out.backups.emplace_back(\n"
-     "            std::make_unique<EntryReplacement>(io_, path_ + kFirstBackup, out.backupfile, mapfile,\n"
-     "                                               EntryReplacement::Placing::replace));"),
+    ("the first backup replaced by each run", "src/io/backedupwrite.cpp",
+     "    if (::lstat((path_ + kFirstBackup).c_str(), &first) != 0) {\n"
+     "      backups_.emplace_back(std::make_unique<EntryReplacement>(\n"
+     "          io_, path_ + kFirstBackup, asread_, file, EntryReplacement::Placing::onlyifnone));",
+     "    if (true) {\n"
+     "      backups_.emplace_back(std::make_unique<EntryReplacement>(\n"
+     "          io_, path_ + kFirstBackup, asread_, file, EntryReplacement::Placing::replace));"),
     ("the first backup put over an entry there", "src/io/fileio.cpp",
      "    if (errno == EEXIST) return true;", "    if (errno == EEXIST) return ::rename(temp_.name.c_str(), path_.c_str()) == 0;"),
     ("a backup's other name mended in the same run", "src/check/runcheck.cpp",
@@ -128,6 +127,61 @@ MUTANTS = [
     ("which loop lies inside decided at the first wall", "src/check/geometry.cpp",
      "  return mostwalls(inner.first, inner.last, [&](int16_t k) -> std::optional<bool> {",
      "  return mostwalls(inner.first, inner.first, [&](int16_t k) -> std::optional<bool> {"),
+    # Each kind's check and mend, most of them written after no test: the rule's own tests
+    # should kill them.
+    ("a sector claiming an earlier sector's walls let through", "src/check/walls.h",
+     "if (owner != s && !fault(RangeFault{K::claimed, s, owner, w, w})) return;", "(void)owner;"),
+    ("walls of no sector let through", "src/check/walls.h",
+     "    if (owners[static_cast<size_t>(w)] != -1) continue;", "    continue;"),
+    ("sector order checked against sector 0's start alone", KINDS + "wallorder.cpp",
+     "    end = sec.wallptr + sec.wallnum;\n  }", "  }"),
+    ("walls renumbered but the sectors' starts kept", KINDS + "wallorder.cpp",
+     "  for (size_t s = 0; s < map.sectors.size(); ++s) map.sectors[s].wallptr = ptr[s];\n", ""),
+    ("a loop that skips some of its walls let through", KINDS + "wallloops.cpp",
+     "      if (walked == last - first + 1) return;", "      return;"),
+    ("a dropped sprite's tile bound off by one", KINDS + "droppedsprites.cpp",
+     "sprite.picnum > kLastTile || sprite.statnum", "sprite.picnum >= kLastTile || sprite.statnum"),
+    ("the sprites the engine drops told but kept", KINDS + "droppedsprites.cpp",
+     "  fixing.removesprites(gone);\n", ""),
+    ("the floor's slope bit alone keeps a floor above its ceiling", KINDS + "floorceiling.cpp",
+     "if (((sector.floorstat | sector.ceilingstat) & kSloped) != 0) continue;",
+     "if ((sector.floorstat & kSloped) != 0) continue;"),
+    ("a floor level with its ceiling called above it", KINDS + "floorceiling.cpp",
+     "if (sector.floorz >= sector.ceilingz) continue;", "if (sector.floorz > sector.ceilingz) continue;"),
+    ("a door's extra sound sprites told by lotag alone", KINDS + "doors.cpp",
+     "if (before.lotag == one.lotag && before.hitag == one.hitag) {", "if (before.lotag == one.lotag) {"),
+    ("an elevator's extra sound sprites ignored", KINDS + "doors.cpp",
+     "    if (!moving(sector)) continue;\n    std::vector<int16_t> more;",
+     "    if (!isdoor(sector)) continue;\n    std::vector<int16_t> more;"),
+    ("a door's oriented track taken for both", KINDS + "doors.cpp",
+     "    if ((map.wall(w).cstat & kFloorOriented) == 0) return tracks;",
+     "    if ((map.wall(w).cstat & kFloorOriented) == 0) return std::nullopt;"),
+    ("a sprite of a sector that cannot be read checked", KINDS + "spritesectors.cpp",
+     "    if (filedinside && !facts.index().readable(sprite.sectnum)) continue;\n", ""),
+    ("a sprite that no sector holds told lost though its sector cannot be read", KINDS + "lostsprites.cpp",
+     "if (!facts.index().readable(sprite.sectnum) || facts.home(p)) continue;",
+     "if (facts.home(p)) continue;"),
+    ("the start told in a sector that cannot be read", KINDS + "start.cpp",
+     "  if (inside && !facts.index().readable(map.cursectnum)) return group;\n", ""),
+    ("the start's new sector told as its old one", KINDS + "start.cpp",
+     "  int16_t was = fixing.removedstart().value_or(map.cursectnum);\n  map.cursectnum = *holder;",
+     "  map.cursectnum = *holder;\n  int16_t was = fixing.removedstart().value_or(map.cursectnum);"),
+    ("tile-0 surfaces of tagged sectors counted", KINDS + "tilezero.cpp",
+     "if (!ordinary(sector) || !facts.index().readable(s)) continue;",
+     "if (!facts.index().readable(s)) continue;"),
+    ("tile-0 ceilings not counted", KINDS + "tilezero.cpp",
+     "    ceilings += sector.ceilingpicnum == 0;\n", ""),
+    ("the retextured ceilings not counted", KINDS + "tilezero.cpp",
+     "    ceilings += map.sectors[s].ceilingpicnum != before.sectors[s].ceilingpicnum;\n", ""),
+    ("tile-0 surfaces retextured without --seed", KINDS + "tilezero.cpp",
+     "  if (options.seed == 0) return false;\n", ""),
+    ("walls of length 0 kept in their loops", KINDS + "zerowalls.cpp",
+     "        if (!zerolength(loop, i)) {", "        if (true) {"),
+    ("a loop of no area taken as wound the wrong way", KINDS + "loopwinding.cpp",
+     "if (loops[i].area2 == 0 || (loops[i].area2 > 0) == outline) continue;",
+     "if ((loops[i].area2 > 0) == outline) continue;"),
+    ("a loop that crosses itself reversed", KINDS + "loopwinding.cpp",
+     "        if (crossesitself(map, loops[i])) {", "        if (false) {"),
 ]
 
 
@@ -141,15 +195,24 @@ def run(build):
     return "killed" if tests.returncode != 0 else "SURVIVED"
 
 
+def stale():
+    """The mutants whose text no longer stands once in their file."""
+    return [(name, path) for name, path, old, _ in MUTANTS if (ROOT / path).read_text().count(old) != 1]
+
+
 def main():
+    for name, path in stale():
+        print(f"{name}: the text to mutate is not in {path} once; fix the mutant")
+    if stale():
+        return 2
+    if sys.argv[1:] == ["--check"]:
+        print(f"{len(MUTANTS)} mutants, each text in its file once")
+        return 0
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     killed = 0
     for name, path, old, new in MUTANTS:
         source = ROOT / path
         text = source.read_text()
-        if text.count(old) != 1:
-            print(f"{name}: the text to mutate is not in {path} once; fix the mutant")
-            return 2
         try:
             source.write_text(text.replace(old, new))
             verdict = run(build)
