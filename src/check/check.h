@@ -43,7 +43,7 @@ enum class Kind {
   doors,           // doors and elevators without oriented tracks or a sound sprite
   tilezero,        // tile-0 surfaces
 };
-inline constexpr size_t kKinds = 17;
+inline constexpr size_t kKinds = static_cast<size_t>(Kind::tilezero) + 1;  // the last kind
 
 enum class Table { sectors, walls, sprites, header };
 // A table's record as the report names one ("wall 12"), and the table as --json names it.
