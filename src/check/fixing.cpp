@@ -141,14 +141,6 @@ void Fixing::spriteadded() {
 
 namespace {
 
-// The walls from `first` to the one whose point2 closes the loop there, or to `end`: held at
-// that size, a loop is not copied as it grows.
-size_t looplength(const Map& map, int first, int end) {
-  int last = first;
-  while (last + 1 < end && map.wall(last).point2 != first) ++last;
-  return static_cast<size_t>(last - first + 1);
-}
-
 // The loops of walls first .. end - 1 when each wall's point2 is the next wall or closes a
 // loop: the walls whose point2 is not the next one, each the last of a loop or a fault.
 size_t loopcount(const Map& map, int first, int end) {
@@ -161,17 +153,11 @@ size_t loopcount(const Map& map, int first, int end) {
 // wall's point2 the next wall, the last one's the loop's first.
 bool drawable(const Map& map, const sectortype& sector) {
   if (sector.wallnum > 0 && !wholeinside(map, sector)) return false;
-  int end = sector.wallptr + sector.wallnum;
-  int first = sector.wallptr;  // of the loop being read
-  for (int w = sector.wallptr; w < end; ++w) {
-    int16_t point2 = map.wall(w).point2;
-    if (point2 == first) {
-      first = w + 1;
-    } else if (point2 != w + 1 || w + 1 == end) {
-      return false;
-    }
-  }
-  return true;
+  bool inorder = true;
+  int closed = forloops(map, sector, [&](int first, int last) {
+    for (int w = first; w < last; ++w) inorder = inorder && map.wall(w).point2 == w + 1;
+  });
+  return inorder && closed == SectorWalls(sector).last;
 }
 
 }  // namespace
@@ -188,16 +174,15 @@ DrawnSector& Drawing::operator[](size_t s) {
   if (!asread(s)) return drawn;
   undrawn_[s] = false;
   const sectortype& sector = map_.sectors[s];
-  int end = sector.wallptr + sector.wallnum;
-  drawn.loops.reserve(loopcount(map_, sector.wallptr, end));
-  int first = sector.wallptr;  // of the loop being drawn
-  for (int w = sector.wallptr; w < end; ++w) {
-    if (w == first) drawn.loops.emplace_back().reserve(looplength(map_, w, end));
-    Link link = linkof(w);
-    drawn.loops.back().push_back(
-        {map_.wall(w), wallids_[static_cast<size_t>(w)], link.next, link.follows});
-    if (map_.wall(w).point2 == first) first = w + 1;
-  }
+  drawn.loops.reserve(loopcount(map_, sector.wallptr, sector.wallptr + sector.wallnum));
+  forloops(map_, sector, [&](int first, int last) {
+    DrawnLoop& loop = drawn.loops.emplace_back();
+    loop.reserve(static_cast<size_t>(last - first + 1));
+    for (int w = first; w <= last; ++w) {
+      Link link = linkof(w);
+      loop.push_back({map_.wall(w), wallids_[static_cast<size_t>(w)], link.next, link.follows});
+    }
+  });
   return drawn;
 }
 

@@ -44,20 +44,16 @@ Point endof(const Map& map, int16_t w) {
 }
 
 void loopsof(const Map& map, int16_t sector, std::vector<WallLoop>& loops) {
-  const sectortype& s = map.sector(sector);
   loops.clear();
-  int16_t first = s.wallptr;
-  Area area2 = 0;
-  for (int16_t k = s.wallptr; k < s.wallptr + s.wallnum; ++k) {
-    const walltype& w = map.wall(k);
-    const walltype& next = map.wall(w.point2);
-    area2 += cross(w.x, w.y, next.x, next.y);
-    if (w.point2 == first) {
-      loops.push_back({first, k, area2});
-      first = static_cast<int16_t>(k + 1);
-      area2 = 0;
+  forloops(map, map.sector(sector), [&](int first, int last) {
+    Area area2 = 0;
+    for (int k = first; k <= last; ++k) {
+      const walltype& w = map.wall(k);
+      const walltype& next = map.wall(w.point2);
+      area2 += cross(w.x, w.y, next.x, next.y);
     }
-  }
+    loops.push_back({narrow16(first), narrow16(last), area2});
+  });
 }
 
 Point rightof(const Map& map, int16_t w) {

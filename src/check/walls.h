@@ -11,9 +11,9 @@
 
 namespace torvanel::check {
 
-// A sector's walls as a range of wall numbers: `for (int w : SectorWalls(sector))`. The end is
-// summed in int, so a range that wraps in 16 bits runs on: walk only a sector whose range lies
-// whole inside the table.
+// A sector's walls as a range of wall numbers: `for (int w : SectorWalls(sector))`, none for a
+// negative count. The end is summed in int, so a range that wraps in 16 bits runs on: walk
+// only a sector whose range lies whole inside the table.
 struct SectorWalls {
   struct Next {
     int k;
@@ -24,7 +24,8 @@ struct SectorWalls {
     }
     bool operator!=(const Next& other) const { return k != other.k; }
   };
-  explicit SectorWalls(const sectortype& s) : first(s.wallptr), last(s.wallptr + s.wallnum) {}
+  explicit SectorWalls(const sectortype& s)
+      : first(s.wallptr), last(s.wallptr + std::max<int>(s.wallnum, 0)) {}
   Next begin() const { return {first}; }
   Next end() const { return {last}; }
   int first, last;  // last: one past the last wall
@@ -33,6 +34,21 @@ struct SectorWalls {
 // The sector whose range holds each wall (the lowest one, when ranges overlap), or -1. Only
 // sectors whose range lies inside the table count.
 std::vector<int16_t> wallowners(const Map& map);
+
+// Calls loop(first, last) for each closed loop of the sector's walls, in the order they are
+// stored: a loop runs from its first wall to the one whose point2 comes back to it. Returns
+// one past the last wall of the last loop closed, the sector's end when every wall is in one.
+// The sector's range must lie whole inside the table.
+template <class Loop>
+int forloops(const Map& map, const sectortype& sector, Loop&& loop) {
+  int first = sector.wallptr;
+  for (int w : SectorWalls(sector)) {
+    if (map.wall(w).point2 != first) continue;
+    loop(first, w);
+    first = w + 1;
+  }
+  return first;
+}
 
 // A fault of the sectors' wall ranges: a negative count, a range outside the table (or whose
 // 16-bit end wraps), a wall that an earlier sector's range holds too, or a run of walls that no

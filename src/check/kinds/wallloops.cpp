@@ -8,6 +8,7 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/kinds/kinds.h"
+#include "check/walls.h"
 #include "map/references.h"
 
 namespace torvanel::check {
@@ -71,13 +72,13 @@ void unreturningloop(const Map& map, Group& group, int16_t s, int first, int las
   }
 }
 
-void sectorloops(const Map& map, Group& group, int16_t s) {
+// The walls first..last whose point2 leaves the sector's walls are told; true when a wall's
+// point2 leaves them or the table.
+bool leavingwalls(const Map& map, Group& group, int16_t s, int first, int last) {
   const sectortype& sec = map.sector(s);
   int end = sec.wallptr + sec.wallnum;
-  int first = sec.wallptr;  // of the loop being walked
   bool leaves = false;
-  bool jumps = false;  // a wall of the loop so far runs elsewhere than to the next one
-  for (int w = sec.wallptr; w < end; ++w) {
+  for (int w = first; w <= last; ++w) {
     int16_t p2 = map.wall(w).point2;
     if (!map.haswall(p2)) {
       leaves = true;
@@ -87,18 +88,25 @@ void sectorloops(const Map& map, Group& group, int16_t s) {
                  sec.wallptr, end - 1),
           w);
       leaves = true;
-    } else if (p2 == first) {
-      if (jumps && !strayloopwalls(map, group, s, first, w))
-        unreturningloop(map, group, s, first, w);
-      first = w + 1;
-      jumps = false;
-      continue;
     }
-    jumps = jumps || p2 != w + 1;
   }
-  if (!leaves && first != end) {
-    add(group, format("sector %d: the loop of walls %d to %d does not close", s, first, end - 1),
-        first);
+  return leaves;
+}
+
+void sectorloops(const Map& map, Group& group, int16_t s) {
+  const sectortype& sec = map.sector(s);
+  int end = sec.wallptr + sec.wallnum;
+  bool leaves = false;
+  int closed = forloops(map, sec, [&](int first, int last) {
+    leaves = leavingwalls(map, group, s, first, last) || leaves;
+    bool jumps = false;  // a wall of the loop runs elsewhere than to the next one
+    for (int w = first; w < last; ++w) jumps = jumps || map.wall(w).point2 != w + 1;
+    if (jumps && !strayloopwalls(map, group, s, first, last))
+      unreturningloop(map, group, s, first, last);
+  });
+  if (closed < end && !leavingwalls(map, group, s, closed, end - 1) && !leaves) {
+    add(group, format("sector %d: the loop of walls %d to %d does not close", s, closed, end - 1),
+        closed);
   }
 }
 
