@@ -383,6 +383,37 @@ int thinsector(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b,
   return thinid;
 }
 
+// The corners of the pairs that may get a new sector (blocking or masked pairs of untagged
+// sectors that stay), all found before any is chosen.
+std::vector<std::vector<Thin>> paircorners(MapFacts& facts, const std::vector<ZeroPair>& pairs) {
+  const Map& map = facts.map();
+  Clearance clearance(map);
+  std::vector<std::vector<Thin>> corners(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const ZeroPair& pair = pairs[i];
+    if (map.sector(pair.sector).wallnum >= kMinSectorWalls &&
+        !isopen(map.wall(pair.a), map.wall(pair.b)) && ordinary(map.sector(pair.sector)))
+      corners[i] = thincorners(facts, clearance, pair.sector, pair.a, pair.b);
+  }
+  return corners;
+}
+
+// Why a blocking or masked pair gets no sector one unit wide; nothing when it does.
+std::string thinrefusal(const Map& map, const Drawing& drawing, const ZeroPair& pair, bool chosen,
+                        const std::vector<Thin>& corners) {
+  const walltype& a = map.wall(pair.a);
+  const walltype& b = map.wall(pair.b);
+  if (!ordinary(map.sector(pair.sector))) return format("sector %d is tagged", pair.sector);
+  if (drawing.size() + 1 > size_t{kMaxSectors} || drawing.wallcount() + 4 > size_t{kMaxWalls})
+    return format("a sector one unit wide would pass %d sectors or %d walls", kMaxSectors,
+                  kMaxWalls);
+  if (chosen) return {};
+  if (!ingrid(a.x, a.y) && !ingrid(b.x, b.y)) return "its corners lie outside the editor's grid";
+  if (!corners.empty())
+    return "every corner one unit beside it meets a corner that another pair may take";
+  return "no corner one unit beside it is clear of the map's walls";
+}
+
 // Mends the linked pairs that `mended` takes.
 template <typename Taken>
 bool mendpairs(Fixing& fixing, Taken&& mended) {
@@ -400,15 +431,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   if (pairs.empty()) return false;
   auto drawing = fixing.drawing();
   if (!drawing) return false;
-  Clearance clearance(map);
-  // The corners of the pairs that may get a new sector, all found before any is chosen.
-  std::vector<std::vector<Thin>> corners(pairs.size());
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    const ZeroPair& pair = pairs[i];
-    if (map.sector(pair.sector).wallnum >= kMinSectorWalls &&
-        !isopen(map.wall(pair.a), map.wall(pair.b)) && ordinary(map.sector(pair.sector)))
-      corners[i] = thincorners(facts, clearance, pair.sector, pair.a, pair.b);
-  }
+  auto corners = paircorners(facts, pairs);
   auto chosen = choosecorners(corners);
   bool changed = false;
   for (size_t i = 0; i < pairs.size(); ++i) {
@@ -429,20 +452,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       changed = true;
       continue;
     }
-    std::string refusal;
-    if (!ordinary(map.sector(s))) {
-      refusal = format("sector %d is tagged", s);
-    } else if (drawing->size() + 1 > size_t{kMaxSectors} ||
-               drawing->wallcount() + 4 > size_t{kMaxWalls}) {
-      refusal = format("a sector one unit wide would pass %d sectors or %d walls", kMaxSectors,
-                       kMaxWalls);
-    } else if (!chosen[i] && !ingrid(a.x, a.y) && !ingrid(b.x, b.y)) {
-      refusal = "its corners lie outside the editor's grid";
-    } else if (!chosen[i] && !corners[i].empty()) {
-      refusal = "every corner one unit beside it meets a corner that another pair may take";
-    } else if (!chosen[i]) {
-      refusal = "no corner one unit beside it is clear of the map's walls";
-    }
+    std::string refusal = thinrefusal(map, *drawing, pair, chosen[i].has_value(), corners[i]);
     if (!refusal.empty()) {
       fixing.leave(Kind::zeropairs, {ra, rb}, refusal, [s, how, refusal](const auto& names) {
         return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",
