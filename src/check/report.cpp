@@ -279,4 +279,41 @@ void mapmendjson(nlohmann::json& entry, const MapReport& report) {
   if (report.notmended) entry["not-mended"] = validutf8(*report.notmended);
 }
 
+void printnewerrors(Console& console, const MapReport& errors) {
+  std::string lines;
+  for (const KindReport& kind : errors.kinds) {
+    for (const Finding& f : kind.group->findings)
+      lines += "  " + std::string(kind.kind->title) + ": " + f.message + "\n";
+  }
+  console.print(format("\n--fix would leave new errors: %s\n",
+                       plural(errors.counts.errors + errors.counts.warnings, "error").c_str()) +
+                lines + "nothing written\n");
+}
+
+void printfix(Console& console, const FixReport& report, bool all) {
+  std::string text = "\nmends: " + std::to_string(report.mends->size()) + "\n";
+  for (const Mend& m : *report.mends) text += "  " + m.message + "\n";
+  text += "\nwritten: " + report.written + "\n\nleft after the mends:";
+  if (report.left.counts.errors + report.left.counts.warnings == 0) {
+    console.print(text + " none\n");
+    return;
+  }
+  console.print(text + "\n");
+  printreport(console, report.left, all);
+}
+
+void fixjson(nlohmann::json& entry, const FixReport& report) {
+  auto list = nlohmann::json::array();
+  for (const Mend& m : *report.mends) {
+    list.push_back({{"kind", info(m.kind).id},
+                    {"records", recordsjson(m.records)},
+                    {"message", validutf8(m.message)}});
+  }
+  entry["mends"] = list;
+  entry["left"] = findingsjson(report.left);
+  nlohmann::json mend;
+  mapmendjson(mend, report.left);
+  entry["left-mend"] = mend;
+}
+
 }  // namespace torvanel::check

@@ -58,4 +58,18 @@ nlohmann::json kindsjson(const MapReport& report);
 // The map's mend line in JSON: the command, or null and why.
 void mapmendjson(nlohmann::json& entry, const MapReport& report);
 
+// The errors that the mends would leave and the map as read did not have: nothing is written.
+void printnewerrors(Console& console, const MapReport& errors);
+
+// What a --fix that wrote the map did: its mends, where the map and its backups went (after
+// "written: "), and what is left.
+struct FixReport {
+  const std::vector<Mend>* mends = nullptr;
+  std::string written;
+  MapReport left;
+};
+// With `all`, every kind left is printed, the empty ones too; else those with findings.
+void printfix(Console& console, const FixReport& report, bool all);
+void fixjson(nlohmann::json& entry, const FixReport& report);
+
 }  // namespace torvanel::check

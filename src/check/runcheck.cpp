@@ -325,33 +325,13 @@ class MapRun {
   // The mends and what is left, once the mended map is written.
   Status tellwritten(const FixResult& fixed) {
     mends_ = fixed.mends.size();
-    auto list = nlohmann::json::array();
-    say("\nmends: " + std::to_string(mends_) + "\n");
-    for (const Mend& m : fixed.mends) {
-      say("  " + m.message + "\n");
-      if (options_.json) {
-        list.push_back({{"kind", info(m.kind).id},
-                        {"records", recordsjson(m.records)},
-                        {"message", validutf8(m.message)}});
-      }
-    }
-    json_["mends"] = list;
-    left_ = count(fixed.after);
+    FixReport report{&fixed.mends, path_ + (options_.backup ? backupsaid() : ""),
+                     reportof(fixed.after, word_, options_.fixing.seed)};
+    left_ = report.left.counts;
     if (options_.json) {
-      MapReport left = reportof(fixed.after, word_, options_.fixing.seed);
-      json_["left"] = findingsjson(left);
-      nlohmann::json mend;
-      mapmendjson(mend, left);
-      json_["left-mend"] = mend;
+      fixjson(json_, report);
     } else {
-      console_.print("\nwritten: " + path_ + (options_.backup ? backupsaid() : "") +
-                     "\n\nleft after the mends:");
-      if (left_.errors + left_.warnings == 0) {
-        console_.print(" none\n");
-      } else {
-        console_.print("\n");
-        printreport(console_, reportof(fixed.after, word_, options_.fixing.seed), options_.verbose);
-      }
+      printfix(console_, report, options_.verbose);
     }
     return statusof(left_);
   }
@@ -367,17 +347,12 @@ class MapRun {
 
   // A mended map that the check finds new errors in is never written.
   Status refusenewerrors(const std::vector<Group>& errors) {
-    int n = 0;
-    std::string lines;
-    for (const Group& group : errors) {
-      for (const Finding& f : group.findings) {
-        lines += "  " + std::string(info(group.kind).title) + ": " + f.message + "\n";
-        ++n;
-      }
+    MapReport fresh = reportof(errors, word_, 0);
+    if (options_.json) {
+      json_["new-errors"] = findingsjson(fresh);
+    } else {
+      printnewerrors(console_, fresh);
     }
-    say(format("\n--fix would leave new errors: %s\n", plural(n, "error").c_str()) + lines +
-        "nothing written\n");
-    if (options_.json) json_["new-errors"] = findingsjson(reportof(errors, word_, 0));
     return Status::errors;
   }
 
