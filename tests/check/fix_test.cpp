@@ -13,6 +13,7 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/fixing.h"
+#include "check/report.h"
 #include "check/walls.h"
 #include "examplemaps.h"
 #include "game/rules.h"
@@ -83,6 +84,13 @@ TEST_F(Fix, TheGuardFollowsErrorsThroughTheRenumbering) {
   ASSERT_TRUE(unguarded);
   ASSERT_EQ(unguarded->newerrors.size(), 1u);
   EXPECT_EQ(unguarded->newerrors[0].kind, Kind::wrongloops);
+  // What the refusal of such a map prints.
+  testing::ScriptedConsole refusal("");
+  check::printnewerrors(refusal, check::reportof(unguarded->newerrors, "level.map", 0));
+  EXPECT_EQ(refusal.out,
+            "\n--fix would leave new errors: 1 error\n  wall loops given to the wrong "
+            "sector: " +
+                unguarded->newerrors[0].findings.at(0).message + "\nnothing written\n");
   writemap(map);
   auto r = fix();
   EXPECT_EQ(r.status, 1) << r.out;
