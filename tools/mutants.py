@@ -4,6 +4,7 @@ the tests are built and run against it, and the mutant is killed when a test fai
 each mutant with "killed" or "SURVIVED" and the totals; the source is always put back.
 
 usage: tools/mutants.py [BUILD]   (a configured build with -DTORVANEL_TESTS=ON; default build)
+       tools/mutants.py BUILD K/N (the Kth of N shares of the mutants, for N worktrees at once)
        tools/mutants.py --check   (only that each mutant's text stands once in its file)
 """
 import pathlib
@@ -209,8 +210,10 @@ def main():
         print(f"{len(MUTANTS)} mutants, each text in its file once")
         return 0
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    share, shares = map(int, sys.argv[2].split("/")) if len(sys.argv) > 2 else (1, 1)
+    mutants = MUTANTS[share - 1::shares]
     killed = 0
-    for name, path, old, new in MUTANTS:
+    for name, path, old, new in mutants:
         source = ROOT / path
         text = source.read_text()
         try:
@@ -221,7 +224,7 @@ def main():
         killed += verdict.startswith("killed")
         print(f"{verdict:<24} {name}")
     run(build)  # the build as it stands again
-    print(f"{killed} of {len(MUTANTS)} mutants killed, {len(MUTANTS) - killed} survived")
+    print(f"{killed} of {len(mutants)} mutants killed, {len(mutants) - killed} survived")
     return 0
 
 
