@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header of a folder above its own. The layers, from
 # the bottom: base (the stop, formatting, integer helpers, the decimal reader, valid UTF-8);
-# map (records, layout, references, what the engine makes of flags); game (the game's rules:
+# map (records, layout, references, what the engine makes of flags), and beside it wad (Doom's
+# WAD files: the header, the directory, the sprite frames); game (the game's rules:
 # what its tags and tiles mean), beside io (the
 # console, the terminal, the file seam, the load and the write-back); the operations, reports
 # and sprites below repair and textures; and the two programs on top, driver (torvanel) and
@@ -11,8 +12,9 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [base]="base"
   [map]="base map"
+  [wad]="base map wad"
   [game]="base map game"
-  [io]="base map io"
+  [io]="base map wad io"
   [reports]="base map game io reports"
   [sprites]="base map game io sprites"
   [repair]="base map game io reports sprites repair"

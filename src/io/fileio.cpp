@@ -524,6 +524,27 @@ bool readpieces(FileIo& io, int fd, std::span<const std::span<uint8_t>> pieces) 
   return true;
 }
 
+ReadOnlyFile::ReadOnlyFile(const std::string& path) {
+  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  std::string unopened = format("\ncannot open <%s>", path.c_str());
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    std::string reason = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    throw Stop{unopened, reason};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Stop{unopened, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file"};
+  }
+  size = static_cast<uint64_t>(st.st_size);
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  ::close(fd);
+}
+
 std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t limit) {
   struct stat st {};
   off_t at = ::lseek(fd, 0, SEEK_CUR);  // past what the caller has read already, if anything

@@ -44,6 +44,17 @@ enum class WriteResult {
   unopened,     // the file could not be opened for writing (or created); nothing changed
 };
 
+// A regular file open for reading, closed however the run ends. Stop "\ncannot open <path>"
+// with the system's reason (also for anything but a regular file).
+struct ReadOnlyFile {
+  explicit ReadOnlyFile(const std::string& path);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int fd = -1;
+  uint64_t size = 0;
+};
+
 // Everything from the open file `fd` on, to its end, but never more than `limit` bytes;
 // std::nullopt when a read fails.
 std::optional<std::vector<uint8_t>> readall(FileIo& io, int fd, size_t limit = SIZE_MAX);

@@ -27,24 +27,10 @@ class FileSource : public MapSource {
   int fd_;
 };
 
-// Closes the map file however the load ends.
-struct OpenFile {
-  int fd;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 Map loadmap(FileIo& io, const std::string& path, std::vector<uint8_t>* rest, size_t restlimit) {
-  // Without O_NONBLOCK a FIFO would hold the open until some writer came.
-  OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  struct stat st {};
-  std::string unopened = format("\ncannot open <%s>", path.c_str());
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0) throw Stop{unopened, std::strerror(errno)};
-  if (!S_ISREG(st.st_mode))
-    throw Stop{unopened, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file"};
+  ReadOnlyFile file(path);
   FileSource source(io, file.fd);
   Map map = readmap(source, path);
   if (rest != nullptr) {
