@@ -15,4 +15,18 @@ int32_t readdecimal(std::string_view word) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
+std::optional<int32_t> wholenumber(std::string_view word) {
+  bool negative = word.starts_with("-");
+  std::string_view digits = word.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
 }  // namespace torvanel

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "base/decimal.h"
+
 namespace torvanel::check {
 namespace {
 
@@ -300,21 +302,6 @@ std::optional<std::string> takein(const Given& given, Options& o) {
 }
 
 }  // namespace
-
-// A whole decimal number within 32 bits, nothing else.
-std::optional<int32_t> wholenumber(std::string_view word) {
-  bool negative = word.starts_with("-");
-  std::string_view digits = word.substr(negative ? 1 : 0);
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  int64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(value);
-}
 
 Asked asked(std::span<const std::string_view> words) {
   for (std::string_view word : words.subspan(words.empty() ? 0 : 1)) {

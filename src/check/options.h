@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/decimal.h"
 #include "check/check.h"
 #include "io/console.h"
 
@@ -42,8 +43,5 @@ std::string helptext();
 
 // The man page's list of the options, in roff: what follows its ".SH OPTIONS" line.
 std::string manoptions();
-
-// A whole decimal number within 32 bits, nothing else.
-std::optional<int32_t> wholenumber(std::string_view word);
 
 }  // namespace torvanel::check
