@@ -1,6 +1,7 @@
 // The table of Doom's things, read from its text.
 #include "game/things.h"
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 
@@ -98,6 +99,10 @@ ThingTable readthings(std::string_view text, const std::string& source) {
     table.rows.push_back(std::move(row));
   }
   return table;
+}
+
+bool wad2mapframe(std::string_view name) {
+  return std::binary_search(kWad2mapFrames.begin(), kWad2mapFrames.end(), uppercase(name));
 }
 
 bool wad2mapsprite(const Map& map, const spritetype& sprite) {

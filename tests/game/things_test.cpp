@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "base/outcome.h"
@@ -47,6 +48,13 @@ TEST(Things, EachClassStandsOnTheGamesTilesOfThatClass) {
   EXPECT_EQ(table.find("possa1")->tile, 1680);
   EXPECT_EQ(table.find("CYBRA1")->clipdist, static_cast<int8_t>(164));
   EXPECT_EQ(table.find("PLAYA1"), nullptr);  // the starts have a kind of their own
+  // Every frame WAD2MAP writes has a row.
+  for (std::string_view frame : kWad2mapFrames) {
+    EXPECT_TRUE(frame == kDeathmatchFrame || table.find(frame) != nullptr) << frame;
+  }
+  EXPECT_TRUE(std::is_sorted(kWad2mapFrames.begin(), kWad2mapFrames.end()));
+  EXPECT_TRUE(wad2mapframe("bar1a0"));
+  EXPECT_FALSE(wad2mapframe("BAR1B0"));
 }
 
 TEST(Things, ATableThatIsNotOneIsRefusedNamingItsLine) {
