@@ -42,8 +42,10 @@ enum class Kind {
   start,           // the start position and its sector
   doors,           // doors and elevators without oriented tracks or a sound sprite
   tilezero,        // tile-0 surfaces
+  things,          // Doom's things still on the sprite frames WAD2MAP gave them
+  starts,          // Doom's player and deathmatch starts as WAD2MAP left them
 };
-inline constexpr size_t kKinds = static_cast<size_t>(Kind::tilezero) + 1;  // the last kind
+inline constexpr size_t kKinds = static_cast<size_t>(Kind::starts) + 1;  // the last kind
 
 enum class Table { sectors, walls, sprites, header };
 // A table's record as the report names one ("wall 12"), and the table as --json names it.
@@ -122,6 +124,7 @@ struct Group {
   std::vector<std::string> commands;  // the words after "torvanel MAP"
   std::vector<std::string> notes;
   std::optional<std::string> tiles{};  // the tile list that --fix --seed draws from, if any
+  std::optional<std::string> iwad{};   // the IWAD whose frames the sprites are, if any
 };
 
 class MapFacts;
@@ -171,10 +174,14 @@ struct Mend {
 
 // What --fix needs beyond the map: the seed for the tile-0 surfaces (0: they stay) and the
 // tile list to draw from (none: the map's own tiles).
+struct DoomInputs;
 struct FixOptions {
   std::optional<std::string> tiles;
   int16_t seed = 0;
   int32_t threshold = kDefaultThreshold;
+  // The IWADs and the things table that the checks of Doom's things read; none: those
+  // checks find nothing.
+  const DoomInputs* doom = nullptr;
 };
 
 // What --fix made of a map: its mends, the check of the mended map, and the errors that the

@@ -19,11 +19,13 @@ namespace torvanel::check {
 
 class MapFacts {
  public:
-  explicit MapFacts(const Map& map) : map_(map) {}
+  explicit MapFacts(const Map& map, const DoomInputs* doom = nullptr) : map_(map), doom_(doom) {}
   MapFacts(const MapFacts&) = delete;
   MapFacts& operator=(const MapFacts&) = delete;
 
   const Map& map() const { return map_; }
+  // The IWADs and the things table, or none.
+  const DoomInputs* doom() const { return doom_; }
   // The sector whose range holds each wall (see wallowners). Asked for in the loops over the
   // walls and sectors, these three are answered in place once they are worked out.
   const std::vector<int16_t>& owners() {
@@ -80,6 +82,7 @@ class MapFacts {
   std::optional<int16_t> homeof(const spritetype& sprite);
 
   const Map& map_;
+  const DoomInputs* doom_;
   std::optional<std::vector<int16_t>> owners_;
   std::optional<EdgeIndex> edges_;
   std::optional<SectorIndex> index_;

@@ -29,7 +29,7 @@ Fixing::Fixing(Map& map, const FixOptions& options, MapFacts* asread)
 
 MapFacts& Fixing::facts() {
   if (MapFacts* facts = known()) return *facts;
-  return facts_.emplace(map_);
+  return facts_.emplace(map_, options_.doom);
 }
 
 const std::vector<int>& Fixing::ids(Table table) const {

@@ -60,6 +60,10 @@ constexpr KindRow kRows[] = {
      doors, menddoors, nullptr},
     {Kind::tilezero, "tile-zero", "tile-0 surfaces", Severity::warning,
      "with --seed the tile-0 surfaces retextured", tilezero, mendtilezero, nullptr},
+    {Kind::things, "things", "Doom's things on WAD2MAP's frames", Severity::warning,
+     "Doom's things made the game's actors, pickups and scenery", things, mendthings, nullptr},
+    {Kind::starts, "starts", "Doom's starts left as WAD2MAP wrote them", Severity::warning,
+     "Doom's player and deathmatch starts made the game's", starts, mendstarts, nullptr},
 };
 static_assert(std::size(kRows) == kKinds);
 
@@ -69,8 +73,8 @@ static_assert(std::size(kRows) == kKinds);
 constexpr Kind kMendOrder[] = {
     Kind::wallorder,     Kind::zerowalls,      Kind::zeropairs,    Kind::smallsectors,
     Kind::wrongloops,    Kind::loopwinding,    Kind::sectorpieces, Kind::walllinks,
-    Kind::spritesectors, Kind::droppedsprites, Kind::doors,        Kind::start,
-    Kind::tilezero,
+    Kind::spritesectors, Kind::droppedsprites, Kind::starts,       Kind::things,
+    Kind::doors,         Kind::start,          Kind::tilezero,
 };
 
 // The rows follow Kind, and the mend order names each kind whose row tells what its mend does,

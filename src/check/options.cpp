@@ -38,6 +38,11 @@ constexpr OptionRow kOptionRows[] = {
     {kTiles, "", "FILE", kSeed, Form::listed,
      "with --seed: draw the tiles from this tile list instead"},
     {"--threshold", "", "N", kSeed, Form::listed, "with --seed: the small-sector threshold (9000)"},
+    {"--iwad", "", "FILE", "", Form::listed,
+     "the IWAD that the map's Doom things were converted from, in place of those found in "
+     "DOOMWADDIR, DOOMWADPATH or /usr/share/games/doom"},
+    {"--things", "", "FILE", "", Form::listed,
+     "the table of what Doom's things become, in place of the one built in"},
     {"--json", "", "", "", Form::listed, "print one JSON document instead of the report"},
     {"--verbose", "-v", "", "", Form::listed,
      "with --fix: print the whole report before and after the mends, not only the mends and what "
@@ -47,6 +52,8 @@ constexpr OptionRow kOptionRows[] = {
     {"--sector", "", "N", "--svg", Form::listed,
      "with --svg: frame sector N, its neighbours and the sectors a finding names with it, and "
      "number its walls"},
+    {"--print-things", "", "", "", Form::alone,
+     "print the table of what Doom's things become, as built in"},
     {"--version", "-V", "", "", Form::alone, "print the version"},
     {"--help", "-h", "", "", Form::unlisted, "print this help"},
 };
@@ -288,6 +295,8 @@ std::optional<std::string> takein(const Given& given, Options& o) {
   o.svg = value("--svg");
   o.sector = value("--sector");
   o.fixing.tiles = value(kTiles);
+  o.iwad = value("--iwad");
+  o.things = value("--things");
   if (auto seed = value(kSeed)) {
     auto n = wholenumber(*seed);
     if (!n || *n < 1 || *n > 32767) return "--seed takes a number from 1 to 32767";
@@ -308,6 +317,7 @@ Asked asked(std::span<const std::string_view> words) {
     if (word == "--") break;  // a map of that name follows
     if (findoption(word) == findoption("--version")) return Asked::version;
     if (findoption(word) == findoption("--help")) return Asked::help;
+    if (findoption(word) == findoption("--print-things")) return Asked::things;
   }
   return Asked::run;
 }

@@ -28,14 +28,17 @@ struct Options {
   FixOptions fixing;
   std::optional<std::string> svg;
   std::optional<std::string> sector;
+  std::optional<std::string> iwad;    // the IWAD given, else they are sought
+  std::optional<std::string> things;  // the things table given, else the one built in
 };
 
 // The words after the program's name as options; std::nullopt, with what is wrong and the
 // usage told on the error stream, when they are not.
 std::optional<Options> parse(std::span<const std::string_view> words, Console& console);
 
-// What the words ask for first: --version or --help before any "--", else a run.
-enum class Asked { run, version, help };
+// What the words ask for first: --version, --help or --print-things before any "--", else a
+// run.
+enum class Asked { run, version, help, things };
 Asked asked(std::span<const std::string_view> words);
 
 // The text of --help.

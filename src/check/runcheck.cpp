@@ -14,8 +14,10 @@
 #include "check/check.h"
 #include "check/facts.h"
 #include "check/geometry.h"
+#include "check/iwads.h"
 #include "check/options.h"
 #include "check/report.h"
+#include "game/things.h"
 #include "io/backedupwrite.h"
 #include "io/console.h"
 #include "io/fileio.h"
@@ -103,7 +105,7 @@ class MapRun {
       json_["status"] = Status::unusable;
       return Status::unusable;
     }
-    MapFacts facts(map);  // kept for the mends, which start from them
+    MapFacts facts(map, options_.fixing.doom);  // kept for the mends, which start from them
     auto groups = checkmap(facts);
     found_ = count(groups);
     left_ = found_;
@@ -160,6 +162,8 @@ class MapRun {
     if (options_.json) {
       json_["findings"] = findingsjson(read);
       json_["kinds"] = kindsjson(read);
+      const auto& iwad = groups[static_cast<size_t>(Kind::things)].iwad;
+      json_["iwad"] = iwad ? nlohmann::json(validutf8(*iwad)) : nlohmann::json(nullptr);
       mapmendjson(json_, read);
     } else {
       console_.print(header_);
@@ -178,6 +182,7 @@ class MapRun {
   void plan(Map& map, std::vector<Group>& groups, MapFacts& facts) {
     if (found_.errors + found_.warnings == 0) return;
     FixOptions printed;
+    printed.doom = options_.fixing.doom;
     printed.seed = 1;
     printed.tiles = groups[static_cast<size_t>(Kind::tilezero)].tiles;
     // Only a tile list can refuse the mends: the rest are then found as without a seed.
@@ -188,8 +193,10 @@ class MapRun {
     } catch (const Stop& refusal) {
       if (!asread) throw;
       map = std::move(*asread);
-      MapFacts fresh(map);
-      fixmap(map, FixOptions{}, groups, &fresh);
+      MapFacts fresh(map, printed.doom);
+      FixOptions unseeded;
+      unseeded.doom = printed.doom;
+      fixmap(map, unseeded, groups, &fresh);
       for (Finding& f : groups[static_cast<size_t>(Kind::tilezero)].findings)
         f.left = refusal.line();
     }
@@ -399,6 +406,31 @@ bool pathsusable(const Options& options, Console& console) {
   return true;
 }
 
+// The largest things table read.
+constexpr size_t kMaxThingsTable = size_t{1} << 20;
+
+// The things table, the one given or the one built in, and the IWADs: none, told, when the
+// table or the IWAD given cannot be read.
+std::optional<DoomInputs> doominputs(const Options& options, FileIo& io, Console& console) {
+  try {
+    std::string text(builtinthings());
+    if (options.things) {
+      ReadOnlyFile file(*options.things);
+      auto bytes = readall(io, file.fd, kMaxThingsTable + 1);
+      if (!bytes) stop(format("\nerror reading <%s>", options.things->c_str()));
+      if (bytes->size() > kMaxThingsTable)
+        stop(format("\n<%s> is larger than %zu bytes, the most a things table holds",
+                    options.things->c_str(), kMaxThingsTable));
+      text.assign(bytes->begin(), bytes->end());
+    }
+    ThingTable table = readthings(text, options.things.value_or("the things table built in"));
+    return finddoominputs(io, options.iwad, std::move(table));
+  } catch (const Stop& refusal) {
+    console.printerror("torvanel-check: " + refusal.because() + "\n");
+    return std::nullopt;
+  }
+}
+
 // What --fix leaves out of the maps it is given, each with the note that says why: a map named
 // twice (by the same path or another) is mended once, as the second pass would take the first
 // one's output for the map as it was; and a backup of another map named in the run is not
@@ -564,11 +596,17 @@ int runcheck(std::span<const std::string_view> words, Console& console, FileIo& 
     case Asked::help:
       console.print(helptext());
       return static_cast<int>(Status::clean);
+    case Asked::things:
+      console.print(builtinthings());
+      return static_cast<int>(Status::clean);
     case Asked::run:
       break;
   }
   auto options = parse(words, console);
   if (!options || !pathsusable(*options, console)) return static_cast<int>(Status::unusable);
+  std::optional<DoomInputs> doom = doominputs(*options, io, console);
+  if (!doom) return static_cast<int>(Status::unusable);
+  options->fixing.doom = &*doom;
   Reports reports(*options, console);
   if (options->fix) {
     fixmaps(*options, io, reports, console);

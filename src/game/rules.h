@@ -39,6 +39,18 @@ inline bool facesordinary(const Map& map, const walltype& wall) {
   return wall.nextsector == -1 || ordinary(map.sector(wall.nextsector));
 }
 
+// The sector effector, whose lotag names the effect; WAD2MAP puts the player starts on it.
+inline constexpr int16_t kSectorEffectorTile = 1;
+
+// The player start, APLAYER: its lotag says which game type starts a player there (1 for
+// co-op, 0 for deathmatch; any other, none), and at most 16 starts of a type are read, the
+// header's among them. The height above the floor that WAD2MAP gives the header's start.
+inline constexpr int16_t kPlayerStartTile = 1405;
+inline constexpr int16_t kCoopStart = 1;
+inline constexpr int16_t kDeathmatchStart = 0;
+inline constexpr int16_t kUnusedStart = 2;
+inline constexpr int32_t kStartHeight = 8192;
+
 // The tile of the sound sprite that a door or an elevator is given.
 inline constexpr int16_t kSoundSpriteTile = 5;
 // Its tags: the sound and, for an elevator, the sound at the end of its travel, as the game's

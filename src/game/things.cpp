@@ -73,6 +73,12 @@ std::string_view nameof(ThingClass kind) {
   return kClassNames[static_cast<size_t>(kind)];
 }
 
+std::string_view describe(ThingClass kind) {
+  constexpr std::array<std::string_view, kClassNames.size()> kWhat = {
+      "a monster", "a weapon", "ammunition", "health", "armour", "a power-up", "a key", "scenery"};
+  return kWhat[static_cast<size_t>(kind)];
+}
+
 const ThingRow* ThingTable::find(std::string_view name) const {
   std::string upper = uppercase(name);
   for (const ThingRow& row : rows) {

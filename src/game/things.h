@@ -15,7 +15,10 @@
 namespace torvanel {
 
 enum class ThingClass { monster, weapon, ammo, health, armour, powerup, key, decoration };
+// The class as the table names it ("monster"), and as a text says what a thing of it is ("a
+// monster", "ammunition").
 std::string_view nameof(ThingClass kind);
+std::string_view describe(ThingClass kind);
 
 // One row of the table: the Doom name it stands for (a sprite frame, or a thing type as a
 // number), and the fields a sprite of it is given.

@@ -22,7 +22,7 @@ const std::set<int16_t> kPickups = {21,  22, 23, 24, 25, 26, 27, 28, 29,  32, 40
                                     100, 54, 53, 55, 56, 57, 59, 61, 1348};
 constexpr int16_t kAccessCard = 60;
 
-TEST(Things, EachClassStandsOnTheGamesTilesOfThatClass) {
+TEST(ThingTable, EachClassStandsOnTheGamesTilesOfThatClass) {
   ThingTable table = readthings(builtinthings(), "things.txt");
   ASSERT_GE(table.rows.size(), 100u);
   for (const ThingRow& row : table.rows) {
@@ -57,7 +57,7 @@ TEST(Things, EachClassStandsOnTheGamesTilesOfThatClass) {
   EXPECT_FALSE(wad2mapframe("BAR1B0"));
 }
 
-TEST(Things, ATableThatIsNotOneIsRefusedNamingItsLine) {
+TEST(ThingTable, ATableThatIsNotOneIsRefusedNamingItsLine) {
   struct Case {
     const char* text;
     const char* refusal;
@@ -88,7 +88,7 @@ TEST(Things, ATableThatIsNotOneIsRefusedNamingItsLine) {
   }
 }
 
-TEST(Things, ASpriteOfWad2mapAndWhatItBecomes) {
+TEST(ThingTable, ASpriteOfWad2mapAndWhatItBecomes) {
   Map map;
   sectortype room;
   room.floorz = 4096;

@@ -55,5 +55,9 @@ Group doors(MapFacts& facts);
 bool menddoors(Fixing& fixing);
 Group tilezero(MapFacts& facts);
 bool mendtilezero(Fixing& fixing);
+Group things(MapFacts& facts);
+bool mendthings(Fixing& fixing);
+Group starts(MapFacts& facts);
+bool mendstarts(Fixing& fixing);
 
 }  // namespace torvanel::check

@@ -1,0 +1,126 @@
+// Seeking the IWADs, and the one whose frames a map's sprites are.
+#include "check/iwads.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "base/outcome.h"
+#include "game/rules.h"
+#include "io/wadfile.h"
+
+namespace torvanel::check {
+namespace {
+
+bool wadname(const std::string& name) {
+  return name.size() > 4 && wad::samename(name.substr(name.size() - 4), ".wad");
+}
+
+// The IWADs of the folder, by name.
+std::vector<Iwad> folderiwads(FileIo& io, const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  std::vector<std::string> names;
+  if (!dir) return {};
+  while (dirent* entry = ::readdir(dir.get())) {
+    if (wadname(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<Iwad> found;
+  for (const std::string& name : names) {
+    std::string path = folder + "/" + name;
+    try {
+      wad::Directory directory = loadwaddirectory(io, path);
+      if (!directory.iwad) continue;
+      auto frames = wad::spriteframes(directory);
+      found.push_back({path, std::move(directory), frames});
+    } catch (const Stop&) {
+      continue;  // a file that is no WAD, or cannot be read
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> environmentfolders() {
+  std::vector<std::string> folders;
+  if (const char* dir = std::getenv("DOOMWADDIR"); dir && *dir) folders.emplace_back(dir);
+  if (const char* path = std::getenv("DOOMWADPATH"); path) {
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, ':');) {
+      if (!part.empty()) folders.push_back(part);
+    }
+  }
+  return folders;
+}
+
+}  // namespace
+
+DoomInputs finddoominputs(FileIo& io, const std::optional<std::string>& given, ThingTable things) {
+  DoomInputs inputs{{}, {}, std::move(things)};
+  if (given) {
+    wad::Directory directory = loadwaddirectory(io, *given);
+    if (!directory.iwad) stop(format("\n<%s> is a PWAD, not an IWAD", given->c_str()));
+    auto frames = wad::spriteframes(directory);
+    inputs.iwads.push_back({*given, std::move(directory), frames});
+    inputs.searched.push_back(*given);
+    return inputs;
+  }
+  for (const std::string& folder : environmentfolders()) {
+    inputs.searched.push_back(folder);
+    for (Iwad& iwad : folderiwads(io, folder)) inputs.iwads.push_back(std::move(iwad));
+  }
+  if (inputs.iwads.empty()) {
+    inputs.searched.push_back(kSystemWads);
+    inputs.iwads = folderiwads(io, kSystemWads);
+  }
+  return inputs;
+}
+
+std::vector<int16_t> doomsprites(const Map& map) {
+  std::vector<int16_t> found;
+  for (int16_t p = 0; p < map.numsprites(); ++p) {
+    const spritetype& sprite = map.sprite(p);
+    if (sprite.picnum != kSectorEffectorTile && wad2mapsprite(map, sprite)) found.push_back(p);
+  }
+  return found;
+}
+
+const std::string& framename(const Iwad& iwad, int16_t picnum) {
+  return iwad.directory.lumps[static_cast<size_t>(picnum)].name;
+}
+
+Explained explain(const Map& map, const std::vector<int16_t>& sprites, const DoomInputs& inputs) {
+  auto explains = [&](const Iwad& iwad) {
+    return iwad.frames && std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {
+             int16_t picnum = map.sprite(p).picnum;
+             return iwad.frames->contains(picnum) && wad2mapframe(framename(iwad, picnum));
+           });
+  };
+  Explained found;
+  for (const Iwad& iwad : inputs.iwads) {
+    if (!explains(iwad)) continue;
+    if (!found.iwad) {
+      found.iwad = &iwad;
+      continue;
+    }
+    bool same = std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {
+      return wad::samename(framename(iwad, map.sprite(p).picnum),
+                           framename(*found.iwad, map.sprite(p).picnum));
+    });
+    if (!same)
+      return {nullptr, format("both %s and %s explain the sprites, as different frames; "
+                              "--iwad FILE names the one",
+                              found.iwad->path.c_str(), iwad.path.c_str())};
+  }
+  if (found.iwad) return found;
+  std::string searched;
+  for (const std::string& place : inputs.searched)
+    searched += (searched.empty() ? "" : ", ") + place;
+  found.why = inputs.iwads.empty() ? "no IWAD found in " + searched
+                                   : "no IWAD found in " + searched + " explains their frames";
+  return found;
+}
+
+}  // namespace torvanel::check

@@ -1,0 +1,37 @@
+// WAD files made by the tests: a header, lumps of filler bytes, and the directory after them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wad/wad.h"
+
+namespace torvanel::testing {
+
+inline void put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+  for (size_t k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(uint32_t(value) >> (8 * k));
+}
+
+// A WAD of the named lumps, each `size` bytes of data, the directory after them.
+inline std::vector<uint8_t> wadfile(const char* kind, const std::vector<std::string>& names,
+                                    int32_t size = 4) {
+  std::vector<uint8_t> bytes(wad::kHeaderSize, 0);
+  std::copy(kind, kind + 4, bytes.begin());
+  bytes.resize(bytes.size() + names.size() * size_t(size), 0x55);
+  auto directory = static_cast<int32_t>(bytes.size());
+  put32(bytes, 4, static_cast<int32_t>(names.size()));
+  put32(bytes, 8, directory);
+  for (size_t i = 0; i < names.size(); ++i) {
+    size_t at = bytes.size();
+    bytes.resize(at + wad::kEntrySize, 0);
+    put32(bytes, at, static_cast<int32_t>(wad::kHeaderSize + i * size_t(size)));
+    put32(bytes, at + 4, size);
+    std::copy(names[i].begin(), names[i].begin() + std::min<size_t>(names[i].size(), 8),
+              bytes.begin() + static_cast<ptrdiff_t>(at + 8));
+  }
+  return bytes;
+}
+
+}  // namespace torvanel::testing
