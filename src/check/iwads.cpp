@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
+#include <string_view>
 
 #include "base/outcome.h"
 #include "game/rules.h"
@@ -34,8 +34,7 @@ std::vector<Iwad> folderiwads(FileIo& io, const std::string& folder) {
     try {
       wad::Directory directory = loadwaddirectory(io, path);
       if (!directory.iwad) continue;
-      auto frames = wad::spriteframes(directory);
-      found.push_back({path, std::move(directory), frames});
+      found.emplace_back(path, std::move(directory));
     } catch (const Stop&) {
       continue;  // a file that is no WAD, or cannot be read
     }
@@ -47,9 +46,10 @@ std::vector<std::string> environmentfolders() {
   std::vector<std::string> folders;
   if (const char* dir = std::getenv("DOOMWADDIR"); dir && *dir) folders.emplace_back(dir);
   if (const char* path = std::getenv("DOOMWADPATH"); path) {
-    std::istringstream parts(path);
-    for (std::string part; std::getline(parts, part, ':');) {
-      if (!part.empty()) folders.push_back(part);
+    for (std::string_view rest = path; !rest.empty();) {
+      size_t colon = std::min(rest.find(':'), rest.size());
+      if (colon > 0) folders.emplace_back(rest.substr(0, colon));
+      rest.remove_prefix(std::min(colon + 1, rest.size()));
     }
   }
   return folders;
@@ -57,25 +57,46 @@ std::vector<std::string> environmentfolders() {
 
 }  // namespace
 
-DoomInputs finddoominputs(FileIo& io, const std::optional<std::string>& given, ThingTable things) {
-  DoomInputs inputs{{}, {}, std::move(things)};
-  if (given) {
-    wad::Directory directory = loadwaddirectory(io, *given);
-    if (!directory.iwad) stop(format("\n<%s> is a PWAD, not an IWAD", given->c_str()));
-    auto frames = wad::spriteframes(directory);
-    inputs.iwads.push_back({*given, std::move(directory), frames});
-    inputs.searched.push_back(*given);
-    return inputs;
-  }
+Iwad::Iwad(std::string file, wad::Directory lumps)
+    : path(std::move(file)),
+      directory(std::move(lumps)),
+      frames(wad::spriteframes(directory)),
+      known_(directory.lumps.size(), 0) {}
+
+bool Iwad::wad2map(int16_t lump) const {
+  if (!frames || !frames->contains(lump)) return false;
+  uint8_t& known = known_[static_cast<size_t>(lump)];
+  if (known == 0) known = wad2mapframe(directory.lumps[static_cast<size_t>(lump)].name) ? 2 : 1;
+  return known == 2;
+}
+
+DoomInputs::DoomInputs(FileIo& io, const std::optional<std::string>& given, ThingTable things)
+    : io_(io), things_(std::move(things)) {
+  if (!given) return;
+  wad::Directory directory = loadwaddirectory(io, *given);
+  if (!directory.iwad) stop(format("\n<%s> is a PWAD, not an IWAD", given->c_str()));
+  iwads_.emplace();
+  iwads_->emplace_back(*given, std::move(directory));
+  searched_.push_back(*given);
+}
+
+const std::vector<Iwad>& DoomInputs::iwads() const {
+  if (iwads_) return *iwads_;
+  iwads_.emplace();
   for (const std::string& folder : environmentfolders()) {
-    inputs.searched.push_back(folder);
-    for (Iwad& iwad : folderiwads(io, folder)) inputs.iwads.push_back(std::move(iwad));
+    searched_.push_back(folder);
+    for (Iwad& iwad : folderiwads(io_, folder)) iwads_->push_back(std::move(iwad));
   }
-  if (inputs.iwads.empty()) {
-    inputs.searched.push_back(kSystemWads);
-    inputs.iwads = folderiwads(io, kSystemWads);
+  if (iwads_->empty()) {
+    searched_.push_back(kSystemWads);
+    *iwads_ = folderiwads(io_, kSystemWads);
   }
-  return inputs;
+  return *iwads_;
+}
+
+const std::vector<std::string>& DoomInputs::searched() const {
+  iwads();
+  return searched_;
 }
 
 std::vector<int16_t> doomsprites(const Map& map) {
@@ -95,11 +116,12 @@ Explained explain(const Map& map, const std::vector<int16_t>& sprites, const Doo
   auto explains = [&](const Iwad& iwad) {
     return iwad.frames && std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {
              int16_t picnum = map.sprite(p).picnum;
-             return iwad.frames->contains(picnum) && wad2mapframe(framename(iwad, picnum));
+             return iwad.wad2map(picnum);
            });
   };
   Explained found;
-  for (const Iwad& iwad : inputs.iwads) {
+  if (sprites.empty()) return found;  // nothing to explain: no IWAD is sought
+  for (const Iwad& iwad : inputs.iwads()) {
     if (!explains(iwad)) continue;
     if (!found.iwad) {
       found.iwad = &iwad;
@@ -116,10 +138,10 @@ Explained explain(const Map& map, const std::vector<int16_t>& sprites, const Doo
   }
   if (found.iwad) return found;
   std::string searched;
-  for (const std::string& place : inputs.searched)
+  for (const std::string& place : inputs.searched())
     searched += (searched.empty() ? "" : ", ") + place;
-  found.why = inputs.iwads.empty() ? "no IWAD found in " + searched
-                                   : "no IWAD found in " + searched + " explains their frames";
+  found.why = inputs.iwads().empty() ? "no IWAD found in " + searched
+                                     : "no IWAD found in " + searched + " explains their frames";
   return found;
 }
 

@@ -14,26 +14,40 @@
 namespace torvanel::check {
 
 struct Iwad {
+  Iwad(std::string path, wad::Directory directory);
   std::string path;
   wad::Directory directory;
   std::optional<wad::Range> frames;
-};
+  // Whether the lump is a sprite frame that WAD2MAP writes: worked out for a lump when a map
+  // first asks, and kept for every map of the run.
+  bool wad2map(int16_t lump) const;
 
-// What the checks of Doom's things read: the IWADs found, the folders searched, and the table.
-struct DoomInputs {
-  std::vector<Iwad> iwads;
-  std::vector<std::string> searched;  // the file given, or the folders sought in
-  ThingTable things;
+ private:
+  mutable std::vector<uint8_t> known_;  // by lump: 0 not worked out, 1 no, 2 yes
 };
 
 // The folder that Debian's freedoom package installs its IWADs into.
 inline constexpr const char* kSystemWads = "/usr/share/games/doom";
 
-// The IWADs: the file `given` alone (Stop when it cannot be read or is no IWAD); else the IWADs
-// of the folders DOOMWADDIR and then each of DOOMWADPATH (":" between them) name, as Doom's
-// ports seek them; else those of kSystemWads. A file of a folder that is no IWAD, or cannot
-// be read, is passed over. `things` is the table to use.
-DoomInputs finddoominputs(FileIo& io, const std::optional<std::string>& given, ThingTable things);
+// What the checks of Doom's things read: the IWADs and the things table. The IWADs are the
+// file `given` alone, read at once (Stop when it cannot be read or is no IWAD); else those of
+// the folders DOOMWADDIR and then each of DOOMWADPATH (":" between them) name, as Doom's
+// ports seek them, else those of kSystemWads, sought when a map first needs them. A file of
+// a folder that is no IWAD, or cannot be read, is passed over.
+class DoomInputs {
+ public:
+  DoomInputs(FileIo& io, const std::optional<std::string>& given, ThingTable things);
+  const std::vector<Iwad>& iwads() const;
+  // The file given, or the folders sought in.
+  const std::vector<std::string>& searched() const;
+  const ThingTable& things() const { return things_; }
+
+ private:
+  FileIo& io_;
+  ThingTable things_;
+  mutable std::optional<std::vector<Iwad>> iwads_;
+  mutable std::vector<std::string> searched_;
+};
 
 // The sprites of the map that WAD2MAP made from Doom's things, but the player starts (tile 1):
 // those whose picnum an IWAD must explain.

@@ -424,7 +424,7 @@ std::optional<DoomInputs> doominputs(const Options& options, FileIo& io, Console
       text.assign(bytes->begin(), bytes->end());
     }
     ThingTable table = readthings(text, options.things.value_or("the things table built in"));
-    return finddoominputs(io, options.iwad, std::move(table));
+    return std::optional<DoomInputs>(std::in_place, io, options.iwad, std::move(table));
   } catch (const Stop& refusal) {
     console.printerror("torvanel-check: " + refusal.because() + "\n");
     return std::nullopt;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
+#include <vector>
 
 #include "base/decimal.h"
 #include "base/outcome.h"
@@ -15,10 +15,20 @@ namespace {
 constexpr std::array<std::string_view, 8> kClassNames = {
     "monster", "weapon", "ammo", "health", "armour", "powerup", "key", "decoration"};
 
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The names alike but for the case of ASCII letters.
+bool sameletters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
+}
+
 std::string uppercase(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  return upper;
+  std::string text(name);
+  for (char& c : text) c = upper(c);
+  return text;
 }
 
 // The row's fields after its name and class, each within its range, or what is wrong.
@@ -35,27 +45,39 @@ constexpr std::array<Field, 8> kFields = {{{"tile", 0, kLastTile},
                                            {"yrepeat", 0, 255},
                                            {"clipdist", 0, 255}}};
 
-ThingRow readrow(std::istringstream& words, std::string name, std::string why,
+// The words of a line, split at spaces and tabs.
+std::vector<std::string_view> wordsof(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(" \t\r", at);
+    if (at == std::string_view::npos) return words;
+    size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+}
+
+ThingRow readrow(const std::vector<std::string_view>& words, std::string why,
                  const std::string& where) {
   ThingRow row;
-  row.name = uppercase(name);
+  row.name = uppercase(words[0]);
   row.why = std::move(why);
-  std::string word;
-  words >> word;
+  std::string_view word = words.size() > 1 ? words[1] : std::string_view();
   size_t kind = 0;
   while (kind < kClassNames.size() && kClassNames[kind] != word) ++kind;
-  if (kind == kClassNames.size()) stop(where + ": " + word + " is no class of thing");
+  if (kind == kClassNames.size()) stop(where + ": " + std::string(word) + " is no class of thing");
   row.kind = static_cast<ThingClass>(kind);
   std::array<int32_t, kFields.size()> values{};
   for (size_t i = 0; i < kFields.size(); ++i) {
-    words >> word;
-    auto n = words ? wholenumber(word) : std::nullopt;
+    auto n = i + 2 < words.size() ? wholenumber(words[i + 2]) : std::nullopt;
     if (!n || *n < kFields[i].low || *n > kFields[i].high)
       stop(format("%s: the %s takes a number from %d to %d", where.c_str(), kFields[i].what,
                   kFields[i].low, kFields[i].high));
     values[i] = *n;
   }
-  if (words >> word) stop(where + ": " + word + " is one field too many");
+  if (words.size() > kFields.size() + 2)
+    stop(where + ": " + std::string(words[kFields.size() + 2]) + " is one field too many");
   row.tile = static_cast<int16_t>(values[0]);
   row.lotag = static_cast<int16_t>(values[1]);
   row.pal = static_cast<int8_t>(static_cast<uint8_t>(values[2]));
@@ -80,27 +102,27 @@ std::string_view describe(ThingClass kind) {
 }
 
 const ThingRow* ThingTable::find(std::string_view name) const {
-  std::string upper = uppercase(name);
   for (const ThingRow& row : rows) {
-    if (row.name == upper) return &row;
+    if (sameletters(row.name, name)) return &row;
   }
   return nullptr;
 }
 
 ThingTable readthings(std::string_view text, const std::string& source) {
   ThingTable table;
-  std::istringstream lines{std::string(text)};
   int number = 0;
-  for (std::string line; std::getline(lines, line);) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
     ++number;
-    size_t hash = line.find('#');
-    std::string why = hash == std::string::npos ? "" : line.substr(hash + 1);
-    while (!why.empty() && why.front() == ' ') why.erase(0, 1);
-    std::istringstream words(line.substr(0, hash));
-    std::string name;
-    if (!(words >> name)) continue;  // a comment or a blank line
+    size_t hash = std::min(line.find('#'), line.size());
+    auto words = wordsof(line.substr(0, hash));
+    if (words.empty()) continue;  // a comment or a blank line
+    std::string_view why = line.substr(std::min(hash + 1, line.size()));
+    why.remove_prefix(std::min(why.find_first_not_of(' '), why.size()));
     std::string where = format("%s, line %d", source.c_str(), number);
-    ThingRow row = readrow(words, name, std::move(why), where);
+    ThingRow row = readrow(words, std::string(why), where);
     if (table.find(row.name)) stop(where + ": " + row.name + " has a row already");
     table.rows.push_back(std::move(row));
   }

@@ -33,12 +33,13 @@ Frames framesof(const Map& map, const DoomInputs& doom) {
     frames.sprites = std::move(all);
     return frames;
   }
-  std::map<std::string, size_t> at;
+  std::map<int16_t, size_t> at;  // by picnum, which names one frame of the IWAD
   for (int16_t p : all) {
-    const std::string& name = framename(*frames.explained.iwad, map.sprite(p).picnum);
+    int16_t picnum = map.sprite(p).picnum;
+    const std::string& name = framename(*frames.explained.iwad, picnum);
     if (wad::samename(name, kDeathmatchFrame)) continue;
     frames.sprites.push_back(p);
-    auto [it, fresh] = at.try_emplace(name, frames.byframe.size());
+    auto [it, fresh] = at.try_emplace(picnum, frames.byframe.size());
     if (fresh) frames.byframe.push_back({name, {}});
     frames.byframe[it->second].second.push_back(p);
   }
@@ -88,7 +89,7 @@ Group things(MapFacts& facts) {
   group.notes.push_back("the sprites' frames are those of " + iwad->path);
   for (const auto& [frame, sprites] : frames.byframe) {
     int16_t picnum = map.sprite(sprites[0]).picnum;
-    const ThingRow* row = doom.things.find(frame);
+    const ThingRow* row = doom.things().find(frame);
     std::string what = row ? std::string(describe(row->kind)) : norow(frame);
     group.findings.push_back({format("%s %s Doom's frame %s (lump %d of %s, %s) as the game's "
                                      "tile %d",
@@ -115,7 +116,7 @@ bool mendthings(Fixing& fixing) {
     return false;
   }
   for (const auto& [frame, sprites] : frames.byframe) {
-    const ThingRow* row = facts.doom()->things.find(frame);
+    const ThingRow* row = facts.doom()->things().find(frame);
     if (!row) {
       fixing.leave(Kind::things, identities(sprites), norow(frame));
       continue;
