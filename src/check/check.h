@@ -174,7 +174,7 @@ struct Mend {
 
 // What --fix needs beyond the map: the seed for the tile-0 surfaces (0: they stay) and the
 // tile list to draw from (none: the map's own tiles).
-struct DoomInputs;
+class DoomInputs;
 struct FixOptions {
   std::optional<std::string> tiles;
   int16_t seed = 0;

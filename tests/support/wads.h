@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wad/wad.h"
@@ -28,8 +29,8 @@ inline std::vector<uint8_t> wadfile(const char* kind, const std::vector<std::str
     bytes.resize(at + wad::kEntrySize, 0);
     put32(bytes, at, static_cast<int32_t>(wad::kHeaderSize + i * size_t(size)));
     put32(bytes, at + 4, size);
-    std::copy(names[i].begin(), names[i].begin() + std::min<size_t>(names[i].size(), 8),
-              bytes.begin() + static_cast<ptrdiff_t>(at + 8));
+    std::string_view name(names[i].data(), std::min<size_t>(names[i].size(), wad::kNameSize));
+    std::copy(name.begin(), name.end(), bytes.begin() + static_cast<ptrdiff_t>(at + 8));
   }
   return bytes;
 }
