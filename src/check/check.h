@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/rules.h"
 #include "io/console.h"
 #include "io/fileio.h"
 #include "map/map.h"
@@ -44,8 +45,9 @@ enum class Kind {
   tilezero,        // tile-0 surfaces
   things,          // Doom's things still on the sprite frames WAD2MAP gave them
   starts,          // Doom's player and deathmatch starts as WAD2MAP left them
+  skies,           // parallax ceilings and floors on no sky tile
 };
-inline constexpr size_t kKinds = static_cast<size_t>(Kind::starts) + 1;  // the last kind
+inline constexpr size_t kKinds = static_cast<size_t>(Kind::skies) + 1;  // the last kind
 
 enum class Table { sectors, walls, sprites, header };
 // A table's record as the report names one ("wall 12"), and the table as --json names it.
@@ -182,6 +184,7 @@ struct FixOptions {
   // The IWADs and the things table that the checks of Doom's things read; none: those
   // checks find nothing.
   const DoomInputs* doom = nullptr;
+  int16_t sky = kDefaultSky;  // the sky tile that parallax surfaces on no sky are given
 };
 
 // What --fix made of a map: its mends, the check of the mended map, and the errors that the

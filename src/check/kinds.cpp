@@ -64,6 +64,8 @@ constexpr KindRow kRows[] = {
      "Doom's things made the game's actors, pickups and scenery", things, mendthings, nullptr},
     {Kind::starts, "starts", "Doom's starts left as WAD2MAP wrote them", Severity::warning,
      "Doom's player and deathmatch starts made the game's", starts, mendstarts, nullptr},
+    {Kind::skies, "skies", "parallax surfaces on WAD2MAP's sky tile", Severity::warning,
+     "parallax surfaces given a sky tile", skies, mendskies, nullptr},
 };
 static_assert(std::size(kRows) == kKinds);
 
@@ -74,7 +76,7 @@ constexpr Kind kMendOrder[] = {
     Kind::wallorder,     Kind::zerowalls,      Kind::zeropairs,    Kind::smallsectors,
     Kind::wrongloops,    Kind::loopwinding,    Kind::sectorpieces, Kind::walllinks,
     Kind::spritesectors, Kind::droppedsprites, Kind::starts,       Kind::things,
-    Kind::doors,         Kind::start,          Kind::tilezero,
+    Kind::doors,         Kind::start,          Kind::tilezero,     Kind::skies,
 };
 
 // The rows follow Kind, and the mend order names each kind whose row tells what its mend does,

@@ -38,6 +38,9 @@ constexpr OptionRow kOptionRows[] = {
     {kTiles, "", "FILE", kSeed, Form::listed,
      "with --seed: draw the tiles from this tile list instead"},
     {"--threshold", "", "N", kSeed, Form::listed, "with --seed: the small-sector threshold (9000)"},
+    {"--sky", "", "TILE", kFix, Form::listed,
+     "with --fix: the sky that parallax surfaces on no sky of the game are given: 78 "
+     "(CLOUDYOCEAN, the default), 79, 80, 84, 89, 98 or 99"},
     {"--iwad", "", "FILE", "", Form::listed,
      "the IWAD that the map's Doom things were converted from, in place of those found in "
      "DOOMWADDIR, DOOMWADPATH or /usr/share/games/doom"},
@@ -301,6 +304,12 @@ std::optional<std::string> takein(const Given& given, Options& o) {
     auto n = wholenumber(*seed);
     if (!n || *n < 1 || *n > 32767) return "--seed takes a number from 1 to 32767";
     o.fixing.seed = static_cast<int16_t>(*n);
+  }
+  if (auto sky = value("--sky")) {
+    auto n = wholenumber(*sky);
+    if (!n || *n < INT16_MIN || *n > INT16_MAX || !skytile(static_cast<int16_t>(*n)))
+      return "--sky takes one of the game's sky tiles: 78, 79, 80, 84, 89, 98 or 99";
+    o.fixing.sky = static_cast<int16_t>(*n);
   }
   if (auto threshold = value("--threshold")) {
     auto n = wholenumber(*threshold);

@@ -162,9 +162,12 @@ struct Label {
   double size;
   std::string text;
   double halfwidth() const { return kCharWidth * size * double(text.size()) / 2; }
+  // Boxes that meet count too, within the rounding of the picture's coordinates and sizes
+  // to two decimals: two labels that only touch must not overlap once written.
   bool overlaps(const Label& o) const {
-    return std::abs(centre.x - o.centre.x) < halfwidth() + o.halfwidth() &&
-           std::abs(centre.y - o.centre.y) < (size + o.size) / 2;
+    constexpr double kRounding = 0.02;
+    return std::abs(centre.x - o.centre.x) < halfwidth() + o.halfwidth() + kRounding &&
+           std::abs(centre.y - o.centre.y) < (size + o.size) / 2 + kRounding;
   }
   bool within(const Canvas& canvas) const {
     return centre.x - halfwidth() >= canvas.left() && centre.x + halfwidth() <= canvas.right() &&

@@ -51,6 +51,21 @@ inline constexpr int16_t kDeathmatchStart = 0;
 inline constexpr int16_t kUnusedStart = 2;
 inline constexpr int32_t kStartHeight = 8192;
 
+// A ceiling or floor with this stat bit is drawn as a parallax sky, whatever its tile. The
+// game's own sky pictures: CLOUDYOCEAN, CLOUDYSKIES, MOONSKY1, BIGORBIT1, LA, REDSKY1 and
+// REDSKY2 (the panels after MOONSKY1, BIGORBIT1 and LA are parts of their skies).
+inline constexpr int16_t kParallax = 1;
+inline constexpr int16_t kSkyTiles[] = {78, 79, 80, 84, 89, 98, 99};
+inline constexpr int16_t kDefaultSky = 78;
+// The tile WAD2MAP's script puts Doom's sky on, which is no sky of the game.
+inline constexpr int16_t kWad2mapSky = 114;
+inline bool skytile(int16_t tile) {
+  for (int16_t sky : kSkyTiles) {
+    if (tile == sky) return true;
+  }
+  return false;
+}
+
 // The tile of the sound sprite that a door or an elevator is given.
 inline constexpr int16_t kSoundSpriteTile = 5;
 // Its tags: the sound and, for an elevator, the sound at the end of its travel, as the game's

@@ -39,7 +39,7 @@ TEST_F(Options, ExitStatusesAndOptions) {
       {{"--sector", "1"}, "torvanel-check: --sector goes with --svg\n"},
       {{"--svg", "p.svg", "second.map"}, "torvanel-check: --svg and --sector take one map\n"},
       {{"--no-backup"},
-       "torvanel-check: --no-backup, --seed, --tiles and --threshold go with --fix\n"},
+       "torvanel-check: --no-backup, --seed, --tiles, --threshold and --sky go with --fix\n"},
       {{"--fix", "--tiles", "T"}, "torvanel-check: --tiles goes with --seed\n"},
       {{"--fix", "--threshold", "5"}, "torvanel-check: --threshold goes with --seed\n"},
       {{"--fix", "--tiles", "T", "--seed", "0"},

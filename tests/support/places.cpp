@@ -7,18 +7,26 @@
 #include <tuple>
 
 #include "check/geometry.h"
+#include "game/rules.h"
 
 namespace torvanel::testing {
 namespace {
 
 using Surface = std::tuple<int32_t, int32_t, int16_t, int16_t, int16_t>;
 
+// The tile a surface shows, but a parallax sky as any sky: giving it one of the game's sky
+// tiles is what a kind of the checker exists to do.
+int16_t shown(int16_t picnum, int16_t stat) {
+  return (stat & kParallax) != 0 ? int16_t{-1} : picnum;
+}
+
 std::multiset<Surface> surfacesat(const Map& map, int32_t x, int32_t y) {
   std::multiset<Surface> found;
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     if (!check::readable(map, s) || !check::holds(map, s, check::mappoint(x, y))) continue;
     const sectortype& sec = map.sector(s);
-    found.insert({sec.ceilingz, sec.floorz, sec.ceilingpicnum, sec.floorpicnum, sec.lotag});
+    found.insert({sec.ceilingz, sec.floorz, shown(sec.ceilingpicnum, sec.ceilingstat),
+                  shown(sec.floorpicnum, sec.floorstat), sec.lotag});
   }
   return found;
 }

@@ -59,5 +59,7 @@ Group things(MapFacts& facts);
 bool mendthings(Fixing& fixing);
 Group starts(MapFacts& facts);
 bool mendstarts(Fixing& fixing);
+Group skies(MapFacts& facts);
+bool mendskies(Fixing& fixing);
 
 }  // namespace torvanel::check
