@@ -15,12 +15,12 @@ declare -A allowed=(
   [wad]="base map wad"
   [game]="base map game"
   [io]="base map wad io"
-  [reports]="base map game io reports"
-  [sprites]="base map game io sprites"
-  [repair]="base map game io reports sprites repair"
-  [textures]="base map game io reports textures"
-  [driver]="base map game io reports sprites repair textures driver"
-  [check]="base map game io reports sprites repair textures check"
+  [reports]="base map wad game io reports"
+  [sprites]="base map wad game io sprites"
+  [repair]="base map wad game io reports sprites repair"
+  [textures]="base map wad game io reports textures"
+  [driver]="base map wad game io reports sprites repair textures driver"
+  [check]="base map wad game io reports sprites repair textures check"
 )
 status=0
 for file in $(git ls-files 'src/*.cpp' 'src/*.h'); do
