@@ -11,26 +11,6 @@
 
 namespace torvanel::check {
 
-// A sector's walls as a range of wall numbers: `for (int w : SectorWalls(sector))`, none for a
-// negative count. The end is summed in int, so a range that wraps in 16 bits runs on: walk
-// only a sector whose range lies whole inside the table.
-struct SectorWalls {
-  struct Next {
-    int k;
-    int operator*() const { return k; }
-    Next& operator++() {
-      ++k;
-      return *this;
-    }
-    bool operator!=(const Next& other) const { return k != other.k; }
-  };
-  explicit SectorWalls(const sectortype& s)
-      : first(s.wallptr), last(s.wallptr + std::max<int>(s.wallnum, 0)) {}
-  Next begin() const { return {first}; }
-  Next end() const { return {last}; }
-  int first, last;  // last: one past the last wall
-};
-
 // The sector whose range holds each wall (the lowest one, when ranges overlap), or -1. Only
 // sectors whose range lies inside the table count.
 std::vector<int16_t> wallowners(const Map& map);

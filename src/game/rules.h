@@ -10,9 +10,12 @@
 
 namespace torvanel {
 
-// Sector lotags: the doors that open upward, and the elevators and lifts.
+// Sector lotags: the doors that open upward (a ceiling door raises its ceiling, a floor door
+// lowers its floor), and the elevators and lifts.
+inline constexpr int16_t kCeilingDoor = 20;
+inline constexpr int16_t kFloorDoor = 21;
 inline bool isdoor(const sectortype& s) {
-  return s.lotag == 20 || s.lotag == 21;
+  return s.lotag == kCeilingDoor || s.lotag == kFloorDoor;
 }
 inline bool iselevator(const sectortype& s) {
   return s.lotag >= 16 && s.lotag <= 19;

@@ -3,6 +3,7 @@
 // or write there. Each check stops the run with one message naming the record and the value.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,26 @@ inline bool wholeinside(const Map& map, const sectortype& s) {
   return s.wallnum == 0 ||
          (s.wallnum > 0 && s.wallptr >= 0 && s.wallptr + s.wallnum <= map.numwalls());
 }
+
+// A sector's walls as a range of wall numbers: `for (int w : SectorWalls(sector))`, none for a
+// negative count. The end is summed in int, so a range that wraps in 16 bits runs on: walk
+// only a sector whose range lies whole inside the table.
+struct SectorWalls {
+  struct Next {
+    int k;
+    int operator*() const { return k; }
+    Next& operator++() {
+      ++k;
+      return *this;
+    }
+    bool operator!=(const Next& other) const { return k != other.k; }
+  };
+  explicit SectorWalls(const sectortype& s)
+      : first(s.wallptr), last(s.wallptr + std::max<int>(s.wallnum, 0)) {}
+  Next begin() const { return {first}; }
+  Next end() const { return {last}; }
+  int first, last;  // last: one past the last wall
+};
 
 // Sector s, sprite p, named on the command line, must be records of the map: "\nno sector %d,
 // the map has %d sectors" and its sprite twin otherwise.

@@ -718,6 +718,7 @@ std::vector<std::pair<std::string, Map>> hardmaps() {
   }
   sectortype door = room;
   door.lotag = 20;
+  door.floorz = room.ceilingz + 1024;  // open: its first use closes it
   for (const sectortype& inner : {room, door}) {
     // A room inside a room, the inner one drawn counter-clockwise; moved out, a door of no
     // walls had its sound sprite read from past the wall table.
@@ -1142,6 +1143,7 @@ TEST_F(Fix, CorpusRoundTripByHand) {
     // Case 6 orients the tracks of four-walled doors only; --fix those of the others.
     Map mended = readmap();
     for (const auto& f : after[static_cast<size_t>(Kind::doors)].findings) {
+      if (f.message.find("never moves") != std::string::npos) continue;  // no case mends it
       ASSERT_EQ(f.records.size(), 2u) << f.message;
       int16_t s = check::wallowners(mended)[static_cast<size_t>(f.records[0].index)];
       EXPECT_NE(mended.sectors[static_cast<size_t>(s)].wallnum, 4) << f.message;

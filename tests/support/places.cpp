@@ -25,8 +25,10 @@ std::multiset<Surface> surfacesat(const Map& map, int32_t x, int32_t y) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     if (!check::readable(map, s) || !check::holds(map, s, check::mappoint(x, y))) continue;
     const sectortype& sec = map.sector(s);
+    // A floor door that never opens becomes a ceiling door: a door either way.
+    int16_t lotag = isdoor(sec) ? kCeilingDoor : sec.lotag;
     found.insert({sec.ceilingz, sec.floorz, shown(sec.ceilingpicnum, sec.ceilingstat),
-                  shown(sec.floorpicnum, sec.floorstat), sec.lotag});
+                  shown(sec.floorpicnum, sec.floorstat), lotag});
   }
   return found;
 }

@@ -7,6 +7,7 @@
 #include "check/fixing.h"
 #include "check/kinds/kinds.h"
 #include "check/walls.h"
+#include "game/moves.h"
 #include "game/rules.h"
 #include "map/tags.h"
 #include "repair/repair.h"
@@ -72,6 +73,37 @@ const char* what(const sectortype& sector) {
   return isdoor(sector) ? "door" : "elevator";
 }
 
+// A door or elevator that its first use does not move, and why; for a closed floor door that
+// would open as a ceiling door, the z it opens to.
+struct Stuck {
+  std::string why;
+  std::optional<int32_t> asceiling;
+};
+std::optional<Stuck> stuck(MapFacts& facts, int16_t s) {
+  const Map& map = facts.map();
+  const sectortype& sector = map.sector(s);
+  if (!moving(sector) || !facts.index().readable(s) || firstmove(map, s)) return std::nullopt;
+  if (sector.lotag == kFloorDoor) {
+    auto up = asceilingdoor(map, s);
+    return Stuck{up ? "it is closed, and no neighbour floor lies below its ceiling"
+                    : "it is closed, and no neighbour floor lies below its ceiling nor "
+                      "neighbour ceiling above it",
+                 up};
+  }
+  if (sector.lotag == kCeilingDoor)
+    return Stuck{"it is closed, and no neighbour ceiling lies above its ceiling", std::nullopt};
+  return Stuck{"no neighbour floor lies above or below its floor", std::nullopt};
+}
+
+std::string stuckmessage(const Map& map, int16_t s, const Stuck& found) {
+  std::string text = format("%s sector %d (lotag %d) never moves: %s", what(map.sector(s)), s,
+                            map.sector(s).lotag, found.why.c_str());
+  if (found.asceiling)
+    text += format("; as a ceiling door (lotag %d) it opens to z %d, as Doom's doors do",
+                   kCeilingDoor, *found.asceiling);
+  return text;
+}
+
 // The first door or elevator whose sound sprite case 6 would put outside the editor's grid.
 std::optional<int16_t> soundoutsidegrid(MapFacts& facts) {
   const Map& map = facts.map();
@@ -106,6 +138,8 @@ Group doors(MapFacts& facts) {
                   (*tracks)[0], (*tracks)[1]),
            {{Table::walls, (*tracks)[0]}, {Table::walls, (*tracks)[1]}}});
     }
+    if (auto found = stuck(facts, s))
+      group.findings.push_back({stuckmessage(map, s, *found), {{Table::sectors, s}}});
     if (facts.soundsprites(s) > 0) {
       ++alreadysounded;
     } else {
@@ -236,7 +270,28 @@ void removeextrasounds(Fixing& fixing) {
 
 }  // namespace
 
+// A closed floor door that never opens becomes a ceiling door, which opens as Doom's doors
+// do; another door or lift that never moves is left, with why.
+void unstick(Fixing& fixing) {
+  Map& map = fixing.map();
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    auto found = stuck(fixing.facts(), s);
+    if (!found) continue;
+    if (!found->asceiling) {
+      fixing.leave(Kind::doors, {fixing.sector(s)}, found->why);
+      continue;
+    }
+    map.sectors[static_cast<size_t>(s)].lotag = kCeilingDoor;
+    int32_t z = *found->asceiling;
+    fixing.mend(Kind::doors, {fixing.sector(s)}, [s, z](const auto&) {
+      return format("door sector %d given lotag %d, a ceiling door, which opens to z %d", s,
+                    kCeilingDoor, z);
+    });
+  }
+}
+
 bool menddoors(Fixing& fixing) {
+  unstick(fixing);
   removeextrasounds(fixing);
   Map& map = fixing.map();
   std::vector<bool> sounded(map.sectors.size());

@@ -19,13 +19,16 @@ class Doors : public testing::FixTest {};
 
 TEST_F(Doors, TracksAndSoundSpritesAreFoundAndCase6MendsThem) {
   MapBuilder b;
-  sectortype door, lift;
+  sectortype door, lift, low = testing::tiledroom();
   door.lotag = 20;
+  door.floorz = 1024;  // open: its first use closes it
   lift.lotag = 17;
-  b.sector({{{0, 0}, {64, 0}, {64, 8}, {0, 8}}}, door);  // 0: tracks 1 and 3
-  b.sector({{{100, 0}, {164, 0}, {100, 64}}}, door);     // 1: three walls
-  b.sector({square(200, 0, 64)}, lift);                  // 2
-  b.sprite(210, 10, 2, 5);                               // 2 has its sound sprite
+  low.floorz = 2048;
+  b.sector({{{0, 0}, {64, 0}, {64, 8}, {0, 8}}}, door);       // 0: tracks 1 and 3
+  b.sector({{{100, 0}, {164, 0}, {100, 64}}}, door);          // 1: three walls
+  b.sector({square(200, 0, 64)}, lift);                       // 2, which lowers to sector 3's floor
+  b.sector({square(264, 0, 64)}, low, testing::tiledwall());  // 3
+  b.sprite(210, 10, 2, 5);                                    // 2 has its sound sprite
   writemap(b.build());
   auto c = check();
   auto doors = check::checkkind(readmap(), Kind::doors);
@@ -92,6 +95,7 @@ TEST_F(Doors, DoorsOfOtherWallsOneWallLoopsAndSpriteHeights) {
   MapBuilder b;
   sectortype door = testing::tiledroom();
   door.lotag = 20;
+  door.floorz = 1024;  // open: its first use closes it
   sectortype low = testing::tiledroom();
   low.floorz = 4096;
   b.sector({{{0, 0}, {256, 0}, {256, 128}, {256, 256}, {0, 256}}, {{64, 64}}}, testing::tiledroom(),
@@ -124,6 +128,63 @@ TEST_F(Doors, DoorsOfOtherWallsOneWallLoopsAndSpriteHeights) {
   for (int16_t w : {int16_t{5}, int16_t{8}})
     EXPECT_NE(fixed.wall(w).cstat & kFloorOriented, 0) << w;
   EXPECT_TRUE(check::checkkind(fixed, Kind::doors).findings.empty());
+}
+
+// Every door and lift moves on its first use, or is told with why: a closed floor door with
+// no neighbour floor below its ceiling never opens, and becomes a ceiling door where a
+// neighbour ceiling lies above; a door that starts open closes, and is left.
+TEST_F(Doors, EachDoorAndLiftMovesOnItsFirstUseOrIsTold) {
+  MapBuilder b;
+  sectortype hall = testing::tiledroom();
+  hall.ceilingz = -8192;
+  hall.floorz = 0;
+  auto sector = [](int16_t lotag, int32_t ceilingz, int32_t floorz) {
+    sectortype s;
+    s.lotag = lotag;
+    s.ceilingz = ceilingz;
+    s.floorz = floorz;
+    return s;
+  };
+  b.sector({square(0, 0, 1024)}, hall, testing::tiledwall());  // 0, around the others
+  b.sector({square(2000, 0, 64)}, sector(21, 0, 0));           // 1: alone, closed
+  b.sector({square(1024, 0, 64)}, sector(21, 0, 0));           // 2: beside the hall, closed
+  b.sector({square(1024, 64, 64)}, sector(21, -4096, 0));      // 3: open
+  b.sector({square(3000, 0, 64)}, sector(20, 0, 0));           // 4: alone, closed
+  b.sector({square(4000, 0, 64)}, sector(17, -4096, 0));       // 5: a lift alone
+  b.header().posx = b.header().posy = 10;
+  for (int16_t s = 1; s <= 5; ++s) b.sprite(0, 0, s, kSoundSpriteTile);  // placed below
+  Map map = b.build();
+  for (int16_t s = 1; s <= 5; ++s) {
+    spritetype& sound = map.sprites[static_cast<size_t>(s - 1)];
+    sound.x = map.wall(map.sector(s).wallptr).x + 8;
+    sound.y = map.wall(map.sector(s).wallptr).y + 8;
+    sound.lotag = s == 5 ? 71 : 258;
+  }
+  for (walltype& w : map.walls) w.cstat = static_cast<int16_t>(w.cstat | kFloorOriented);
+  writemap(map);
+  auto doors = check::checkkind(map, Kind::doors);
+  EXPECT_EQ(testing::messages(doors),
+            (std::vector<std::string>{
+                "door sector 1 (lotag 21) never moves: it is closed, and no neighbour floor lies "
+                "below its ceiling nor neighbour ceiling above it",
+                "door sector 2 (lotag 21) never moves: it is closed, and no neighbour floor lies "
+                "below its ceiling; as a ceiling door (lotag 20) it opens to z -4096, as Doom's "
+                "doors do",
+                "door sector 4 (lotag 20) never moves: it is closed, and no neighbour ceiling "
+                "lies above its ceiling",
+                "elevator sector 5 (lotag 17) never moves: no neighbour floor lies above or below "
+                "its floor"}));
+  auto r = fix();
+  EXPECT_NE(r.out.find("  door sector 2 given lotag 20, a ceiling door, which opens to z -4096\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  mend: none for sector 1: it is closed, and no neighbour floor lies "
+                       "below its ceiling nor neighbour ceiling above it\n"),
+            std::string::npos)
+      << r.out;
+  Map mended = readmap();
+  EXPECT_EQ(mended.sectors[2].lotag, 20);
+  for (size_t s : {1u, 3u, 4u, 5u}) EXPECT_EQ(mended.sectors[s].lotag, map.sectors[s].lotag) << s;
 }
 
 }  // namespace
