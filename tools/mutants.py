@@ -183,6 +183,26 @@ MUTANTS = [
      "if ((loops[i].area2 > 0) == outline) continue;"),
     ("a loop that crosses itself reversed", KINDS + "loopwinding.cpp",
      "        if (crossesitself(map, loops[i])) {", "        if (false) {"),
+    # The game's kinds: Doom's things, the starts, the skies, the doors that never move.
+    ("a sprite of the editor's taken for WAD2MAP's", "src/game/things.cpp",
+     "sprite.statnum == 0 && sprite.owner == 0 &&", "sprite.statnum == 0 &&"),
+    ("an IWAD that explains some of the sprites taken", "src/check/iwads.cpp",
+     "    return iwad.frames && std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {",
+     "    return iwad.frames && std::any_of(sprites.begin(), sprites.end(), [&](int16_t p) {"),
+    ("two IWADs that name the frames differently taken as one", "src/check/iwads.cpp",
+     "    bool same = std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {",
+     "    bool same = true || std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {"),
+    ("the deathmatch starts past Doom's ten kept as starts", KINDS + "starts.cpp",
+     "i < kDeathmatchStarts ? kDeathmatchStart : kUnusedStart", "kDeathmatchStart"),
+    ("a parallax floor left on WAD2MAP's sky", KINDS + "skies.cpp",
+     "if ((sector.*surface.stat & kParallax) != 0 && sector.*surface.picnum == kWad2mapSky)",
+     "if ((sector.*surface.stat & kParallax) != 0 && sector.*surface.picnum == kWad2mapSky &&\n        surface.picnum == &sectortype::ceilingpicnum)"),
+    ("a closed floor door's floor sought above its ceiling", "src/game/moves.cpp",
+     "      return nearest(map, s, Surface::floor, sector.ceilingz, Toward::below);",
+     "      return nearest(map, s, Surface::floor, sector.ceilingz, Toward::above);"),
+    ("the folders of DOOMWADPATH not sought", "src/check/iwads.cpp",
+     'if (const char* path = std::getenv("DOOMWADPATH"); path) {',
+     'if (const char* path = std::getenv("DOOMWADPATH"); false && path) {'),
 ]
 
 
