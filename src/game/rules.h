@@ -69,6 +69,9 @@ inline bool skytile(int16_t tile) {
   return false;
 }
 
+// The game's first mask wall (MASKWALL1), a fence for a masked wall the map gives no tile.
+inline constexpr int16_t kMaskWallTile = 285;
+
 // The tile of the sound sprite that a door or an elevator is given.
 inline constexpr int16_t kSoundSpriteTile = 5;
 // Its tags: the sound and, for an elevator, the sound at the end of its travel, as the game's

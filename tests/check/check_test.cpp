@@ -349,7 +349,7 @@ TEST_F(Checker, TheReportCountsFindingsAndNamesEachMend) {
   EXPECT_NE(c.out.find("\nwall links: none\n"), std::string::npos);
   // The map's one command, which mends all that --fix can, the tile-0 surfaces too.
   EXPECT_TRUE(
-      c.out.ends_with("\n5 findings: 1 error, 4 warnings\nmend: torvanel-check --fix "
+      c.out.ends_with("\n6 findings: 1 error, 5 warnings\nmend: torvanel-check --fix "
                       "--seed 1 " +
                       mappath() + "\n"))
       << c.out;
@@ -379,7 +379,7 @@ TEST_F(Checker, JsonNamesEveryFindingWithItsRecords) {
   EXPECT_EQ(demo["path"], mappath());
   EXPECT_EQ(demo["sectors"], 5);
   EXPECT_EQ(demo["status"], 1);
-  ASSERT_EQ(demo["findings"].size(), 5u);
+  ASSERT_EQ(demo["findings"].size(), 6u);
   EXPECT_EQ(demo["findings"][0],
             nlohmann::json::parse(R"({"kind": "sprite-sectors", "severity": "error",
               "records": [{"table": "sprites", "index": 3}],

@@ -1138,8 +1138,11 @@ TEST_F(Fix, CorpusRoundTripByHand) {
     auto before = check::checkmap(readmap());
     runcommands(check().commands);
     auto after = check::checkmap(readmap());
-    for (Kind kind : {Kind::wrongloops, Kind::spritesectors, Kind::tilezero})
+    for (Kind kind : {Kind::wrongloops, Kind::spritesectors})
       EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << check::info(kind).title;
+    // Case 8 retextures the ordinary sectors only; --fix --seed the doors and masked walls too.
+    for (const auto& f : after[static_cast<size_t>(Kind::tilezero)].findings)
+      EXPECT_EQ(f.message.find("of ordinary sectors"), std::string::npos) << f.message;
     // Case 6 orients the tracks of four-walled doors only; --fix those of the others.
     Map mended = readmap();
     for (const auto& f : after[static_cast<size_t>(Kind::doors)].findings) {

@@ -3,6 +3,8 @@
 // the tile list that --tiles names, or else from the tiles the map itself uses.
 #include <sys/stat.h>
 
+#include <map>
+
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -12,9 +14,60 @@
 #include "game/rules.h"
 #include "io/console.h"
 #include "io/fileio.h"
+#include "map/tags.h"
 #include "textures/textures.h"
 
 namespace torvanel::check {
+
+namespace {
+
+// A wall that shows a fence or grate: masked, drawn from its overpicnum.
+bool masked(const walltype& wall) {
+  return (wall.cstat & kMaskedWall) != 0;
+}
+
+int maskedzero(const Map& map) {
+  int n = 0;
+  for (const walltype& wall : map.walls) n += masked(wall) && wall.overpicnum == 0;
+  return n;
+}
+
+// The tile-0 faces of the door and lift sectors (case 8 skips them): their floors, ceilings
+// and walls, and the walls that face them, by sector.
+struct MovingFaces {
+  std::vector<std::pair<int16_t, std::vector<int>>> walls_by_sector;
+  int walls = 0, floors = 0, ceilings = 0;
+  int count() const { return walls + floors + ceilings; }
+};
+
+MovingFaces movingfaces(MapFacts& facts) {
+  const Map& map = facts.map();
+  MovingFaces faces;
+  std::vector<int16_t> doorof(map.walls.size(), -1);  // the door or lift a wall is a face of
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    const sectortype& sector = map.sector(s);
+    if (!moving(sector) || !facts.index().readable(s)) continue;
+    faces.floors += sector.floorpicnum == 0;
+    faces.ceilings += sector.ceilingpicnum == 0;
+    for (int w : SectorWalls(sector)) {
+      doorof[static_cast<size_t>(w)] = s;
+      int16_t back = map.wall(w).nextwall;
+      if (map.haswall(back) && doorof[static_cast<size_t>(back)] == -1)
+        doorof[static_cast<size_t>(back)] = s;
+    }
+  }
+  std::map<int16_t, std::vector<int>> bysector;
+  for (int w = 0; w < map.numwalls(); ++w) {
+    int16_t s = doorof[static_cast<size_t>(w)];
+    if (s == -1 || map.wall(w).picnum != 0) continue;
+    bysector[s].push_back(w);
+    ++faces.walls;
+  }
+  faces.walls_by_sector.assign(bysector.begin(), bysector.end());
+  return faces;
+}
+
+}  // namespace
 
 Group tilezero(MapFacts& facts) {
   const Map& map = facts.map();
@@ -31,11 +84,23 @@ Group tilezero(MapFacts& facts) {
       walls += retexturedwall(map, wall);
     }
   }
-  if (walls + floors + ceilings == 0) return group;
-  group.findings.push_back(
-      {format("%d walls, %d floors and %d ceilings of ordinary sectors are on tile 0", walls,
-              floors, ceilings),
-       {}});
+  MovingFaces moving = movingfaces(facts);
+  int masked = maskedzero(map);
+  if (walls + floors + ceilings + moving.count() + masked == 0) return group;
+  if (walls + floors + ceilings > 0) {
+    group.findings.push_back(
+        {format("%d walls, %d floors and %d ceilings of ordinary sectors are on tile 0", walls,
+                floors, ceilings),
+         {}});
+  }
+  if (moving.count() > 0) {
+    group.findings.push_back(
+        {format("%d walls, %d floors and %d ceilings of door and lift sectors, or facing them, "
+                "are on tile 0",
+                moving.walls, moving.floors, moving.ceilings),
+         {}});
+  }
+  if (masked > 0) group.findings.push_back({format("%d masked walls show tile 0", masked), {}});
   // Case 8 and --tiles need the tile list in the working directory; without one, case 7
   // gathers the map's own tiles into it, and --fix draws from them by itself.
   struct stat found;
@@ -72,6 +137,62 @@ TileList owntiles(Fixing& fixing) {
   return tiles;
 }
 
+// Each door and lift gets one tile of the map's own wall tiles (or the list's) for all of its
+// tile-0 faces, drawn with the seed, so that a door looks one piece.
+void retexturemoving(Fixing& fixing, const TileList& tiles, int16_t seed) {
+  MovingFaces faces = movingfaces(fixing.facts());
+  Map& map = fixing.map();
+  std::vector<int16_t> members = tiles.wtiles.members();
+  if (members.empty()) return;
+  Generator generator;
+  generator.srand(static_cast<uint16_t>(seed));
+  std::vector<bool> done(map.sectors.size(), false);
+  auto retile = [&](int16_t s) {
+    if (done[static_cast<size_t>(s)]) return int16_t{0};
+    done[static_cast<size_t>(s)] = true;
+    auto rank = static_cast<int16_t>(generator.rand() % static_cast<int>(members.size()) + 1);
+    return pic(rank, members);
+  };
+  std::vector<int16_t> chosen(map.sectors.size(), 0);
+  for (const auto& [s, walls] : faces.walls_by_sector) {
+    chosen[static_cast<size_t>(s)] = retile(s);
+    for (int w : walls) map.walls[static_cast<size_t>(w)].picnum = chosen[static_cast<size_t>(s)];
+  }
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    sectortype& sector = map.sectors[static_cast<size_t>(s)];
+    if (!moving(sector) || !fixing.facts().index().readable(s)) continue;
+    if (sector.floorpicnum != 0 && sector.ceilingpicnum != 0) continue;
+    if (!done[static_cast<size_t>(s)]) chosen[static_cast<size_t>(s)] = retile(s);
+    if (sector.floorpicnum == 0) sector.floorpicnum = chosen[static_cast<size_t>(s)];
+    if (sector.ceilingpicnum == 0) sector.ceilingpicnum = chosen[static_cast<size_t>(s)];
+  }
+}
+
+// Masked walls on overpicnum 0 get the masked tile the map uses most, else the game's first
+// mask wall.
+void givemasked(Fixing& fixing) {
+  Map& map = fixing.map();
+  std::map<int16_t, int> used;
+  for (const walltype& wall : map.walls) {
+    if (masked(wall) && wall.overpicnum != 0) ++used[wall.overpicnum];
+  }
+  int16_t tile = kMaskWallTile;
+  int most = 0;
+  for (const auto& [t, n] : used) {
+    if (n > most) tile = t, most = n;
+  }
+  int n = 0;
+  for (walltype& wall : map.walls) {
+    if (!masked(wall) || wall.overpicnum != 0) continue;
+    wall.overpicnum = tile;
+    ++n;
+  }
+  if (n == 0) return;
+  fixing.mend(Kind::tilezero, {}, [n, tile](const auto&) {
+    return format("%d masked walls given the masked tile %d", n, tile);
+  });
+}
+
 }  // namespace
 
 bool mendtilezero(Fixing& fixing) {
@@ -82,6 +203,8 @@ bool mendtilezero(Fixing& fixing) {
   SilentConsole quiet;
   TileList tiles = options.tiles ? readtiles(*options.tiles, quiet, systemio()) : owntiles(fixing);
   retexture(map, quiet, tiles, options.seed, options.threshold, 0);
+  retexturemoving(fixing, tiles, options.seed);
+  givemasked(fixing);
   int walls = 0, floors = 0, ceilings = 0;
   for (size_t w = 0; w < map.walls.size(); ++w)
     walls += map.walls[w].picnum != before.walls[w].picnum;

@@ -19,16 +19,16 @@ class Doors : public testing::FixTest {};
 
 TEST_F(Doors, TracksAndSoundSpritesAreFoundAndCase6MendsThem) {
   MapBuilder b;
-  sectortype door, lift, low = testing::tiledroom();
+  sectortype door = testing::tiledroom(), lift = testing::tiledroom(), low = testing::tiledroom();
   door.lotag = 20;
   door.floorz = 1024;  // open: its first use closes it
   lift.lotag = 17;
   low.floorz = 2048;
-  b.sector({{{0, 0}, {64, 0}, {64, 8}, {0, 8}}}, door);       // 0: tracks 1 and 3
-  b.sector({{{100, 0}, {164, 0}, {100, 64}}}, door);          // 1: three walls
-  b.sector({square(200, 0, 64)}, lift);                       // 2, which lowers to sector 3's floor
-  b.sector({square(264, 0, 64)}, low, testing::tiledwall());  // 3
-  b.sprite(210, 10, 2, 5);                                    // 2 has its sound sprite
+  b.sector({{{0, 0}, {64, 0}, {64, 8}, {0, 8}}}, door, testing::tiledwall());  // 0: tracks 1, 3
+  b.sector({{{100, 0}, {164, 0}, {100, 64}}}, door, testing::tiledwall());     // 1: three walls
+  b.sector({square(200, 0, 64)}, lift, testing::tiledwall());  // 2: lowers to sector 3's floor
+  b.sector({square(264, 0, 64)}, low, testing::tiledwall());   // 3
+  b.sprite(210, 10, 2, 5);                                     // 2 has its sound sprite
   writemap(b.build());
   auto c = check();
   auto doors = check::checkkind(readmap(), Kind::doors);
@@ -40,7 +40,7 @@ TEST_F(Doors, TracksAndSoundSpritesAreFoundAndCase6MendsThem) {
                              "door sector 1 has 3 walls: case 6 orients only four-walled doors",
                              "warning: 1 door and elevator sectors already have a sound sprite, "
                              "and case 6 adds one more to each of them"}));
-  EXPECT_EQ(c.commands, std::vector<std::string>{"6"});
+  EXPECT_EQ(c.commands, std::vector<std::string>{"6"}) << c.out;
   runcommands(c.commands);
   EXPECT_TRUE(check::checkkind(readmap(), Kind::doors).findings.empty());
 }

@@ -6,6 +6,8 @@
 
 #include "check/check.h"
 #include "examplemaps.h"
+#include "game/rules.h"
+#include "map/tags.h"
 #include "support/checker.h"
 #include "support/harness.h"
 
@@ -23,10 +25,13 @@ TEST_F(TileZero, TileZeroSurfacesCountedAsCase8WouldChangeThem) {
   writemap(demomap());
   auto tiles = check::checkkind(readmap(), Kind::tilezero);
   // Room 0: 7 walls and the floor and ceiling; room 2: 10 walls, its ceiling; the closet: 4
-  // walls, floor and ceiling; minus the walls facing the door (2) and the lift (4).
+  // walls, floor and ceiling; minus the walls facing the door (2) and the lift (4), which
+  // are the door's and the lift's faces, as are their own walls on tile 0.
   EXPECT_EQ(testing::messages(tiles),
-            std::vector<std::string>{
-                "15 walls, 2 floors and 3 ceilings of ordinary sectors are on tile 0"});
+            (std::vector<std::string>{
+                "15 walls, 2 floors and 3 ceilings of ordinary sectors are on tile 0",
+                "6 walls, 0 floors and 0 ceilings of door and lift sectors, or facing them, are "
+                "on tile 0"}));
   // No tile list in the working directory: case 7 gathers one from the map first.
   auto c = check();
   std::string byhand = "  by hand, instead of --fix: torvanel " + mappath();
@@ -85,7 +90,7 @@ TEST_F(TileZero, TileZeroSurfacesWithATileListAndASeed) {
   testing::writetext(path("tiles.wft"), "list\n100\n101\nfloors\n110\nceilings\n120\n");
   auto r = fix({"--tiles", path("tiles.wft"), "--seed", "7"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("\n  15 walls, 2 floors and 3 ceilings retextured from " +
+  EXPECT_NE(r.out.find("\n  21 walls, 2 floors and 3 ceilings retextured from " +
                        path("tiles.wft") + " with seed 7\n"),
             std::string::npos)
       << r.out;
@@ -100,8 +105,13 @@ TEST_F(TileZero, TileZeroSurfacesWithATileListAndASeed) {
   testing::writebytes(mappath(), old);
   fix({"--tiles", path("tiles.wft"), "--seed", "7", "--no-backup"});
   Map byfix = readmap();
-  for (size_t w = 0; w < byfix.walls.size(); ++w)
-    EXPECT_EQ(byfix.walls[w].picnum, bycase8.walls[w].picnum) << w;
+  // ... and the faces of the doors, which case 8 leaves on tile 0, one tile for each door.
+  for (size_t w = 0; w < byfix.walls.size(); ++w) {
+    if (bycase8.walls[w].picnum != 0) {
+      EXPECT_EQ(byfix.walls[w].picnum, bycase8.walls[w].picnum) << w;
+    }
+    EXPECT_NE(byfix.walls[w].picnum, 0) << w;
+  }
   // Every threshold that case 8 takes, the ends of 32 bits included.
   for (const char* threshold : {"2147483647", "-2147483648", "0"}) {
     testing::writebytes(mappath(), old);
@@ -136,6 +146,32 @@ TEST_F(TileZero, ATileListThatCannotServeRefusesTheRunBeforeAnyMend) {
     EXPECT_EQ(r.out.find("\nmends: "), std::string::npos);
     EXPECT_EQ(readbytes(mappath()), old);
     EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
+  }
+}
+
+// A masked wall on overpicnum 0 draws tile 0 as its fence: --fix --seed gives it the masked
+// tile the map uses most, else the game's first mask wall.
+TEST_F(TileZero, MaskedWallsOnTileZeroGetAFence) {
+  for (int16_t fence : {int16_t{500}, int16_t{0}}) {
+    SCOPED_TRACE(fence);
+    MapBuilder b;
+    b.sector({testing::square(0, 0, 64)}, testing::tiledroom(), testing::tiledwall());
+    b.header().posx = b.header().posy = 10;
+    Map map = b.build();
+    for (walltype& w : map.walls) w.cstat = static_cast<int16_t>(w.cstat | kMaskedWall);
+    map.walls[0].overpicnum = fence;
+    writemap(map);
+    auto tiles = check::checkkind(map, Kind::tilezero);
+    EXPECT_EQ(testing::messages(tiles),
+              std::vector<std::string>{fence ? "3 masked walls show tile 0"
+                                             : "4 masked walls show tile 0"});
+    auto r = fix({"--seed", "1"});
+    EXPECT_NE(
+        r.out.find(format("masked walls given the masked tile %d", fence ? fence : kMaskWallTile)),
+        std::string::npos)
+        << r.out;
+    for (const walltype& w : readmap().walls)
+      EXPECT_EQ(w.overpicnum, fence ? fence : kMaskWallTile);
   }
 }
 
