@@ -151,10 +151,15 @@ TEST_F(Doors, EachDoorAndLiftMovesOnItsFirstUseOrIsTold) {
   b.sector({square(1024, 64, 64)}, sector(21, -4096, 0));      // 3: open
   b.sector({square(3000, 0, 64)}, sector(20, 0, 0));           // 4: alone, closed
   b.sector({square(4000, 0, 64)}, sector(17, -4096, 0));       // 5: a lift alone
+  b.sector({square(5064, 0, 64)}, sector(21, 0, 0));           // 6: closed, 7's floor below it
+  sectortype low = testing::tiledroom();
+  low.ceilingz = -8192;
+  low.floorz = 4096;
+  b.sector({square(5000, 0, 64)}, low, testing::tiledwall());  // 7
   b.header().posx = b.header().posy = 10;
-  for (int16_t s = 1; s <= 5; ++s) b.sprite(0, 0, s, kSoundSpriteTile);  // placed below
+  for (int16_t s = 1; s <= 6; ++s) b.sprite(0, 0, s, kSoundSpriteTile);  // placed below
   Map map = b.build();
-  for (int16_t s = 1; s <= 5; ++s) {
+  for (int16_t s = 1; s <= 6; ++s) {
     spritetype& sound = map.sprites[static_cast<size_t>(s - 1)];
     sound.x = map.wall(map.sector(s).wallptr).x + 8;
     sound.y = map.wall(map.sector(s).wallptr).y + 8;
@@ -184,7 +189,8 @@ TEST_F(Doors, EachDoorAndLiftMovesOnItsFirstUseOrIsTold) {
       << r.out;
   Map mended = readmap();
   EXPECT_EQ(mended.sectors[2].lotag, 20);
-  for (size_t s : {1u, 3u, 4u, 5u}) EXPECT_EQ(mended.sectors[s].lotag, map.sectors[s].lotag) << s;
+  for (size_t s : {1u, 3u, 4u, 5u, 6u})
+    EXPECT_EQ(mended.sectors[s].lotag, map.sectors[s].lotag) << s;
 }
 
 }  // namespace

@@ -146,6 +146,27 @@ TEST_F(Things, TheIwadsAreSoughtAsDoomsPortsSeekThem) {
   EXPECT_EQ(nlohmann::json::parse(c.out)["maps"][0]["iwad"], path("two") + "/DOOM.WAD") << c.out;
 }
 
+// Two IWADs whose frames at the map's picnums are WAD2MAP's but different ones: no guess.
+TEST_F(Things, TwoIwadsThatNameTheFramesDifferentlyAreNoAnswer) {
+  std::filesystem::create_directories(path("wads"));
+  testing::writebytes(path("wads/one.wad"), wadfile("IWAD", {"S_START", "x", "POSSA1", "S_END"}));
+  testing::writebytes(path("wads/two.wad"), wadfile("IWAD", {"S_START", "x", "TROOA1", "S_END"}));
+  Map map = level({2});
+  writemap(map);
+  Environment dir("DOOMWADDIR", path("wads").c_str());
+  auto c = check();
+  EXPECT_NE(c.out.find("  1 sprites made by WAD2MAP from Doom's things: both " + path("wads") +
+                       "/one.wad and " + path("wads") +
+                       "/two.wad explain the sprites, as different frames; --iwad FILE names "
+                       "the one\n"),
+            std::string::npos)
+      << c.out;
+  fix();
+  EXPECT_EQ(readmap(), map);
+  fix({"--iwad", path("wads/two.wad")});
+  EXPECT_EQ(readmap().sprites[0].picnum, 1680);
+}
+
 TEST_F(Things, AThingsTableOfTheMappersOwn) {
   std::string doom = iwad();
   writemap(level({2, 3}));
