@@ -185,6 +185,10 @@ struct FixOptions {
   // checks find nothing.
   const DoomInputs* doom = nullptr;
   int16_t sky = kDefaultSky;  // the sky tile that parallax surfaces on no sky are given
+  std::vector<Kind> skipped;  // the kinds --skip leaves unmended
+  bool skips(Kind kind) const {
+    return std::find(skipped.begin(), skipped.end(), kind) != skipped.end();
+  }
 };
 
 // What --fix made of a map: its mends, the check of the mended map, and the errors that the

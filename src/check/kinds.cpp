@@ -120,10 +120,12 @@ bool mendable(const std::vector<Group>& groups) {
 // again for the mends before it, in their order.
 void mendall(Fixing& fixing) {
   auto rows = mendorder();
+  const FixOptions& options = fixing.options();
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (!rows[i]->mend(fixing)) continue;
+    if (options.skips(rows[i]->kind) || !rows[i]->mend(fixing)) continue;
     for (size_t before = 0; before < i; ++before) {
-      if (rows[before]->again != nullptr) rows[before]->again(fixing);
+      if (rows[before]->again != nullptr && !options.skips(rows[before]->kind))
+        rows[before]->again(fixing);
     }
   }
 }
@@ -181,7 +183,8 @@ constexpr const char* kNoMend = "no mend of --fix reaches it";
 // name; one that names no record serves every finding of its kind.
 class Reasons {
  public:
-  explicit Reasons(const Fixing& fixing) : refusals_(fixing.refusals()) {
+  explicit Reasons(const Fixing& fixing)
+      : refusals_(fixing.refusals()), options_(fixing.options()) {
     for (size_t i = 0; i < refusals_.size(); ++i) {
       const auto& records = refusals_[i].records;
       bykey_.emplace(keyof(refusals_[i].kind, records.empty() ? nullptr : &records[0]), i);
@@ -208,7 +211,8 @@ class Reasons {
     given(Key(kind, Table::header, -1));  // the kind's reasons that name no record
     for (const auto& [table, index] : records) given(Key(kind, table, index));
     if (!why.empty()) return why;
-    return info(kind).mend == nullptr ? kNoMend : "--fix left it as it was";
+    if (info(kind).mend == nullptr) return kNoMend;
+    return options_.skips(kind) ? "--skip leaves it" : "--fix left it as it was";
   }
 
  private:
@@ -219,6 +223,7 @@ class Reasons {
   }
   std::vector<Fixing::Refusal> refusals_;
   std::multimap<Key, size_t> bykey_;
+  const FixOptions& options_;
 };
 
 // Each finding left after the mends gets the reason that its mend gave, or its kind's; each

@@ -41,6 +41,9 @@ constexpr OptionRow kOptionRows[] = {
     {"--sky", "", "TILE", kFix, Form::listed,
      "with --fix: the sky that parallax surfaces on no sky of the game are given: 78 "
      "(CLOUDYOCEAN, the default), 79, 80, 84, 89, 98 or 99"},
+    {"--skip", "", "KIND,...", kFix, Form::listed,
+     "with --fix: leave these kinds unmended, named by their ids, as the report gives them in "
+     "brackets (things, for a mapper who places his own monsters)"},
     {"--iwad", "", "FILE", "", Form::listed,
      "the IWAD that the map's Doom things were converted from, in place of those found in "
      "DOOMWADDIR, DOOMWADPATH or /usr/share/games/doom"},
@@ -288,6 +291,24 @@ std::optional<std::string> combinationerror(const Given& given, size_t maps) {
   return std::nullopt;
 }
 
+// The kinds that --skip names, by their ids, into `kinds`; what is wrong, or none.
+std::optional<std::string> skipped(std::string_view ids, std::vector<Kind>& kinds) {
+  for (size_t at = 0; at <= ids.size();) {
+    size_t comma = std::min(ids.find(',', at), ids.size());
+    std::string_view id = ids.substr(at, comma - at);
+    at = comma + 1;
+    const KindRow* found = nullptr;
+    for (const KindRow* row : check::kinds()) {
+      if (row->id == id && row->mended != nullptr) found = row;
+    }
+    if (!found)
+      return "--skip takes the ids of kinds that --fix mends, as the report names them; " +
+             std::string(id) + " is none";
+    kinds.push_back(found->kind);
+  }
+  return std::nullopt;
+}
+
 // The options as given, the numbers taken in; what is wrong with a number, or none.
 std::optional<std::string> takein(const Given& given, Options& o) {
   auto value = [&](std::string_view name) { return given[rowof(name)]; };
@@ -310,6 +331,9 @@ std::optional<std::string> takein(const Given& given, Options& o) {
     if (!n || *n < INT16_MIN || *n > INT16_MAX || !skytile(static_cast<int16_t>(*n)))
       return "--sky takes one of the game's sky tiles: 78, 79, 80, 84, 89, 98 or 99";
     o.fixing.sky = static_cast<int16_t>(*n);
+  }
+  if (auto skip = value("--skip")) {
+    if (auto why = skipped(*skip, o.fixing.skipped)) return why;
   }
   if (auto threshold = value("--threshold")) {
     auto n = wholenumber(*threshold);

@@ -213,7 +213,7 @@ void printreport(Console& console, const MapReport& report, bool all) {
       int n = static_cast<int>(group.findings.size());
       if (n == 0 && !all) continue;
       lines.add("");
-      lines.add(std::string(kind.kind->title) + ": " +
+      lines.add(std::string(kind.kind->title) + " (" + kind.kind->id + "): " +
                 (n == 0 ? "none"
                         : plural(n, kind.kind->severity == Severity::error ? "error" : "warning")));
       for (const Finding& finding : group.findings) lines.add("  ", finding.message);

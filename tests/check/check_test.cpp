@@ -295,7 +295,7 @@ TEST_F(Checker, AKindWithoutAMendSaysNone) {
   writemap(b.build());
   auto c = check();
   EXPECT_EQ(c.status, 0) << c.out;
-  EXPECT_NE(c.out.find("\nfloors above their ceilings: 1 warning\n"
+  EXPECT_NE(c.out.find("\nfloors above their ceilings (floor-ceiling): 1 warning\n"
                        "  sector 0: its floor at z -1024 lies above its ceiling at z 0\n"
                        "  mend: none: no mend of --fix reaches it\n"),
             std::string::npos)
@@ -339,14 +339,14 @@ TEST_F(Checker, TheReportCountsFindingsAndNamesEachMend) {
   writemap(demomap());
   auto c = check();
   EXPECT_EQ(c.status, 1);
-  EXPECT_NE(c.out.find("\nsprites outside their sector: 1 error\n"
+  EXPECT_NE(c.out.find("\nsprites outside their sector (sprite-sectors): 1 error\n"
                        "  sprite 3 at (3584,1536) is filed under sector 0 but stands in sector 2\n"
                        "  mend: --fix\n"
                        "  by hand, instead of --fix: torvanel " +
                        mappath() + " 2 3 2\n"),
             std::string::npos)
       << c.out;
-  EXPECT_NE(c.out.find("\nwall links: none\n"), std::string::npos);
+  EXPECT_NE(c.out.find("\nwall links (wall-links): none\n"), std::string::npos);
   // The map's one command, which mends all that --fix can, the tile-0 surfaces too.
   EXPECT_TRUE(
       c.out.ends_with("\n6 findings: 1 error, 5 warnings\nmend: torvanel-check --fix "

@@ -443,11 +443,11 @@ TEST_F(Fix, PrintsTheMendsAndWhatIsLeft) {
                        "\n"
                        "left after the mends:\n"
                        "\n"
-                       "floors above their ceilings: 1 warning\n"
+                       "floors above their ceilings (floor-ceiling): 1 warning\n"
                        "  sector 1: its floor at z -1024 lies above its ceiling at z 0\n"
                        "  mend: none: no mend of --fix reaches it\n"
                        "\n"
-                       "tile-0 surfaces: 1 warning\n"
+                       "tile-0 surfaces (tile-zero): 1 warning\n"
                        "  0 walls, 1 floors and 0 ceilings of ordinary sectors are on tile 0\n"
                        "  note: --fix --seed draws from the tiles the map itself uses; case 8 "
                        "draws from TORVANEL.WFT in the working directory, which case 7 gathers "
@@ -465,8 +465,8 @@ TEST_F(Fix, PrintsTheMendsAndWhatIsLeft) {
                        p + "\n");
   auto seeded = fix({"--seed", "1", "--verbose"});
   EXPECT_EQ(seeded.status, 0);
-  EXPECT_NE(seeded.out.find("\nsector wall ranges: none\n"), std::string::npos) << seeded.out;
-  EXPECT_NE(seeded.out.find("\nleft after the mends:\n\nsector wall ranges: none\n"),
+  EXPECT_NE(seeded.out.find("\nsector wall ranges (sector-ranges): none\n"), std::string::npos) << seeded.out;
+  EXPECT_NE(seeded.out.find("\nleft after the mends:\n\nsector wall ranges (sector-ranges): none\n"),
             std::string::npos)
       << seeded.out;
   EXPECT_TRUE(

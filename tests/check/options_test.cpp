@@ -39,9 +39,16 @@ TEST_F(Options, ExitStatusesAndOptions) {
       {{"--sector", "1"}, "torvanel-check: --sector goes with --svg\n"},
       {{"--svg", "p.svg", "second.map"}, "torvanel-check: --svg and --sector take one map\n"},
       {{"--no-backup"},
-       "torvanel-check: --no-backup, --seed, --tiles, --threshold and --sky go with --fix\n"},
+       "torvanel-check: --no-backup, --seed, --tiles, --threshold, --sky and --skip go with "
+       "--fix\n"},
       {{"--fix", "--tiles", "T"}, "torvanel-check: --tiles goes with --seed\n"},
       {{"--fix", "--threshold", "5"}, "torvanel-check: --threshold goes with --seed\n"},
+      {{"--fix", "--skip", "things,sector-ranges"},
+       "torvanel-check: --skip takes the ids of kinds that --fix mends, as the report names "
+       "them; sector-ranges is none\n"},
+      {{"--fix", "--skip", "thing"},
+       "torvanel-check: --skip takes the ids of kinds that --fix mends, as the report names "
+       "them; thing is none\n"},
       {{"--fix", "--tiles", "T", "--seed", "0"},
        "torvanel-check: --seed takes a number from 1 to 32767\n"},
       {{"--fix", "--tiles", "T", "--seed", "1x"},

@@ -53,7 +53,7 @@ TEST_F(SectorPieces, EachOutlineBecomesASectorWithItsHoles) {
   Map map = piecesmap(0);
   writemap(map);
   auto c = check();
-  EXPECT_NE(c.out.find("\nsectors in pieces: 1 warning\n  sector 0 is drawn in 3 pieces, "
+  EXPECT_NE(c.out.find("\nsectors in pieces (sector-pieces): 1 warning\n  sector 0 is drawn in 3 pieces, "
                        "outlines from walls 0, 12, 16\n"),
             std::string::npos)
       << c.out;
@@ -171,7 +171,7 @@ TEST_F(SectorPieces, LoopsWoundAgainstTheirPlaceAreReversed) {
   }
   writemap(map);
   auto c = check();
-  EXPECT_NE(c.out.find("\nloops wound the wrong way: 2 warnings\n"
+  EXPECT_NE(c.out.find("\nloops wound the wrong way (loop-winding): 2 warnings\n"
                        "  sector 0: the loop of walls 0 to 3 is an outline (inside 0 other loops "
                        "of its sector) but runs counter-clockwise, as a hole\n"
                        "  sector 0: the loop of walls 4 to 7 is a hole (inside 1 other loop of "
@@ -201,7 +201,7 @@ TEST_F(SectorPieces, ALoopAlongItsNeighboursWallsStays) {
   b.header().posx = b.header().posy = 100;
   Map map = b.build();
   writemap(map);
-  EXPECT_NE(check().out.find("\nwall loops given to the wrong sector: none\n"), std::string::npos);
+  EXPECT_NE(check().out.find("\nwall loops given to the wrong sector (wrong-loops): none\n"), std::string::npos);
   auto r = check({"--fix"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("moved from sector"), std::string::npos) << r.out;

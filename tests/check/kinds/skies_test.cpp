@@ -31,7 +31,7 @@ TEST_F(Skies, ParallaxSurfacesOnNoSkyAreGivenOne) {
   Map map = rooms();
   writemap(map);
   auto c = check();
-  EXPECT_NE(c.out.find("\nparallax surfaces on WAD2MAP's sky tile: 2 warnings\n"
+  EXPECT_NE(c.out.find("\nparallax surfaces on WAD2MAP's sky tile (skies): 2 warnings\n"
                        "  1 parallax ceiling on tile 114, which is no sky of the game\n"
                        "  1 parallax floor on tile 114, which is no sky of the game\n"
                        "  mend: --fix\n"),

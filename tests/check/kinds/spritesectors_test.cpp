@@ -60,7 +60,7 @@ TEST_F(SpriteSectors, SpritesAndTheStartAreFiledUnderTheSectorThatHoldsThem) {
   EXPECT_EQ(after.sprites[3].x, 900);
   EXPECT_EQ(after.cursectnum, 0);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\nsprites in no sector: 1 warning\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nsprites in no sector (lost-sprites): 1 warning\n"), std::string::npos);
 }
 
 }  // namespace

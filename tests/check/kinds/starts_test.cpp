@@ -32,7 +32,7 @@ TEST_F(Starts, PlayerAndDeathmatchStartsBecomeTheGames) {
   map.sprites[16].lotag = 7;
   writemap(map);
   auto c = check({"--iwad", doom});
-  EXPECT_NE(c.out.find("\nDoom's starts left as WAD2MAP wrote them: 2 warnings\n"
+  EXPECT_NE(c.out.find("\nDoom's starts left as WAD2MAP wrote them (starts): 2 warnings\n"
                        "  sprites 0, 1, 2 and 3, Doom's player starts, are sector effectors "
                        "without a lotag, which the game parks as lonely\n"
                        "  sprites 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 and 15, Doom's deathmatch "

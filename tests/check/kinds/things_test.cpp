@@ -74,7 +74,7 @@ TEST_F(Things, TheFramesOfTheIwadAreToldAndMendedByTheTable) {
   Map map = level({2, 2, 3, 1, 5, 2}, 5);  // 3 is a start, 4 a deathmatch start, 5 the editor's
   writemap(map);
   auto c = check({"--iwad", doom});
-  EXPECT_NE(c.out.find("\nDoom's things on WAD2MAP's frames: 2 warnings\n"
+  EXPECT_NE(c.out.find("\nDoom's things on WAD2MAP's frames (things): 2 warnings\n"
                        "  2 sprites show Doom's frame POSSA1 (lump 2 of doom.wad, a monster) as "
                        "the game's tile 2\n"
                        "  1 sprite shows Doom's frame BON2A0 (lump 3 of doom.wad, armour) as the "
@@ -106,6 +106,16 @@ TEST_F(Things, TheFramesOfTheIwadAreToldAndMendedByTheTable) {
   EXPECT_EQ(mended.sprites[3].picnum, kPlayerStartTile);  // the starts' own mend
   EXPECT_EQ(mended.sprites[4].picnum, kPlayerStartTile);
   EXPECT_EQ(mended.sprites[5], map.sprites[5]);
+  // A mapper who places his own monsters leaves the kind unmended.
+  writemap(map);
+  auto skipped = fix({"--iwad", doom, "--skip", "things,skies"});
+  EXPECT_NE(skipped.out.find("\nDoom's things on WAD2MAP's frames (things): 2 warnings\n"),
+            std::string::npos)
+      << skipped.out;
+  EXPECT_NE(skipped.out.find("  mend: none: --skip leaves it\n"), std::string::npos) << skipped.out;
+  EXPECT_EQ(readmap().sprites[0], map.sprites[0]);
+  EXPECT_EQ(readmap().sprites[3].picnum, kPlayerStartTile);  // the starts' kind is not skipped
+  writemap(mended);
   auto bytes = readbytes(mappath());
   auto again = fix({"--iwad", doom});
   EXPECT_EQ(readbytes(mappath()), bytes) << again.out;
@@ -117,7 +127,7 @@ TEST_F(Things, NothingIsMendedWhereNoIwadExplainsTheFrames) {
   Map map = level({2, 4});  // lump 4 is a frame that WAD2MAP never writes
   writemap(map);
   auto c = check({"--iwad", doom});
-  EXPECT_NE(c.out.find("\nDoom's things on WAD2MAP's frames: 1 warning\n"
+  EXPECT_NE(c.out.find("\nDoom's things on WAD2MAP's frames (things): 1 warning\n"
                        "  2 sprites made by WAD2MAP from Doom's things: no IWAD found in " +
                        doom + " explains their frames\n  mend: none: no IWAD found in " + doom +
                        " explains their frames\n"),

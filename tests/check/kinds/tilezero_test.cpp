@@ -74,7 +74,7 @@ TEST_F(TileZero, ThePrintedTileMendWorksFromAFreshFolder) {
     }
   }
   auto after = check();
-  EXPECT_NE(after.out.find("\ntile-0 surfaces: 1 warning\n  0 walls, 0 floors and "),
+  EXPECT_NE(after.out.find("\ntile-0 surfaces (tile-zero): 1 warning\n  0 walls, 0 floors and "),
             std::string::npos)
       << after.out;
   EXPECT_NE(after.out.find("  mend: none: no tile other than 0 on the map's ceilings to draw "
