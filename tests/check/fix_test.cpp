@@ -465,9 +465,11 @@ TEST_F(Fix, PrintsTheMendsAndWhatIsLeft) {
                        p + "\n");
   auto seeded = fix({"--seed", "1", "--verbose"});
   EXPECT_EQ(seeded.status, 0);
-  EXPECT_NE(seeded.out.find("\nsector wall ranges (sector-ranges): none\n"), std::string::npos) << seeded.out;
-  EXPECT_NE(seeded.out.find("\nleft after the mends:\n\nsector wall ranges (sector-ranges): none\n"),
-            std::string::npos)
+  EXPECT_NE(seeded.out.find("\nsector wall ranges (sector-ranges): none\n"), std::string::npos)
+      << seeded.out;
+  EXPECT_NE(
+      seeded.out.find("\nleft after the mends:\n\nsector wall ranges (sector-ranges): none\n"),
+      std::string::npos)
       << seeded.out;
   EXPECT_TRUE(
       seeded.out.ends_with("\n1 finding: 0 errors, 1 warning\nmend: none: no mend of "

@@ -53,9 +53,10 @@ TEST_F(SectorPieces, EachOutlineBecomesASectorWithItsHoles) {
   Map map = piecesmap(0);
   writemap(map);
   auto c = check();
-  EXPECT_NE(c.out.find("\nsectors in pieces (sector-pieces): 1 warning\n  sector 0 is drawn in 3 pieces, "
-                       "outlines from walls 0, 12, 16\n"),
-            std::string::npos)
+  EXPECT_NE(
+      c.out.find("\nsectors in pieces (sector-pieces): 1 warning\n  sector 0 is drawn in 3 pieces, "
+                 "outlines from walls 0, 12, 16\n"),
+      std::string::npos)
       << c.out;
   auto r = check({"--fix"});
   EXPECT_EQ(r.status, 0) << r.out;
@@ -201,7 +202,8 @@ TEST_F(SectorPieces, ALoopAlongItsNeighboursWallsStays) {
   b.header().posx = b.header().posy = 100;
   Map map = b.build();
   writemap(map);
-  EXPECT_NE(check().out.find("\nwall loops given to the wrong sector (wrong-loops): none\n"), std::string::npos);
+  EXPECT_NE(check().out.find("\nwall loops given to the wrong sector (wrong-loops): none\n"),
+            std::string::npos);
   auto r = check({"--fix"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("moved from sector"), std::string::npos) << r.out;

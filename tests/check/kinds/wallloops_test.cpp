@@ -42,7 +42,8 @@ TEST_F(WallLoops, APoint2IntoAnotherLoopOfTheSectorIsAnOpenLoop) {
   auto old = testing::readbytes(mappath());
   // Case 1 would move walls 12 to 15 away from the point2 that runs into them.
   auto report = check();
-  EXPECT_NE(report.out.find("wall loops given to the wrong sector (wrong-loops): 1 error"), std::string::npos)
+  EXPECT_NE(report.out.find("wall loops given to the wrong sector (wrong-loops): 1 error"),
+            std::string::npos)
       << report.out;
   EXPECT_EQ(report.commands, std::vector<std::string>{});
   EXPECT_NE(

@@ -115,11 +115,13 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
       }
       writemap(map);
       auto c = check();
-      EXPECT_NE(c.out.find(std::string("\nzero-width wall pairs (zero-pairs): 1 warning\n  sector 0: walls ") +
-                           std::to_string(pair[0]) + " and " + std::to_string(pair[1]) +
-                           " run both ways along one line, a zero-width pair (" + look.name +
-                           ", linked to each other)\n"),
-                std::string::npos)
+      EXPECT_NE(
+          c.out.find(
+              std::string("\nzero-width wall pairs (zero-pairs): 1 warning\n  sector 0: walls ") +
+              std::to_string(pair[0]) + " and " + std::to_string(pair[1]) +
+              " run both ways along one line, a zero-width pair (" + look.name +
+              ", linked to each other)\n"),
+          std::string::npos)
           << c.out;
       EXPECT_NE(c.out.find("\nwall links (wall-links): none\n"), std::string::npos) << c.out;
       auto r = check({"--fix"});
@@ -197,9 +199,10 @@ TEST_F(ZeroPairs, ABlockingPairWithoutRoomStaysLinked) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << r.out;
   EXPECT_EQ(readmap().walls[4].nextwall, 5);
-  EXPECT_NE(check().out.find("\nzero-width wall pairs (zero-pairs): 1 warning\n  sector 0: walls 4 and 5 run "
-                             "both ways along one line, a zero-width pair (blocking, linked to "
-                             "each other)\n"),
+  EXPECT_NE(check().out.find(
+                "\nzero-width wall pairs (zero-pairs): 1 warning\n  sector 0: walls 4 and 5 run "
+                "both ways along one line, a zero-width pair (blocking, linked to "
+                "each other)\n"),
             std::string::npos);
 }
 
