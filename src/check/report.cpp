@@ -195,9 +195,8 @@ MapReport reportof(const std::vector<Group>& groups, const std::string& map, int
     kind.group = &group;
     kind.mended = std::any_of(group.findings.begin(), group.findings.end(), mended);
     if (!group.findings.empty()) kind.mendlines = mendlines(group);
-    for (const std::string& command : group.commands)
-      kind.byhand.push_back("torvanel " + map + " " + command);
   }
+  report.byhand = "torvanel " + map + " ";
   report.counts = count(groups);
   MapMend mend = mapmend(groups, map, seed);
   report.mend = mend.command;
@@ -208,6 +207,7 @@ MapReport reportof(const std::vector<Group>& groups, const std::string& map, int
 void printreport(Console& console, const MapReport& report, bool all) {
   {
     Lines lines(console);
+    const std::string byhand = "  " + std::string(kByHand) + report.byhand;
     for (const KindReport& kind : report.kinds) {
       const Group& group = *kind.group;
       int n = static_cast<int>(group.findings.size());
@@ -220,8 +220,7 @@ void printreport(Console& console, const MapReport& report, bool all) {
       for (const std::string& note : group.notes) lines.add("  note: ", note);
       for (const std::string& line : kind.mendlines) lines.add("  mend: ", line);
       if (n == 0) continue;
-      for (const std::string& command : kind.byhand)
-        lines.add("  " + std::string(kByHand), command);
+      for (const std::string& command : group.commands) lines.add(byhand, command);
     }
   }
   std::string last = "\n" + counted(report.counts) + "\n";
@@ -260,7 +259,8 @@ nlohmann::json kindsjson(const MapReport& report) {
   auto list = nlohmann::json::array();
   for (const KindReport& kind : report.kinds) {
     auto byhand = nlohmann::json::array(), notes = nlohmann::json::array();
-    for (const std::string& command : kind.byhand) byhand.push_back(validutf8(command));
+    for (const std::string& command : kind.group->commands)
+      byhand.push_back(validutf8(report.byhand + command));
     for (const std::string& note : kind.group->notes) notes.push_back(validutf8(note));
     list.push_back({{"kind", kind.kind->id},
                     {"title", kind.kind->title},

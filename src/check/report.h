@@ -32,10 +32,11 @@ struct KindReport {
   const Group* group = nullptr;
   bool mended = false;                 // whether --fix mends any of its findings
   std::vector<std::string> mendlines;  // each after "mend: "; none without findings
-  std::vector<std::string> byhand;     // the torvanel commands that would do it by hand
 };
 struct MapReport {
   std::vector<KindReport> kinds;
+  // What the torvanel commands that would do a kind's mend by hand start with: "torvanel MAP ".
+  std::string byhand;
   Counts counts;
   // The one command that mends all that --fix can, or why there is none; neither for a map
   // without findings.
