@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/outcome.h"
 #include "game/rules.h"
 #include "io/wadfile.h"
@@ -16,7 +17,7 @@ namespace torvanel::check {
 namespace {
 
 bool wadname(const std::string& name) {
-  return name.size() > 4 && wad::samename(name.substr(name.size() - 4), ".wad");
+  return name.size() > 4 && asciiequal(name.substr(name.size() - 4), ".wad");
 }
 
 // The IWADs of the folder, by name.
@@ -128,8 +129,8 @@ Explained explain(const Map& map, const std::vector<int16_t>& sprites, const Doo
       continue;
     }
     bool same = std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {
-      return wad::samename(framename(iwad, map.sprite(p).picnum),
-                           framename(*found.iwad, map.sprite(p).picnum));
+      return asciiequal(framename(iwad, map.sprite(p).picnum),
+                        framename(*found.iwad, map.sprite(p).picnum));
     });
     if (!same)
       return {nullptr, format("both %s and %s explain the sprites, as different frames; "

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/decimal.h"
 #include "base/outcome.h"
 #include "map/tags.h"
@@ -14,22 +15,6 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kClassNames = {
     "monster", "weapon", "ammo", "health", "armour", "powerup", "key", "decoration"};
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The names alike but for the case of ASCII letters.
-bool sameletters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
-}
-
-std::string uppercase(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) c = upper(c);
-  return text;
-}
 
 // The row's fields after its name and class, each within its range, or what is wrong.
 struct Field {
@@ -61,7 +46,7 @@ std::vector<std::string_view> wordsof(std::string_view line) {
 ThingRow readrow(const std::vector<std::string_view>& words, std::string why,
                  const std::string& where) {
   ThingRow row;
-  row.name = uppercase(words[0]);
+  row.name = asciiupper(words[0]);
   row.why = std::move(why);
   std::string_view word = words.size() > 1 ? words[1] : std::string_view();
   size_t kind = 0;
@@ -103,7 +88,7 @@ std::string_view describe(ThingClass kind) {
 
 const ThingRow* ThingTable::find(std::string_view name) const {
   for (const ThingRow& row : rows) {
-    if (sameletters(row.name, name)) return &row;
+    if (asciiequal(row.name, name)) return &row;
   }
   return nullptr;
 }
@@ -130,7 +115,7 @@ ThingTable readthings(std::string_view text, const std::string& source) {
 }
 
 bool wad2mapframe(std::string_view name) {
-  return std::binary_search(kWad2mapFrames.begin(), kWad2mapFrames.end(), uppercase(name));
+  return std::binary_search(kWad2mapFrames.begin(), kWad2mapFrames.end(), asciiupper(name));
 }
 
 bool wad2mapsprite(const Map& map, const spritetype& sprite) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "base/outcome.h"
 #include "map/bytes.h"
@@ -43,19 +44,13 @@ Directory readdirectory(const Header& header, std::span<const uint8_t> entries, 
   return directory;
 }
 
-bool samename(std::string_view a, std::string_view b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 std::optional<Range> spriteframes(const Directory& directory) {
   const auto& lumps = directory.lumps;
   auto start = std::find_if(lumps.begin(), lumps.end(),
-                            [](const Lump& l) { return samename(l.name, "S_START"); });
+                            [](const Lump& l) { return asciiequal(l.name, "S_START"); });
   if (start == lumps.end()) return std::nullopt;
-  auto end =
-      std::find_if(start + 1, lumps.end(), [](const Lump& l) { return samename(l.name, "S_END"); });
+  auto end = std::find_if(start + 1, lumps.end(),
+                          [](const Lump& l) { return asciiequal(l.name, "S_END"); });
   if (end == lumps.end()) return std::nullopt;
   return Range{static_cast<uint32_t>(start - lumps.begin() + 1),
                static_cast<uint32_t>(end - lumps.begin())};

@@ -29,7 +29,7 @@ struct Header {
 Header readheader(std::span<const uint8_t> bytes, uint64_t filesize, const std::string& path);
 
 // A lump's name is the bytes of its 8 before the first NUL, kept as they are (a hostile file
-// may put any byte there); names are compared without regard to ASCII case.
+// may put any byte there); names are compared with asciiequal.
 struct Lump {
   std::string name;
   uint32_t offset = 0;
@@ -45,8 +45,6 @@ struct Directory {
 // when a lump runs past the end of the file.
 Directory readdirectory(const Header& header, std::span<const uint8_t> entries, uint64_t filesize,
                         const std::string& path);
-
-bool samename(std::string_view a, std::string_view b);
 
 // The lumps strictly between the first S_START and the S_END after it, by number: first to
 // end - 1. None when either marker is missing.

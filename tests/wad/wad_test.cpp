@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "base/ascii.h"
 #include "base/outcome.h"
 #include "io/wadfile.h"
 #include "support/harness.h"
@@ -46,7 +47,7 @@ TEST_F(Wad, TheDirectoryAndItsSpriteFrames) {
   ASSERT_TRUE(frames);
   EXPECT_EQ(frames->first, 2u);
   EXPECT_EQ(frames->end, 4u);
-  EXPECT_TRUE(wad::samename(dir.lumps[3].name, "BAR1A0"));
+  EXPECT_TRUE(asciiequal(dir.lumps[3].name, "BAR1A0"));
   EXPECT_FALSE(load(wadfile("PWAD", {"MAP01"})).iwad);
   EXPECT_TRUE(load(wadfile("PWAD", {})).lumps.empty());
 }
@@ -106,9 +107,9 @@ TEST_F(Wad, SpriteFramesNeedBothMarkersAndNamesKeepTheirBytes) {
   EXPECT_EQ(dir.lumps[0].name, "\xC9T\xE9\xFF\x01");
   EXPECT_EQ(dir.lumps[1].name, "TROOA1");
   EXPECT_EQ(dir.lumps[2].name, "12345678");
-  EXPECT_TRUE(wad::samename("troOa1", "TROOA1"));
-  EXPECT_FALSE(wad::samename("\xE9", "\xC9"));
-  EXPECT_FALSE(wad::samename("TROOA", "TROOA1"));
+  EXPECT_TRUE(asciiequal("troOa1", "TROOA1"));
+  EXPECT_FALSE(asciiequal("\xE9", "\xC9"));
+  EXPECT_FALSE(asciiequal("TROOA", "TROOA1"));
 }
 
 // The IWADs as Debian's freedoom package installs them.

@@ -2,6 +2,7 @@
 // sector effector, with lotag 0 (the game parks each as a lonely effector), the deathmatch
 // starts on Doom's frame PLAYA1. --fix makes each the game's start, APLAYER: lotag 1 for a
 // co-op start, 0 for a deathmatch one, facing as it faced; the header's start stays.
+#include "base/ascii.h"
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -32,7 +33,7 @@ Starts startsof(const Map& map, const DoomInputs* doom) {
   found.iwad = explain(map, sprites, *doom).iwad;
   if (!found.iwad) return found;
   for (int16_t p : sprites) {
-    if (wad::samename(framename(*found.iwad, map.sprite(p).picnum), kDeathmatchFrame))
+    if (asciiequal(framename(*found.iwad, map.sprite(p).picnum), kDeathmatchFrame))
       found.deathmatch.push_back(p);
   }
   return found;

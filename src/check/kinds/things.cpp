@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "base/ascii.h"
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -37,7 +38,7 @@ Frames framesof(const Map& map, const DoomInputs& doom) {
   for (int16_t p : all) {
     int16_t picnum = map.sprite(p).picnum;
     const std::string& name = framename(*frames.explained.iwad, picnum);
-    if (wad::samename(name, kDeathmatchFrame)) continue;
+    if (asciiequal(name, kDeathmatchFrame)) continue;
     frames.sprites.push_back(p);
     auto [it, fresh] = at.try_emplace(picnum, frames.byframe.size());
     if (fresh) frames.byframe.push_back({name, {}});
