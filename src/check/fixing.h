@@ -91,9 +91,10 @@ class Fixing {
   }
 
   // A record as it stands now, by its identity.
-  Record wall(int w) const { return {Table::walls, id(Table::walls, w)}; }
-  Record sprite(int p) const { return {Table::sprites, id(Table::sprites, p)}; }
-  Record sector(int s) const { return {Table::sectors, id(Table::sectors, s)}; }
+  Record record(Table table, int index) const { return {table, id(table, index)}; }
+  Record wall(int w) const { return record(Table::walls, w); }
+  Record sprite(int p) const { return record(Table::sprites, p); }
+  Record sector(int s) const { return record(Table::sectors, s); }
   // A record of the mended map by its identity (index as read; added sprites count on from
   // the end of the table as read).
   Record asread(const Record& record) const;

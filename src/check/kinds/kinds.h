@@ -16,6 +16,22 @@ inline std::vector<Record> wallrecords(int first, int last, size_t more = 0) {
   return records;
 }
 
+// The records of the listed sprites or sectors, by their numbers as a finding names them, and
+// by their identities as a mend does.
+inline std::vector<Record> records(Table table, const std::vector<int16_t>& indices) {
+  std::vector<Record> found;
+  found.reserve(indices.size());
+  for (int16_t i : indices) found.push_back({table, i});
+  return found;
+}
+inline std::vector<Record> identities(const Fixing& fixing, Table table,
+                                      const std::vector<int16_t>& indices) {
+  std::vector<Record> found;
+  found.reserve(indices.size());
+  for (int16_t i : indices) found.push_back(fixing.record(table, i));
+  return found;
+}
+
 Group sectorranges(MapFacts& facts);
 Group wallorder(MapFacts& facts);
 bool mendwallorder(Fixing& fixing);

@@ -38,12 +38,6 @@ std::string counted(const std::vector<int16_t>& sectors, const Surface& surface)
   return format("%zu parallax %s%s", sectors.size(), surface.name, sectors.size() == 1 ? "" : "s");
 }
 
-std::vector<Record> sectorrecords(const std::vector<int16_t>& sectors) {
-  std::vector<Record> records;
-  for (int16_t s : sectors) records.push_back({Table::sectors, s});
-  return records;
-}
-
 }  // namespace
 
 Group skies(MapFacts& facts) {
@@ -52,7 +46,7 @@ Group skies(MapFacts& facts) {
     for (const auto& [tile, sectors] : skyless(facts.map(), surface)) {
       group.findings.push_back({format("%s on tile %d, which is no sky of the game",
                                        counted(sectors, surface).c_str(), tile),
-                                sectorrecords(sectors)});
+                                records(Table::sectors, sectors)});
     }
   }
   return group;
@@ -63,14 +57,11 @@ bool mendskies(Fixing& fixing) {
   int16_t sky = fixing.options().sky;
   for (const Surface& surface : kSurfaces) {
     for (const auto& [tile, sectors] : skyless(map, surface)) {
-      std::vector<Record> records;
-      for (int16_t s : sectors) {
-        map.sectors[static_cast<size_t>(s)].*surface.picnum = sky;
-        records.push_back(fixing.sector(s));
-      }
+      for (int16_t s : sectors) map.sectors[static_cast<size_t>(s)].*surface.picnum = sky;
       std::string what = format("%s on tile %d given the sky tile %d",
                                 counted(sectors, surface).c_str(), tile, sky);
-      fixing.mend(Kind::skies, std::move(records), [what](const auto&) { return what; });
+      fixing.mend(Kind::skies, identities(fixing, Table::sectors, sectors),
+                  [what](const auto&) { return what; });
     }
   }
   return false;

@@ -46,12 +46,6 @@ std::string sprites(const std::vector<int16_t>& list) {
   return text;
 }
 
-std::vector<Record> records(const std::vector<int16_t>& list) {
-  std::vector<Record> found;
-  for (int16_t p : list) found.push_back({Table::sprites, p});
-  return found;
-}
-
 // The start the game reads: where the sprite stands, at the height WAD2MAP gives the header's
 // start above the floor, facing as it faced.
 void becomestart(const Map& map, spritetype& sprite, int16_t lotag) {
@@ -71,7 +65,7 @@ Group starts(MapFacts& facts) {
     group.findings.push_back({sprites(found.coop) +
                                   ", Doom's player starts, are sector effectors without a lotag, "
                                   "which the game parks as lonely",
-                              records(found.coop)});
+                              records(Table::sprites, found.coop)});
   }
   if (!found.deathmatch.empty()) {
     int16_t picnum = map.sprite(found.deathmatch[0]).picnum;
@@ -79,7 +73,7 @@ Group starts(MapFacts& facts) {
         {format("%s, Doom's deathmatch starts, show Doom's frame %s as "
                 "the game's tile %d",
                 sprites(found.deathmatch).c_str(), std::string(kDeathmatchFrame).c_str(), picnum),
-         records(found.deathmatch)});
+         records(Table::sprites, found.deathmatch)});
   }
   if (found.deathmatch.size() > kDeathmatchStarts) {
     std::vector<int16_t> unused(found.deathmatch.begin() + kDeathmatchStarts,
@@ -95,15 +89,10 @@ Group starts(MapFacts& facts) {
 bool mendstarts(Fixing& fixing) {
   Map& map = fixing.map();
   Starts found = startsof(map, fixing.facts().doom());
-  auto identities = [&](const std::vector<int16_t>& list) {
-    std::vector<Record> named;
-    for (int16_t p : list) named.push_back(fixing.sprite(p));
-    return named;
-  };
   if (!found.coop.empty()) {
     for (int16_t p : found.coop) becomestart(map, map.sprites[static_cast<size_t>(p)], kCoopStart);
     size_t n = found.coop.size();
-    fixing.mend(Kind::starts, identities(found.coop), [n](const auto&) {
+    fixing.mend(Kind::starts, identities(fixing, Table::sprites, found.coop), [n](const auto&) {
       return format("%zu player starts made co-op starts (tile %d, lotag %d)", n, kPlayerStartTile,
                     kCoopStart);
     });
@@ -114,10 +103,11 @@ bool mendstarts(Fixing& fixing) {
   }
   if (!found.deathmatch.empty()) {
     size_t n = found.deathmatch.size();
-    fixing.mend(Kind::starts, identities(found.deathmatch), [n](const auto&) {
-      return format("%zu deathmatch starts made the game's (tile %d, lotag %d)", n,
-                    kPlayerStartTile, kDeathmatchStart);
-    });
+    fixing.mend(Kind::starts, identities(fixing, Table::sprites, found.deathmatch),
+                [n](const auto&) {
+                  return format("%zu deathmatch starts made the game's (tile %d, lotag %d)", n,
+                                kPlayerStartTile, kDeathmatchStart);
+                });
   }
   if (!found.coop.empty() || !found.deathmatch.empty()) fixing.facts().forgetsprites();
   return false;

@@ -47,13 +47,6 @@ Frames framesof(const Map& map, const DoomInputs& doom) {
   return frames;
 }
 
-std::vector<Record> spriterecords(const std::vector<int16_t>& sprites) {
-  std::vector<Record> records;
-  records.reserve(sprites.size());
-  for (int16_t p : sprites) records.push_back({Table::sprites, p});
-  return records;
-}
-
 std::string filename(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
@@ -83,7 +76,7 @@ Group things(MapFacts& facts) {
   if (!iwad) {
     group.findings.push_back({format("%zu sprites made by WAD2MAP from Doom's things: %s",
                                      frames.sprites.size(), frames.explained.why.c_str()),
-                              spriterecords(frames.sprites)});
+                              records(Table::sprites, frames.sprites)});
     return group;
   }
   group.iwad = iwad->path;
@@ -96,7 +89,7 @@ Group things(MapFacts& facts) {
                                      "tile %d",
                                      countof(sprites).c_str(), shows(sprites), frame.c_str(),
                                      picnum, filename(iwad->path).c_str(), what.c_str(), picnum),
-                              spriterecords(sprites)});
+                              records(Table::sprites, sprites)});
   }
   return group;
 }
@@ -106,27 +99,24 @@ bool mendthings(Fixing& fixing) {
   if (!facts.doom()) return false;
   Map& map = fixing.map();
   Frames frames = framesof(map, *facts.doom());
-  auto identities = [&](const std::vector<int16_t>& sprites) {
-    std::vector<Record> records;
-    for (int16_t p : sprites) records.push_back(fixing.sprite(p));
-    return records;
-  };
   if (frames.sprites.empty()) return false;
   if (!frames.explained.iwad) {
-    fixing.leave(Kind::things, identities(frames.sprites), frames.explained.why);
+    fixing.leave(Kind::things, identities(fixing, Table::sprites, frames.sprites),
+                 frames.explained.why);
     return false;
   }
   for (const auto& [frame, sprites] : frames.byframe) {
     const ThingRow* row = facts.doom()->things().find(frame);
     if (!row) {
-      fixing.leave(Kind::things, identities(sprites), norow(frame));
+      fixing.leave(Kind::things, identities(fixing, Table::sprites, sprites), norow(frame));
       continue;
     }
     for (int16_t p : sprites) becomething(map.sprites[static_cast<size_t>(p)], *row);
     std::string what =
         format("%s on Doom's frame %s now %s tile %d, %s", countof(sprites).c_str(), frame.c_str(),
                shows(sprites), row->tile, std::string(describe(row->kind)).c_str());
-    fixing.mend(Kind::things, identities(sprites), [what](const auto&) { return what; });
+    fixing.mend(Kind::things, identities(fixing, Table::sprites, sprites),
+                [what](const auto&) { return what; });
   }
   facts.forgetsprites();
   return false;
