@@ -113,6 +113,8 @@ const std::string& framename(const Iwad& iwad, int16_t picnum) {
   return iwad.directory.lumps[static_cast<size_t>(picnum)].name;
 }
 
+namespace {
+
 Explained explain(const Map& map, const std::vector<int16_t>& sprites, const DoomInputs& inputs) {
   auto explains = [&](const Iwad& iwad) {
     return iwad.frames && std::all_of(sprites.begin(), sprites.end(), [&](int16_t p) {
@@ -144,6 +146,15 @@ Explained explain(const Map& map, const std::vector<int16_t>& sprites, const Doo
   found.why = inputs.iwads().empty() ? "no IWAD found in " + searched
                                      : "no IWAD found in " + searched + " explains their frames";
   return found;
+}
+
+}  // namespace
+
+const Explained& explained(MapFacts& facts) {
+  return facts.worked(Kind::things, [&facts] {
+    return facts.doom() ? explain(facts.map(), doomsprites(facts.map()), *facts.doom())
+                        : Explained{};
+  });
 }
 
 }  // namespace torvanel::check

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/facts.h"
 #include "game/things.h"
 #include "io/fileio.h"
 #include "map/map.h"
@@ -53,14 +54,16 @@ class DoomInputs {
 // those whose picnum an IWAD must explain.
 std::vector<int16_t> doomsprites(const Map& map);
 
-// The IWAD whose sprite frames are the frames WAD2MAP writes, at every picnum of those
-// sprites; none with the reason when no IWAD is, or when two are that name some picnum
-// differently.
+// The IWAD whose sprite frames are the frames WAD2MAP writes, at every picnum of the map's
+// Doom sprites; none with the reason when no IWAD is, or when two are that name some picnum
+// differently, or when the facts have no IWADs. Worked out once for the facts, as the kinds
+// of Doom's things and starts both ask: the things mend, which runs after the starts mend has
+// made the starts the game's, reads the IWAD chosen from all of the sprites.
 struct Explained {
   const Iwad* iwad = nullptr;
   std::string why;
 };
-Explained explain(const Map& map, const std::vector<int16_t>& sprites, const DoomInputs& inputs);
+const Explained& explained(MapFacts& facts);
 
 // The frame's name at a picnum that the IWAD explains.
 const std::string& framename(const Iwad& iwad, int16_t picnum);

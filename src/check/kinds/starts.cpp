@@ -22,17 +22,16 @@ struct Starts {
   const Iwad* iwad = nullptr;  // whose frame the deathmatch starts show
 };
 
-Starts startsof(const Map& map, const DoomInputs* doom) {
+Starts startsof(MapFacts& facts) {
+  const Map& map = facts.map();
   Starts found;
   for (int16_t p = 0; p < map.numsprites(); ++p) {
     const spritetype& sprite = map.sprite(p);
     if (sprite.picnum == kSectorEffectorTile && wad2mapsprite(map, sprite)) found.coop.push_back(p);
   }
-  if (!doom) return found;
-  auto sprites = doomsprites(map);
-  found.iwad = explain(map, sprites, *doom).iwad;
+  found.iwad = explained(facts).iwad;
   if (!found.iwad) return found;
-  for (int16_t p : sprites) {
+  for (int16_t p : doomsprites(map)) {
     if (asciiequal(framename(*found.iwad, map.sprite(p).picnum), kDeathmatchFrame))
       found.deathmatch.push_back(p);
   }
@@ -60,7 +59,7 @@ void becomestart(const Map& map, spritetype& sprite, int16_t lotag) {
 Group starts(MapFacts& facts) {
   const Map& map = facts.map();
   Group group{Kind::starts, {}, {}, {}};
-  Starts found = startsof(map, facts.doom());
+  Starts found = startsof(facts);
   if (!found.coop.empty()) {
     group.findings.push_back({sprites(found.coop) +
                                   ", Doom's player starts, are sector effectors without a lotag, "
@@ -88,7 +87,7 @@ Group starts(MapFacts& facts) {
 
 bool mendstarts(Fixing& fixing) {
   Map& map = fixing.map();
-  Starts found = startsof(map, fixing.facts().doom());
+  Starts found = startsof(fixing.facts());
   if (!found.coop.empty()) {
     for (int16_t p : found.coop) becomestart(map, map.sprites[static_cast<size_t>(p)], kCoopStart);
     size_t n = found.coop.size();

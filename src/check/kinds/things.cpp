@@ -26,10 +26,11 @@ struct Frames {
   std::vector<std::pair<std::string, std::vector<int16_t>>> byframe;
 };
 
-Frames framesof(const Map& map, const DoomInputs& doom) {
+Frames framesof(MapFacts& facts) {
+  const Map& map = facts.map();
   Frames frames;
   std::vector<int16_t> all = doomsprites(map);
-  frames.explained = explain(map, all, doom);
+  frames.explained = explained(facts);
   if (!frames.explained.iwad) {
     frames.sprites = std::move(all);
     return frames;
@@ -70,7 +71,7 @@ Group things(MapFacts& facts) {
   Group group{Kind::things, {}, {}, {}};
   if (!facts.doom()) return group;
   const DoomInputs& doom = *facts.doom();
-  Frames frames = framesof(map, doom);
+  Frames frames = framesof(facts);
   if (frames.sprites.empty()) return group;
   const Iwad* iwad = frames.explained.iwad;
   if (!iwad) {
@@ -98,7 +99,7 @@ bool mendthings(Fixing& fixing) {
   MapFacts& facts = fixing.facts();
   if (!facts.doom()) return false;
   Map& map = fixing.map();
-  Frames frames = framesof(map, *facts.doom());
+  Frames frames = framesof(facts);
   if (frames.sprites.empty()) return false;
   if (!frames.explained.iwad) {
     fixing.leave(Kind::things, identities(fixing, Table::sprites, frames.sprites),
