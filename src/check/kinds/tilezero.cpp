@@ -35,7 +35,7 @@ int maskedzero(const Map& map) {
 // The tile-0 faces of the door and lift sectors (case 8 skips them): their floors, ceilings
 // and walls, and the walls that face them, by sector.
 struct MovingFaces {
-  std::vector<std::pair<int16_t, std::vector<int>>> walls_by_sector;
+  std::vector<std::pair<int16_t, std::vector<int>>> bysector;
   int walls = 0, floors = 0, ceilings = 0;
   int count() const { return walls + floors + ceilings; }
 };
@@ -56,14 +56,14 @@ MovingFaces movingfaces(MapFacts& facts) {
         doorof[static_cast<size_t>(back)] = s;
     }
   }
-  std::map<int16_t, std::vector<int>> bysector;
+  std::map<int16_t, std::vector<int>> walls;
   for (int w = 0; w < map.numwalls(); ++w) {
     int16_t s = doorof[static_cast<size_t>(w)];
     if (s == -1 || map.wall(w).picnum != 0) continue;
-    bysector[s].push_back(w);
+    walls[s].push_back(w);
     ++faces.walls;
   }
-  faces.walls_by_sector.assign(bysector.begin(), bysector.end());
+  faces.bysector.assign(walls.begin(), walls.end());
   return faces;
 }
 
@@ -146,25 +146,23 @@ void retexturemoving(Fixing& fixing, const TileList& tiles, int16_t seed) {
   if (members.empty()) return;
   Generator generator;
   generator.srand(static_cast<uint16_t>(seed));
-  std::vector<bool> done(map.sectors.size(), false);
-  auto retile = [&](int16_t s) {
-    if (done[static_cast<size_t>(s)]) return int16_t{0};
-    done[static_cast<size_t>(s)] = true;
-    auto rank = static_cast<int16_t>(generator.rand() % static_cast<int>(members.size()) + 1);
-    return pic(rank, members);
+  std::vector<int16_t> chosen(map.sectors.size(), -1);  // by door or lift, once drawn
+  auto tileof = [&](int16_t s) {
+    int16_t& tile = chosen[static_cast<size_t>(s)];
+    if (tile < 0) {
+      auto rank = static_cast<int16_t>(generator.rand() % static_cast<int>(members.size()) + 1);
+      tile = pic(rank, members);
+    }
+    return tile;
   };
-  std::vector<int16_t> chosen(map.sectors.size(), 0);
-  for (const auto& [s, walls] : faces.walls_by_sector) {
-    chosen[static_cast<size_t>(s)] = retile(s);
-    for (int w : walls) map.walls[static_cast<size_t>(w)].picnum = chosen[static_cast<size_t>(s)];
+  for (const auto& [s, walls] : faces.bysector) {
+    for (int w : walls) map.walls[static_cast<size_t>(w)].picnum = tileof(s);
   }
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     sectortype& sector = map.sectors[static_cast<size_t>(s)];
     if (!moving(sector) || !fixing.facts().index().readable(s)) continue;
-    if (sector.floorpicnum != 0 && sector.ceilingpicnum != 0) continue;
-    if (!done[static_cast<size_t>(s)]) chosen[static_cast<size_t>(s)] = retile(s);
-    if (sector.floorpicnum == 0) sector.floorpicnum = chosen[static_cast<size_t>(s)];
-    if (sector.ceilingpicnum == 0) sector.ceilingpicnum = chosen[static_cast<size_t>(s)];
+    if (sector.floorpicnum == 0) sector.floorpicnum = tileof(s);
+    if (sector.ceilingpicnum == 0) sector.ceilingpicnum = tileof(s);
   }
 }
 
