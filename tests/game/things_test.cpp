@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/outcome.h"
+#include "support/maps.h"
 
 namespace torvanel {
 namespace {
@@ -94,11 +95,8 @@ TEST(ThingTable, ASpriteOfWad2mapAndWhatItBecomes) {
   room.floorz = 4096;
   map.sectors.push_back(room);
   spritetype made;
-  made.z = 4096;
-  made.clipdist = 32;
-  made.xrepeat = made.yrepeat = 64;
-  made.extra = -1;
   made.picnum = 1598;
+  testing::asconverted(made, 4096);
   EXPECT_TRUE(wad2mapsprite(map, made));
   spritetype byeditor = made;
   byeditor.owner = -1;

@@ -10,6 +10,18 @@ namespace torvanel::testing {
 using torvanel::hole;
 using torvanel::square;
 
+// The sprite given the fields WAD2MAP gives the sprites it makes from Doom's things, on a
+// floor at `floorz`; its place, sector, picnum and angle stay.
+inline void asconverted(spritetype& sprite, int32_t floorz) {
+  spritetype made;
+  made.x = sprite.x, made.y = sprite.y, made.z = floorz;
+  made.picnum = sprite.picnum, made.sectnum = sprite.sectnum, made.ang = sprite.ang;
+  made.clipdist = 32;
+  made.xrepeat = made.yrepeat = 64;
+  made.extra = -1;
+  sprite = made;
+}
+
 // A closed loop of n walls on a circle of radius 4096 around (x, y).
 inline Loop polygon(int n, int32_t x = 0, int32_t y = 0) {
   Loop loop;

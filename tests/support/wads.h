@@ -1,4 +1,5 @@
-// WAD files made by the tests: a header, lumps of filler bytes, and the directory after them.
+// WAD files made by the tests: a header, lumps of filler bytes, and the directory after them,
+// their numbers written as the map's are.
 #pragma once
 
 #include <algorithm>
@@ -7,13 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "map/bytes.h"
 #include "wad/wad.h"
 
 namespace torvanel::testing {
-
-inline void put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
-  for (size_t k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(uint32_t(value) >> (8 * k));
-}
 
 // A WAD of the named lumps, each `size` bytes of data, the directory after them.
 inline std::vector<uint8_t> wadfile(const char* kind, const std::vector<std::string>& names,

@@ -16,7 +16,6 @@
 namespace torvanel {
 namespace {
 
-using testing::put32;
 using testing::wadfile;
 
 class Wad : public testing::ToolTest {

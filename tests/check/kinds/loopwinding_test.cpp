@@ -13,7 +13,6 @@ namespace {
 using check::Kind;
 using testing::readbytes;
 using testing::square;
-using testing::tworooms;
 
 class LoopWinding : public testing::FixTest {};
 

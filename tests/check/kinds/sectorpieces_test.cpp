@@ -17,7 +17,6 @@
 namespace torvanel {
 namespace {
 
-using check::Kind;
 using testing::square;
 
 class SectorPieces : public testing::CheckerTest {

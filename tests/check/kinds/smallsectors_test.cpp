@@ -10,9 +10,7 @@ namespace torvanel {
 namespace {
 
 using check::Kind;
-using testing::readbytes;
 using testing::square;
-using testing::tworooms;
 
 class SmallSectors : public testing::FixTest {};
 

@@ -25,8 +25,8 @@ TEST_F(Starts, PlayerAndDeathmatchStartsBecomeTheGames) {
   // with a lotag, which the game reads.
   for (int i = 0; i < 17; ++i) {
     spritetype& s = b.sprite(100 + i, 100, 0, i < 4 || i == 16 ? kSectorEffectorTile : 3);
-    s.clipdist = 32, s.xrepeat = s.yrepeat = 64, s.extra = -1, s.owner = 0, s.z = 16384;
     s.ang = static_cast<int16_t>(i * 100);
+    testing::asconverted(s, room.floorz);
   }
   Map map = b.build();
   map.sprites[16].lotag = 7;

@@ -53,12 +53,9 @@ class Things : public testing::FixTest {
     MapBuilder b;
     b.sector({testing::square(0, 0, 1024)}, testing::tiledroom(), testing::tiledwall());
     b.header().posx = b.header().posy = 10;
-    for (int16_t picnum : picnums) {
-      spritetype& s = b.sprite(100, 100, 0, picnum);
-      s.clipdist = 32, s.xrepeat = s.yrepeat = 64, s.extra = -1, s.owner = 0;
-    }
+    for (int16_t picnum : picnums) b.sprite(100, 100, 0, picnum);
     Map map = b.build();
-    for (spritetype& s : map.sprites) s.z = map.sectors[0].floorz;
+    for (spritetype& s : map.sprites) testing::asconverted(s, map.sectors[0].floorz);
     if (owned >= 0) map.sprites[static_cast<size_t>(owned)].owner = -1;
     return map;
   }

@@ -17,7 +17,6 @@ namespace {
 using check::Kind;
 using testing::readbytes;
 using testing::square;
-using testing::tworooms;
 
 class TileZero : public testing::FixTest {};
 

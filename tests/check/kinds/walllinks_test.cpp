@@ -9,7 +9,6 @@ namespace torvanel {
 namespace {
 
 using check::Kind;
-using testing::readbytes;
 using testing::square;
 using testing::tworooms;
 

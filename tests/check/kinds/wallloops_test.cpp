@@ -12,7 +12,6 @@ namespace {
 using check::Kind;
 using testing::readbytes;
 using testing::square;
-using testing::tworooms;
 
 class WallLoops : public testing::FixTest {};
 

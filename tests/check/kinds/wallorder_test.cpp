@@ -11,8 +11,6 @@ namespace {
 
 using check::Kind;
 using testing::readbytes;
-using testing::square;
-using testing::tworooms;
 
 class WallOrder : public testing::FixTest {};
 
