@@ -75,8 +75,8 @@ Group things(MapFacts& facts) {
   if (frames.sprites.empty()) return group;
   const Iwad* iwad = frames.explained.iwad;
   if (!iwad) {
-    group.findings.push_back({format("%zu sprites made by WAD2MAP from Doom's things: %s",
-                                     frames.sprites.size(), frames.explained.why.c_str()),
+    group.findings.push_back({format("%s made by WAD2MAP from Doom's things: %s",
+                                     countof(frames.sprites).c_str(), frames.explained.why.c_str()),
                               records(Table::sprites, frames.sprites)});
     return group;
   }

@@ -162,7 +162,7 @@ TEST_F(Things, TwoIwadsThatNameTheFramesDifferentlyAreNoAnswer) {
   writemap(map);
   Environment dir("DOOMWADDIR", path("wads").c_str());
   auto c = check();
-  EXPECT_NE(c.out.find("  1 sprites made by WAD2MAP from Doom's things: both " + path("wads") +
+  EXPECT_NE(c.out.find("  1 sprite made by WAD2MAP from Doom's things: both " + path("wads") +
                        "/one.wad and " + path("wads") +
                        "/two.wad explain the sprites, as different frames; --iwad FILE names "
                        "the one\n"),
