@@ -45,6 +45,19 @@ int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& own
   return found == 1 ? only : int16_t{-1};
 }
 
+int16_t portalpartner(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
+                      int16_t w) {
+  int16_t own = owners[static_cast<size_t>(w)];
+  if (own == -1 || !map.hassector(map.wall(w).nextsector)) return -1;
+  int16_t partner = -1;
+  edges.forreverse(w, [&](int16_t r) {
+    if (partner == -1 && owners[static_cast<size_t>(r)] == own &&
+        map.hassector(map.wall(r).nextsector))
+      partner = r;
+  });
+  return partner;
+}
+
 int16_t pairedwith(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
                    int16_t w) {
   int16_t r = map.wall(w).nextwall;

@@ -155,6 +155,11 @@ class EdgeIndex {
 // sector (a zero-width pair, as WAD2MAP writes a line with one sector on both sides), or -1.
 int16_t pairedwith(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
                    int16_t w);
+// The first wall of w's own sector that runs the other way along w when both are portals
+// (walls with a nextsector in the table), or -1: the engine lets the player, sight and shots
+// through such a pair as through a line inside the sector, whatever their nextwalls say.
+int16_t portalpartner(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
+                      int16_t w);
 // Wall w's reverse edge in another sector when it has exactly one there, otherwise -1.
 int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w);
 

@@ -285,7 +285,9 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
     if (p != -1 && onlyof(p) != wall) p = -1;
     if (p != -1 && !inscope[static_cast<size_t>(p)])
       links[static_cast<size_t>(p)] = {wall, owners[w]};
-    if (pairedwith(map, edges, owners, wall) != -1) continue;  // a zero-width pair stays
+    // A pair of portals in one sector stays: the zero-width pairs' mend has it, and made
+    // solid it would stop what passed there.
+    if (portalpartner(map, edges, owners, wall) != -1) continue;
     if (p != -1) {
       links[w] = {p, owners[static_cast<size_t>(p)]};
     } else if (!keepsoverlap(facts, w)) {

@@ -119,6 +119,19 @@ bool bordering(MapFacts& facts, const WallLoop& loop, int16_t os) {
   return found;
 }
 
+// A loop of two walls, a line drawn both ways, has no inside to tell by, and whatever way a
+// sector's loops run: it belongs to the one other sector that holds the points on both sides
+// of it when its own sector holds neither, and no wall of that sector runs along it.
+std::optional<int16_t> sectorholdingline(MapFacts& facts, int16_t ss, const WallLoop& line) {
+  const Map& map = facts.map();
+  if (line.last - line.first != 1 || line.area2 != 0) return std::nullopt;
+  Point right = rightof(map, line.first), left = rightof(map, line.last);
+  if (holds(map, ss, right) || holds(map, ss, left)) return std::nullopt;
+  auto os = facts.index().sectorat(right, ss, [&](int16_t s) { return holds(map, s, left); });
+  if (!os || bordering(facts, line, *os)) return std::nullopt;
+  return os;
+}
+
 // The outlines of the sector that last held a hole, kept for the holes after it.
 struct Around {
   int16_t sector = -1;
@@ -130,6 +143,9 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
   const Map& map = facts.map();
   const SectorIndex& index = facts.index();
   auto loops = facts.loops(ss);
+  for (const WallLoop& line : loops) {
+    if (auto os = sectorholdingline(facts, ss, line)) found.loops.push_back({ss, *os, line});
+  }
   auto has = [&loops](auto sign) {
     return std::any_of(loops.begin(), loops.end(),
                        [&](const WallLoop& l) { return sign(l.area2); });
@@ -191,6 +207,10 @@ const Misplaced& misplacedholes(MapFacts& facts) {
     for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
       if (facts.index().readable(ss)) sectorholes(facts, ss, found, around);
     }
+    // A sector's lines were taken before its holes.
+    std::stable_sort(
+        found.loops.begin(), found.loops.end(),
+        [](const WrongLoop& l, const WrongLoop& r) { return l.loop.first < r.loop.first; });
     if (!found.loops.empty()) found.firsts.resize(facts.map().walls.size());
     for (const WrongLoop& wrong : found.loops)
       found.firsts[static_cast<size_t>(wrong.loop.first)] = 1;
@@ -311,10 +331,14 @@ Group wrongloops(MapFacts& facts) {
   for (const WrongLoop& wrong : found) {
     std::vector<Record> records = wallrecords(wrong.loop.first, wrong.loop.last, 1);
     records.push_back({Table::sectors, wrong.os});
-    group.findings.push_back(
-        {format("sector %d: the hole of walls %d to %d lies inside sector %d, which should own it",
-                wrong.ss, wrong.loop.first, wrong.loop.last, wrong.os),
-         std::move(records)});
+    std::string shape =
+        wrong.loop.area2 == 0
+            ? format("the line drawn both ways by walls %d and %d", wrong.loop.first,
+                     wrong.loop.last)
+            : format("the hole of walls %d to %d", wrong.loop.first, wrong.loop.last);
+    group.findings.push_back({format("sector %d: %s lies inside sector %d, which should own it",
+                                     wrong.ss, shape.c_str(), wrong.os),
+                              std::move(records)});
   }
   if (group.findings.empty()) return group;
   // Each move renumbers walls: every command is numbered as the ones before it leave the map.

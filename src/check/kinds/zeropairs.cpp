@@ -1,9 +1,11 @@
 // Zero-width pairs: two walls of one sector, each the other's reverse. WAD2MAP writes a Doom
-// line with one sector on both sides so, the two walls linked to each other: the engine draws
-// nothing there but the overpicnum of a masked wall, and lets the player through unless a wall
-// blocks. --fix removes an open pair, joining or splitting its loops as the pair did; a pair
-// that blocks or shows a fence becomes the two sides of a sector one unit wide, so that it
-// still does, and no wall is linked into its own sector.
+// line with one sector on both sides so, the two walls linked to each other. The engine takes
+// any wall with a nextsector for a portal, whatever its nextwall says: where both walls of a
+// pair are portals, it draws nothing there but the overpicnum of a masked wall, and lets the
+// player, sight and shots through unless a wall's bits stop them. --fix removes such a pair
+// when it is open, joining or splitting its loops as the pair did; one that blocks or shows a
+// fence becomes the two sides of a sector one unit wide, so that it still does, and no wall is
+// linked into its own sector. A pair with a solid wall stops everything, as two solid walls do.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -22,6 +24,7 @@ namespace {
 
 struct ZeroPair {
   int16_t sector, a, b;  // a < b
+  bool portals;          // both walls have a nextsector
   bool linked;           // to each other, both ways
 };
 
@@ -30,6 +33,10 @@ bool blocks(const walltype& a, const walltype& b) {
 }
 bool masks(const walltype& w) {
   return (w.cstat & kMaskedWall) != 0 && w.overpicnum != 0;
+}
+
+bool isportal(const Map& map, const walltype& w) {
+  return map.hassector(w.nextsector);
 }
 
 bool isopen(const walltype& a, const walltype& b) {
@@ -124,7 +131,8 @@ const std::vector<ZeroPair>& findpairs(MapFacts& facts) {
         int16_t partner = waiting.pair(static_cast<int16_t>(w));
         if (partner == -1) continue;
         bool linked = pairedwith(map, edges, owners, partner) == w;
-        pairs.push_back({s, partner, static_cast<int16_t>(w), linked});
+        bool portals = isportal(map, map.wall(partner)) && isportal(map, map.wall(w));
+        pairs.push_back({s, partner, static_cast<int16_t>(w), portals, linked});
       }
     }
     std::sort(pairs.begin(), pairs.end(),
@@ -143,8 +151,9 @@ Group zeropairs(MapFacts& facts) {
   for (const ZeroPair& pair : pairs) {
     const walltype& a = map.wall(pair.a);
     const walltype& b = map.wall(pair.b);
-    std::string how = pair.linked ? what(a, b) + ", linked to each other"
-                                  : std::string("solid, drawn from both sides");
+    std::string how = !pair.portals ? std::string("solid, drawn from both sides")
+                      : pair.linked ? what(a, b) + ", linked to each other"
+                                    : what(a, b) + ", portals not linked to each other";
     group.findings.push_back(
         {format("sector %d: walls %d and %d run both ways along one line, a zero-width pair (%s)",
                 pair.sector, pair.a, pair.b, how.c_str()),
@@ -421,19 +430,34 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   const Map& map = fixing.map();
   auto pairs = findpairs(facts);
   std::erase_if(pairs, [&](const ZeroPair& p) { return !mended(p); });
-  // Solid walls are drawn, and block, as walls of the sector: they link no sector to itself.
+  // A solid wall stops the player, sight and shots as a wall of the sector does: its
+  // partner, where a portal, is made solid too, so that no later mend opens the line.
+  bool changed = false;
   for (const ZeroPair& p : pairs) {
-    if (!p.linked)
-      fixing.leave(Kind::zeropairs, {fixing.wall(p.a), fixing.wall(p.b)},
-                   "solid walls, drawn and blocking as the walls of a sector are");
+    if (p.portals) continue;
+    Record ra = fixing.wall(p.a), rb = fixing.wall(p.b);
+    for (auto [portal, solid] : {std::pair(p.a, rb), std::pair(p.b, ra)}) {
+      walltype& wall = fixing.map().wall(portal);
+      if (!map.hassector(wall.nextsector)) continue;
+      wall.nextwall = wall.nextsector = -1;
+      changed = true;
+      fixing.mend(Kind::zeropairs, {fixing.wall(portal), solid}, [](const auto& names) {
+        return format(
+            "%s made solid: %s runs the other way along it in its sector, solid, so "
+            "that the line stopped the player, sight and shots already",
+            names[0].c_str(), names[1].c_str());
+      });
+    }
+    fixing.leave(Kind::zeropairs, {ra, rb},
+                 "solid walls, drawn and blocking as the walls of a sector are");
   }
-  std::erase_if(pairs, [&](const ZeroPair& p) { return !p.linked; });
+  if (changed) fixing.relinked();
+  std::erase_if(pairs, [&](const ZeroPair& p) { return !p.portals; });
   if (pairs.empty()) return false;
   auto drawing = fixing.drawing();
   if (!drawing) return false;
   auto corners = paircorners(facts, pairs);
   auto chosen = choosecorners(corners);
-  bool changed = false;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
     // A sector of fewer than three walls goes whole, with the small sectors.
@@ -453,6 +477,11 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       continue;
     }
     std::string refusal = thinrefusal(map, *drawing, pair, chosen[i].has_value(), corners[i]);
+    // A line that its sector holds on neither side lies in another one, which the wrong loops'
+    // mend gives it to before it is mended there.
+    if (!refusal.empty() && !holds(map, s, rightof(map, pair.a)) &&
+        !holds(map, s, rightof(map, pair.b)))
+      continue;
     if (!refusal.empty()) {
       fixing.leave(Kind::zeropairs, {ra, rb}, refusal, [s, how, refusal](const auto& names) {
         return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",

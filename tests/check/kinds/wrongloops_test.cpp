@@ -189,5 +189,39 @@ TEST_F(WrongLoops, MovesTheWrongLoopsAsCase1DoesOneAfterTheOther) {
   EXPECT_EQ(encodemap(fixed), encodemap(byhand));
 }
 
+// A fence drawn as a line both ways (a loop of two walls) inside another sector, given to a
+// sector beside it: it has no inside to tell by, and which way the sectors' loops run does not
+// decide. --fix gives it to the sector it lies in, where it becomes a pair that keeps blocking.
+TEST_F(WrongLoops, ALineDrawnBothWaysGoesToTheSectorItLiesIn) {
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "every loop run the other way" : "as drawn");
+    MapBuilder b;
+    b.sector({square(0, 0, 512), {{700, 100}, {700, 400}}}, testing::tiledroom(),
+             testing::tiledwall());
+    b.sector({square(600, 0, 512)}, testing::tiledroom(), testing::tiledwall());
+    b.header().posx = 100;
+    b.header().posy = 100;
+    Map map = b.build();
+    map.walls[4].cstat = map.walls[5].cstat = 1;
+    if (reversed) {
+      for (walltype& w : map.walls) w.x = -w.x;
+      map.posx = -map.posx;
+    }
+    writemap(map);
+    EXPECT_NE(check().out.find("\nwall loops given to the wrong sector (wrong-loops): 1 error\n"
+                               "  sector 0: the line drawn both ways by walls 4 and 5 lies inside "
+                               "sector 1, which should own it\n"),
+              std::string::npos)
+        << check().out;
+    auto r = check({"--fix"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    auto after = check::checkmap(readmap());
+    for (Kind kind : {Kind::wrongloops, Kind::zeropairs, Kind::walllinks})
+      EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
+    EXPECT_NE(r.out.find("a blocking zero-width pair of sector 1, now face"), std::string::npos)
+        << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace torvanel

@@ -185,6 +185,48 @@ TEST_F(ZeroPairs, WallsAlongOneLinePairInTheirOrder) {
                 "(solid, drawn from both sides)"}));
 }
 
+// The engine takes a wall with a nextsector for a portal whatever its nextwall says: a pair
+// whose walls are both portals but not linked to each other (here the second names a third
+// wall) lets the player, sight and shots through, and goes as an open pair does, where made
+// solid it would wall the room in two. With one solid wall, the line stops everything already.
+TEST_F(ZeroPairs, APairOfPortalsIsOpenWhateverItsNextwallsSay) {
+  Corner p{512, 0}, q{512, 512};
+  for (bool solidone : {false, true}) {
+    SCOPED_TRACE(solidone ? "one wall solid" : "both portals");
+    MapBuilder b;
+    b.sector({square(0, 0, 512), square(512, 0, 512)}, testing::tiledroom(), testing::tiledwall());
+    b.header().posx = 100;
+    b.header().posy = 100;
+    Map map = b.build();
+    auto pair = alongline(map, p, q);
+    ASSERT_EQ(pair.size(), 2u);
+    map.wall(pair[1]).nextwall = 0;
+    if (solidone) map.wall(pair[1]).nextwall = map.wall(pair[1]).nextsector = -1;
+    writemap(map);
+    EXPECT_NE(
+        check().out.find(format(
+            "\n  sector 0: walls %d and %d run both ways along one line, a zero-width "
+            "pair (%s)\n",
+            pair[0], pair[1],
+            solidone ? "solid, drawn from both sides" : "open, portals not linked to each other")),
+        std::string::npos)
+        << check().out;
+    auto r = check({"--fix"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    Map fixed = readmap();
+    EXPECT_EQ(alongline(fixed, p, q).size(), solidone ? 2u : 0u) << r.out;
+    if (solidone) {
+      for (int16_t w : alongline(fixed, p, q)) EXPECT_EQ(fixed.wall(w).nextsector, -1) << r.out;
+    } else {
+      EXPECT_EQ(fixed.numsectors(), 1) << r.out;
+      EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
+    }
+    auto after = check::checkmap(fixed);
+    for (Kind kind : {Kind::walllinks, Kind::sectorpieces})
+      EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
+  }
+}
+
 // A blocking pair with no room for a sector beside it stays linked as it was, a warning.
 TEST_F(ZeroPairs, ABlockingPairWithoutRoomStaysLinked) {
   MapBuilder b;
