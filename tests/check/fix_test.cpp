@@ -20,8 +20,10 @@
 #include "map/tags.h"
 #include "support/checker.h"
 #include "support/harness.h"
+#include "support/looprules.h"
 #include "support/maps.h"
 #include "support/places.h"
+#include "support/transforms.h"
 
 namespace torvanel {
 namespace {
@@ -862,20 +864,13 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   return maps;
 }
 
-// --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place, and the
-// levels added to it, as they are and mirrored) and on the maps above: a written map has no kind of
-// error the map as read had not, a second --fix writes nothing, and the backup is the map as read.
+// --fix on maps that nobody drew for it (the corpus, mirrored and changed in one place) and on
+// the maps above: a written map has no kind of error the map as read had not, a second --fix
+// writes nothing, and the backup is the map as read.
 TEST_F(Fix, NeverLeavesAMapWorse) {
   auto maps = fixturemaps();
   maps.emplace_back("demo.map mirrored", mirrored(demomap()));
-  auto levels = testing::corpusmaps();
-  for (const auto& added : testing::addedmaps()) {
-    // The corpus's other tests take these as they are; this one does too.
-    maps.emplace_back(std::filesystem::path(added).filename().string(),
-                      decodemap(readbytes(added), added));
-    levels.push_back(added);
-  }
-  for (const auto& name : levels) {
+  for (const auto& name : testing::corpusmaps()) {
     if (name.find("overlimit") != std::string::npos) continue;
     Map map = decodemap(readbytes(name), name);
     auto base = std::filesystem::path(name).filename().string();
@@ -1026,53 +1021,70 @@ TEST_F(Fix, SectorsLeftUndrawnAreRedrawnAsDrawnOnes) {
   EXPECT_GT(drawn, maps.size() / 2);
 }
 
-// Every corpus map: --fix leaves no error, a second --fix writes nothing, the backup holds the
-// map as it was, and the JSON parses. The hand-made maps need no mend but a door's.
+// Every corpus map, as read and mirrored: --fix leaves no error, a second --fix writes nothing,
+// the backup holds the map as it was, and the JSON parses. The level the game played comes
+// out with the same floors and ceilings everywhere, no zero-width pair and no wall linked into
+// its own sector, and a tagged sector alone in pieces. The hand-made maps need no mend but a
+// door's.
 TEST_F(Fix, CorpusMapsComeOutClean) {
   auto maps = testing::corpusmaps();
   if (maps.empty()) GTEST_SKIP() << "no corpus at " TORVANEL_CORPUS_DIR;
-  for (const auto& name : maps) {
-    SCOPED_TRACE(name);
-    std::filesystem::remove(mappath() + ".bak");
-    auto original = readbytes(name);
-    testing::writebytes(mappath(), original);
-    if (name.find("overlimit") != std::string::npos) {
+  for (const auto& file : maps) {
+    std::string base = std::filesystem::path(file).filename().string();
+    auto asread = readbytes(file);
+    if (file.find("overlimit") != std::string::npos) {
+      testing::writebytes(mappath(), asread);
       auto r = fix();
       EXPECT_EQ(r.status, 2);
       EXPECT_NE(r.err.find("has 1037 sectors, limit is 1024"), std::string::npos);
-      EXPECT_EQ(readbytes(mappath()), original);
+      EXPECT_EQ(readbytes(mappath()), asread);
       continue;
     }
-    auto before = check::checkmap(readmap());
-    auto r = fix();
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(errorsleft(), 0u) << r.out;
-    // The level the game played: the same floors and ceilings everywhere, no zero-width pair
-    // and no untagged sector in pieces left.
-    Map fixed = readmap();
-    EXPECT_EQ(testing::placeschanged(decodemap(original, name), fixed, 48),
-              std::vector<std::string>{});
-    auto after = check::checkmap(fixed);
-    EXPECT_EQ(after[static_cast<size_t>(Kind::zeropairs)].findings.size(), 0u) << r.out;
-    for (const auto& f : after[static_cast<size_t>(Kind::sectorpieces)].findings)
-      EXPECT_NE(f.message.find("tagged"), std::string::npos) << f.message;
-    auto again = fix();
-    EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos)
-        << again.out;
-    auto lines = mendlines(r.out);
-    if (lines.empty()) {
-      EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
-    } else {
-      EXPECT_EQ(readbytes(mappath() + ".bak"), original);
+    Map map = decodemap(asread, file);
+    for (bool mirror : {false, true}) {
+      std::string name = base + (mirror ? " mirrored" : "");
+      SCOPED_TRACE(name);
+      std::filesystem::remove(mappath() + ".bak");
+      Map level = mirror ? testing::transformed(map, testing::Transform::mirror) : map;
+      writemap(level);
+      auto original = readbytes(mappath());
+      auto before = check::checkmap(level);
+      auto r = fix();
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(errorsleft(), 0u) << r.out;
+      Map fixed = readmap();
+      EXPECT_EQ(testing::placeschanged(level, fixed, 48), std::vector<std::string>{});
+      auto after = check::checkmap(fixed);
+      for (Kind kind : {Kind::zeropairs, Kind::walllinks})
+        EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
+      for (const auto& f : after[static_cast<size_t>(Kind::sectorpieces)].findings)
+        EXPECT_NE(f.message.find("tagged"), std::string::npos) << f.message;
+      // The editor's loop rules: one outline for every untagged sector, and no more holes
+      // outside their outline or loops through one corner twice (WAD2MAP draws some) than
+      // as read.
+      auto rules = testing::looprules(fixed), drawn = testing::looprules(level);
+      EXPECT_EQ(rules.outlines, 0) << rules;
+      EXPECT_LE(rules.holesoutside, drawn.holesoutside) << rules << "; as read: " << drawn;
+      EXPECT_LE(rules.cornerstwice, drawn.cornerstwice) << rules << "; as read: " << drawn;
+      auto again = fix();
+      EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos)
+          << again.out;
+      auto lines = mendlines(r.out);
+      if (lines.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(mappath() + ".bak"));
+      } else {
+        EXPECT_EQ(readbytes(mappath() + ".bak"), original);
+      }
+      if (base.find("LKDemo") != std::string::npos) {
+        for (const auto& line : lines)
+          EXPECT_NE(line.find("door sector"), std::string::npos) << line;
+      }
+      testing::writebytes(mappath(), original);
+      EXPECT_FALSE(nlohmann::json::parse(check({"--json"}).out)["maps"].empty());
+      std::cout << name << ":";
+      for (const auto& g : before) std::cout << " " << g.findings.size();
+      std::cout << " -> " << lines.size() << " mends\n";
     }
-    if (name.find("LKDemo") != std::string::npos) {
-      for (const auto& line : lines) EXPECT_NE(line.find("door sector"), std::string::npos) << line;
-    }
-    testing::writebytes(mappath(), original);
-    EXPECT_FALSE(nlohmann::json::parse(check({"--json"}).out)["maps"].empty());
-    std::cout << std::filesystem::path(name).filename().string() << ":";
-    for (const auto& g : before) std::cout << " " << g.findings.size();
-    std::cout << " -> " << lines.size() << " mends\n";
   }
 }
 
@@ -1094,11 +1106,6 @@ std::vector<std::string> printedmend(const std::string& out) {
 TEST_F(Fix, EveryPrintedMendLineWrites) {
   auto maps = fixturemaps();
   addcorpus(maps);
-  for (const auto& added : testing::addedmaps()) {
-    Map map = decodemap(readbytes(added), added);
-    maps.emplace_back(added, map);
-    maps.emplace_back(added + " mirrored", mirrored(map));
-  }
   for (const auto& [name, map] : maps) {
     SCOPED_TRACE(name);
     writemap(map);

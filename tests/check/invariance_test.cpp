@@ -17,6 +17,7 @@
 #include "examplemaps.h"
 #include "game/rules.h"
 #include "support/harness.h"
+#include "support/looprules.h"
 #include "support/places.h"
 #include "support/transforms.h"
 
@@ -24,44 +25,8 @@ namespace torvanel {
 namespace {
 
 using check::Kind;
+using testing::LoopRules;
 using testing::Transform;
-
-// How many sectors break the editor's loop rules: an untagged sector without exactly one
-// outline, a hole with a corner not strictly inside its sector's outline, a loop that passes
-// one corner twice. A loop runs as the engine's corner rule says where it does not touch
-// itself, which is the sign of its area; for one that does, the corner rule changes with the
-// way the map is turned, and the area is taken.
-struct LoopRules {
-  int outlines = 0, holesoutside = 0, cornerstwice = 0;
-  bool operator==(const LoopRules&) const = default;
-};
-
-LoopRules looprules(const Map& map) {
-  LoopRules rules;
-  std::vector<check::WallLoop> loops;
-  for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (!check::readable(map, s)) continue;
-    check::loopsof(map, s, loops);
-    std::vector<const check::WallLoop*> outlines, holes;
-    for (const auto& loop : loops) {
-      (loop.area2 > 0 ? outlines : holes).push_back(&loop);
-      std::set<std::pair<int32_t, int32_t>> corners;
-      bool twice = false;
-      for (int16_t k = loop.first; k <= loop.last; ++k)
-        twice = twice || !corners.insert({map.wall(k).x, map.wall(k).y}).second;
-      rules.cornerstwice += twice;
-    }
-    if (ordinary(map.sector(s)) && outlines.size() != 1) ++rules.outlines;
-    if (outlines.size() != 1) continue;
-    bool outside = false;
-    for (const auto* hole : holes) {
-      for (int16_t k = hole->first; k <= hole->last && !outside; ++k)
-        outside = !check::strictlyinside(map, *outlines[0], check::startof(map, k));
-    }
-    rules.holesoutside += outside;
-  }
-  return rules;
-}
 
 std::vector<size_t> countsbykind(const std::vector<check::Group>& groups) {
   std::vector<size_t> counts;
@@ -103,7 +68,7 @@ Fixed fixed(const Map& map) {
         f.mends.insert(unnumbered(m.message));
     }
   }
-  f.rules = looprules(f.map);
+  f.rules = testing::looprules(f.map);
   return f;
 }
 
@@ -135,10 +100,7 @@ bool expectinvariant(const std::string& name, const Map& map, const Fixed& asis,
   EXPECT_EQ(other.before, asis.before);
   EXPECT_EQ(other.after, asis.after);
   EXPECT_EQ(other.mends, asis.mends);
-  EXPECT_TRUE(other.rules == asis.rules)
-      << "outlines " << other.rules.outlines << " against " << asis.rules.outlines
-      << ", holes outside " << other.rules.holesoutside << " against " << asis.rules.holesoutside
-      << ", corners twice " << other.rules.cornerstwice << " against " << asis.rules.cornerstwice;
+  EXPECT_EQ(other.rules, asis.rules);
   EXPECT_EQ(testing::placeschanged(*changedfix, other.map, 24), std::vector<std::string>{});
   return true;
 }
@@ -148,7 +110,6 @@ std::vector<std::pair<std::string, Map>> maps() {
   all.emplace_back("case1.map", helpcase1map());
   all.emplace_back("demo.map", demomap());
   std::vector<std::string> files = testing::corpusmaps();
-  for (const auto& added : testing::addedmaps()) files.push_back(added);
   // The fixtures, and for a long run the maps of a folder more (a fuzzer's corpus, say).
   std::vector<std::string> folders{std::string(TORVANEL_SOURCE_DIR) + "/tests/check/fixtures"};
   if (const char* more = std::getenv("TORVANEL_INVARIANCE_MAPS")) folders.emplace_back(more);

@@ -277,11 +277,10 @@ std::vector<std::string> mapsin(const std::string& folder) {
 }  // namespace
 
 std::vector<std::string> corpusmaps() {
-  return mapsin(TORVANEL_CORPUS_DIR);
-}
-
-std::vector<std::string> addedmaps() {
-  return mapsin(std::string(TORVANEL_CORPUS_DIR) + "/added");
+  std::vector<std::string> maps = mapsin(TORVANEL_CORPUS_DIR);
+  for (auto& added : mapsin(std::string(TORVANEL_CORPUS_DIR) + "/added"))
+    maps.push_back(std::move(added));
+  return maps;
 }
 
 void becomeuser(uid_t uid) {

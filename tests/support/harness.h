@@ -108,11 +108,9 @@ class HeldLock {
   std::thread releaser_;
 };
 
-// The maps of the real-world corpus, sorted; empty when the corpus is not there.
+// The maps of the real-world corpus, sorted, and after them the levels added to it later (its
+// folder added/), sorted; empty when the corpus is not there.
 std::vector<std::string> corpusmaps();
-// The levels added to the corpus later (its folder added/), sorted, read by the tests of
-// --fix that do not count on the corpus's figures.
-std::vector<std::string> addedmaps();
 
 // Drops root for a test that needs permissions to hold: the user nobody (or `uid`, with the
 // group nogroup), or no change when the tests do not run as root.
