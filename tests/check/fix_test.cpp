@@ -1054,6 +1054,7 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
       EXPECT_EQ(errorsleft(), 0u) << r.out;
       Map fixed = readmap();
       EXPECT_EQ(testing::placeschanged(level, fixed, 48), std::vector<std::string>{});
+      EXPECT_EQ(testing::sightchanged(level, fixed, 32), std::vector<std::string>{});
       auto after = check::checkmap(fixed);
       for (Kind kind : {Kind::zeropairs, Kind::walllinks})
         EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;

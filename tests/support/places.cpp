@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <tuple>
 
 #include "check/geometry.h"
+#include "check/walls.h"
 #include "game/rules.h"
+#include "map/references.h"
 
 namespace torvanel::testing {
 namespace {
@@ -47,7 +50,139 @@ bool nearawall(const Map& map, int32_t x, int32_t y) {
   return false;
 }
 
+// The points of an n by n grid over the corners of `map`.
+template <typename Visit>
+void forgrid(const Map& map, int n, Visit&& visit) {
+  auto [lowx, highx] = std::minmax_element(map.walls.begin(), map.walls.end(),
+                                           [](const auto& a, const auto& b) { return a.x < b.x; });
+  auto [lowy, highy] = std::minmax_element(map.walls.begin(), map.walls.end(),
+                                           [](const auto& a, const auto& b) { return a.y < b.y; });
+  auto at = [n](int32_t low, int32_t high, int k) {
+    return static_cast<int32_t>(low + (double(high) - low) * (k + 0.5) / n);
+  };
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) visit(i, j, at(lowx->x, highx->x, i), at(lowy->y, highy->y, j));
+  }
+}
+
+struct Eye {
+  int64_t x, y;
+  double z;
+};
+
+int sign(__int128 v) {
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+__int128 cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+  return static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx;
+}
+
+// Where the segment from p to q meets wall a..b, as a fraction of the way from p; none when
+// they do not meet or run along one line.
+std::optional<double> crossing(const Eye& p, const Eye& q, const walltype& a, const walltype& b) {
+  int64_t wx = int64_t{b.x} - a.x, wy = int64_t{b.y} - a.y, dx = q.x - p.x, dy = q.y - p.y;
+  int d1 = sign(cross(wx, wy, p.x - a.x, p.y - a.y)),
+      d2 = sign(cross(wx, wy, q.x - a.x, q.y - a.y));
+  int d3 = sign(cross(dx, dy, a.x - p.x, a.y - p.y)),
+      d4 = sign(cross(dx, dy, b.x - p.x, b.y - p.y));
+  if (d1 * d2 > 0 || d3 * d4 > 0 || (d1 == 0 && d2 == 0)) return std::nullopt;
+  double denominator = double(cross(dx, dy, wx, wy));
+  if (denominator == 0) return std::nullopt;
+  return double(cross(a.x - p.x, a.y - p.y, wx, wy)) / denominator;
+}
+
+std::optional<int16_t> sectorof(const Map& map, int64_t x, int64_t y) {
+  for (int16_t s = 0; s < map.numsectors(); ++s) {
+    if (check::readable(map, s) &&
+        check::holds(map, s, check::mappoint(static_cast<int32_t>(x), static_cast<int32_t>(y))))
+      return s;
+  }
+  return std::nullopt;
+}
+
+// A standing player's eye above the floor at (x, y), or nowhere when no sector holds it.
+std::optional<Eye> eyeat(const Map& map, int32_t x, int32_t y) {
+  std::optional<int16_t> s = sectorof(map, x, y);
+  if (!s) return std::nullopt;
+  const sectortype& sector = map.sector(*s);
+  double z = std::max(double(sector.floorz) - 10240, (double(sector.floorz) + sector.ceilingz) / 2);
+  return Eye{x, y, z};
+}
+
+struct Seen {
+  bool sees;
+  bool sound;  // every wall it crossed is linked both ways
+};
+
+// The sight test from p, in sector `from`, to q, in sector `to`.
+Seen sight(const Map& map, const std::vector<int16_t>& owners, const Eye& p, const Eye& q,
+           std::optional<int16_t> from, std::optional<int16_t> to) {
+  if (!from || !to) return {false, true};
+  std::vector<int16_t> reached{*from};
+  bool sound = true;
+  for (size_t i = 0; i < reached.size(); ++i) {
+    const sectortype& here = map.sector(reached[i]);
+    for (int w : SectorWalls(here)) {
+      const walltype& wall = map.walls[static_cast<size_t>(w)];
+      if (!map.haswall(wall.point2)) continue;
+      auto t = crossing(p, q, wall, map.wall(wall.point2));
+      if (!t) continue;
+      bool linked = map.haswall(wall.nextwall) && map.wall(wall.nextwall).nextwall == w &&
+                    owners[static_cast<size_t>(wall.nextwall)] == wall.nextsector;
+      sound = sound && (wall.nextsector == -1 || linked);
+      if (!map.hassector(wall.nextsector) || (wall.cstat & 32) != 0) return {false, sound};
+      double z = p.z + *t * (q.z - p.z);
+      const sectortype& next = map.sector(wall.nextsector);
+      for (const sectortype* s : {&here, &next}) {
+        if (z <= s->ceilingz || z >= s->floorz) return {false, sound};
+      }
+      if (std::find(reached.begin(), reached.end(), wall.nextsector) == reached.end())
+        reached.push_back(wall.nextsector);
+    }
+  }
+  return {std::find(reached.begin(), reached.end(), *to) != reached.end(), sound};
+}
+
 }  // namespace
+
+std::vector<std::string> sightchanged(const Map& before, const Map& after, int n) {
+  if (before.walls.empty()) return {};
+  auto cells = static_cast<size_t>(n * n);
+  std::vector<std::optional<Eye>> eyes(cells);
+  std::vector<std::optional<int16_t>> sectorsbefore(cells), sectorsafter(cells);
+  forgrid(before, n, [&](int i, int j, int32_t x, int32_t y) {
+    if (nearawall(before, x, y) || nearawall(after, x, y)) return;
+    auto k = static_cast<size_t>(i * n + j);
+    eyes[k] = eyeat(before, x, y);
+    sectorsbefore[k] = sectorof(before, x, y);
+    sectorsafter[k] = sectorof(after, x, y);
+  });
+  auto ownersbefore = check::wallowners(before), ownersafter = check::wallowners(after);
+  std::vector<std::string> changed;
+  constexpr int kReach = 2;  // grid steps to the neighbours each eye looks at
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      auto k = static_cast<size_t>(i * n + j);
+      if (!eyes[k]) continue;
+      for (int di = 0; di <= kReach; ++di) {
+        for (int dj = -kReach; dj <= kReach; ++dj) {
+          if ((di == 0 && dj <= 0) || i + di >= n || j + dj < 0 || j + dj >= n) continue;
+          auto l = static_cast<size_t>((i + di) * n + j + dj);
+          if (!eyes[l]) continue;
+          const Eye &p = *eyes[k], &q = *eyes[l];
+          Seen was = sight(before, ownersbefore, p, q, sectorsbefore[k], sectorsbefore[l]);
+          if (!was.sound ||
+              sight(after, ownersafter, p, q, sectorsafter[k], sectorsafter[l]).sees == was.sees)
+            continue;
+          changed.push_back("(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")-(" +
+                            std::to_string(q.x) + "," + std::to_string(q.y) + ") " +
+                            (was.sees ? "seen before" : "not seen before"));
+        }
+      }
+    }
+  }
+  return changed;
+}
 
 std::vector<std::string> placeschanged(const Map& before, const Map& after, int n) {
   if (before.walls.empty()) return {};

@@ -1,5 +1,6 @@
 // What the engine shows at points of a map: the floor, the ceiling and the tag of every sector
-// that holds the point, so that a mend can be tested to keep what a player sees and walks on.
+// that holds the point, and which eyes see each other, so that a mend can be tested to keep
+// what a player sees and walks on.
 #pragma once
 
 #include <string>
@@ -13,5 +14,15 @@ namespace torvanel::testing {
 // of other surfaces, each as "(x,y)". Points within two units of a wall of either map are
 // left out, as a wall's own line belongs to the sectors on both sides.
 std::vector<std::string> placeschanged(const Map& before, const Map& after, int n);
+
+// The pairs of points of the same grid, each with its near neighbours, whose eyes (a standing
+// player's above the floor of the sector holding each) see each other in one map and not in
+// the other, by the engine's sight test: from the sector holding the first eye, through every
+// wall the line of sight crosses, a wall without a nextsector or with cstat bit 5 stops it, as
+// does a crossing at or above the ceiling or at or below the floor of either sector there.
+// Sight in `before` that crossed a wall whose link is broken (its nextwall not pointing back,
+// or its nextsector not its nextwall's sector) tells nothing of the map, and is left out.
+// Each pair as "(x,y)-(x,y) seen before" or "not seen before".
+std::vector<std::string> sightchanged(const Map& before, const Map& after, int n);
 
 }  // namespace torvanel::testing

@@ -15,6 +15,8 @@ namespace {
 using check::Kind;
 using testing::square;
 
+constexpr int32_t kRoomHeight = 32768;
+
 struct Shape {
   const char* name;
   std::vector<Loop> loops;  // of sector 0
@@ -106,6 +108,7 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
       b.header().posx = 100;
       b.header().posy = 100;
       Map map = b.build();
+      map.sector(0).ceilingz = -kRoomHeight;  // open, for sight
       auto pair = alongline(map, shape.p, shape.q);
       ASSERT_EQ(pair.size(), 2u);
       for (int16_t w : pair) {
@@ -131,6 +134,7 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
       for (Kind kind : {Kind::zeropairs, Kind::walllinks, Kind::loopwinding, Kind::sectorpieces})
         EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
       EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
+      EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
       auto line = alongline(fixed, shape.p, shape.q);
       if (look.cstat == 0) {
         EXPECT_EQ(line.size(), 0u) << r.out;
@@ -198,6 +202,7 @@ TEST_F(ZeroPairs, APairOfPortalsIsOpenWhateverItsNextwallsSay) {
     b.header().posx = 100;
     b.header().posy = 100;
     Map map = b.build();
+    map.sector(0).ceilingz = -kRoomHeight;
     auto pair = alongline(map, p, q);
     ASSERT_EQ(pair.size(), 2u);
     map.wall(pair[1]).nextwall = 0;
@@ -221,6 +226,7 @@ TEST_F(ZeroPairs, APairOfPortalsIsOpenWhateverItsNextwallsSay) {
       EXPECT_EQ(fixed.numsectors(), 1) << r.out;
       EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
     }
+    EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
     auto after = check::checkmap(fixed);
     for (Kind kind : {Kind::walllinks, Kind::sectorpieces})
       EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
