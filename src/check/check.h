@@ -38,6 +38,7 @@ enum class Kind {
   zeropairs,       // two walls of one sector, each the other's reverse
   loopwinding,     // loops wound the wrong way for their place
   sectorpieces,    // sectors of several outlines
+  looptouches,     // loops through one corner twice, holes sharing a corner with the outline
   floorceiling,    // floors above their ceilings
   lostsprites,     // sprites inside no sector
   start,           // the start position and its sector

@@ -50,6 +50,8 @@ constexpr KindRow kRows[] = {
      "loops turned the right way round", loopwinding, mendloopwinding, nullptr},
     {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning,
      "untagged sectors in pieces split", sectorpieces, mendsectorpieces, nullptr},
+    {Kind::looptouches, "loop-touches", "loops that touch themselves or their outline",
+     Severity::warning, nullptr, looptouches, nullptr, nullptr},
     {Kind::floorceiling, "floor-ceiling", "floors above their ceilings", Severity::warning, nullptr,
      floorceiling, nullptr, nullptr},
     {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, nullptr,
@@ -157,20 +159,37 @@ std::vector<std::vector<FindingKey>> keysasread(const std::vector<Group>& after,
   return keys;
 }
 
+// A loop that touches itself or its outline is one that the editor's check refuses: WAD2MAP
+// draws some, but a mended map with one that the map as read did not have is worse, as with an
+// error. A touch names the walls at its corner, where a mend may put a wall of its own: it was
+// had when it names one of the walls of a touch as read.
+bool touchwashad(const FindingKey& touch, const std::set<std::pair<Table, int>>& touchedasread) {
+  return std::any_of(touch.second.begin(), touch.second.end(),
+                     [&](const auto& record) { return touchedasread.contains(record); });
+}
+
 // The errors of the mended map that the map as read did not have: the same kind naming the
 // same records, as read, counts as had.
 std::vector<Group> newerrors(const std::vector<Group>& before, const std::vector<Group>& after,
                              const std::vector<std::vector<FindingKey>>& afterkeys) {
   std::set<FindingKey> had;
+  std::set<std::pair<Table, int>> touchedasread;
   for (const Group& group : before) {
-    for (const Finding& f : group.findings) had.insert(key(group.kind, f.records));
+    for (const Finding& f : group.findings) {
+      had.insert(key(group.kind, f.records));
+      if (group.kind != Kind::looptouches) continue;
+      for (const Record& r : f.records) touchedasread.emplace(r.table, r.index);
+    }
   }
   std::vector<Group> found;
   for (size_t g = 0; g < after.size(); ++g) {
-    if (info(after[g].kind).severity != Severity::error) continue;
+    bool touches = after[g].kind == Kind::looptouches;
+    if (info(after[g].kind).severity != Severity::error && !touches) continue;
     Group fresh{after[g].kind, {}, {}, {}};
     for (size_t i = 0; i < after[g].findings.size(); ++i) {
-      if (!had.contains(afterkeys[g][i])) fresh.findings.push_back(after[g].findings[i]);
+      const FindingKey& k = afterkeys[g][i];
+      bool was = touches ? touchwashad(k, touchedasread) : had.contains(k);
+      if (!was) fresh.findings.push_back(after[g].findings[i]);
     }
     if (!fresh.findings.empty()) found.push_back(std::move(fresh));
   }

@@ -63,6 +63,7 @@ Group loopwinding(MapFacts& facts);
 bool mendloopwinding(Fixing& fixing);
 Group sectorpieces(MapFacts& facts);
 bool mendsectorpieces(Fixing& fixing);
+Group looptouches(MapFacts& facts);
 Group floorceiling(MapFacts& facts);
 Group lostsprites(MapFacts& facts);
 Group start(MapFacts& facts);

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <map>
+#include <numeric>
+#include <optional>
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -256,6 +259,15 @@ class Clearance {
              (!segmentsmeet(from, to, other, other) && !segmentsmeet(s[0], s[1], to, to));
     });
   }
+  // Whether the segment from `from` to `to` meets no segment but one that ends at `to` or
+  // passes through `from`, and runs along it nowhere.
+  bool clearbut(Point from, Point to) const {
+    return std::all_of(segments_.begin(), segments_.end(), [&](const auto& s) {
+      if (!segmentsmeet(from, to, s[0], s[1])) return true;
+      if (turn(from, to, s[0]) == 0 && turn(from, to, s[1]) == 0) return false;
+      return s[0] == to || s[1] == to || turn(s[0], s[1], from) == 0;
+    });
+  }
   // Whether no corner lies inside the triangle pqr.
   bool empty(Point p, Point q, Point r) const {
     return std::none_of(segments_.begin(), segments_.end(), [&](const auto& s) {
@@ -392,6 +404,231 @@ int thinsector(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b,
   return thinid;
 }
 
+// A pair that ends at a corner where another wall of its sector starts: a spike out of a
+// loop, or a line drawn both ways that touches a loop at one end. A sector one unit wide
+// between its walls would touch that loop at the corner, which the editor cannot wind; the
+// sector cut for it instead runs from the tip to a point of a solid wall beside the base,
+// so that the loop goes round it.
+struct Spike {
+  int16_t out, back;  // out runs from the base to the tip, back returns
+};
+
+// The walls of each sector by the corner they start at, to tell a spike's base.
+class SectorCorners {
+ public:
+  SectorCorners(const Map& map, const std::vector<int16_t>& owners) {
+    for (int16_t w = 0; w < map.numwalls(); ++w) {
+      if (owners[static_cast<size_t>(w)] != -1) ++starts_[keyof(map, owners, w)];
+    }
+  }
+  // The pair's spike when exactly one of its ends is such a corner.
+  std::optional<Spike> spikeof(const Map& map, const std::vector<int16_t>& owners,
+                               const ZeroPair& pair) const {
+    bool basea = starts_.at(keyof(map, owners, pair.a)) > 1;
+    bool baseb = starts_.at(keyof(map, owners, pair.b)) > 1;
+    if (basea == baseb) return std::nullopt;
+    return basea ? Spike{pair.a, pair.b} : Spike{pair.b, pair.a};
+  }
+
+ private:
+  static std::pair<int16_t, uint64_t> keyof(const Map& map, const std::vector<int16_t>& owners,
+                                            int16_t w) {
+    return {owners[static_cast<size_t>(w)], EdgeIndex::corner(map.wall(w))};
+  }
+  std::map<std::pair<int16_t, uint64_t>, int> starts_;
+};
+
+// The loop of the drawn sector that holds the spike's walls one after the other, out first,
+// a line of the two joined at its base into the loop it touches; the place of out in it, or
+// nothing when the walls lie otherwise.
+std::optional<Place> spikeplace(DrawnSector& sector, int out, int back) {
+  Place po = find(sector, out), pb = find(sector, back);
+  auto& loops = sector.loops;
+  if (po.loop == pb.loop) {
+    const DrawnLoop& loop = loops[po.loop];
+    if ((po.at + 1) % loop.size() != pb.at) return std::nullopt;
+    return po;
+  }
+  if (loops[po.loop].size() != 2) return std::nullopt;
+  const DrawnWall& base = loops[po.loop][po.at];
+  for (size_t l = 0; l < loops.size(); ++l) {
+    if (l == po.loop) continue;
+    for (size_t i = 0; i < loops[l].size(); ++i) {
+      const DrawnWall& w = loops[l][i];
+      if (w.wall.x != base.wall.x || w.wall.y != base.wall.y) continue;
+      DrawnLoop joined = rotated(loops[po.loop], po.at);
+      DrawnLoop rest = rotated(loops[l], i);
+      joined.insert(joined.end(), rest.begin(), rest.end());
+      loops[l] = std::move(joined);
+      loops.erase(loops.begin() + static_cast<ptrdiff_t>(po.loop));
+      return find(sector, out);
+    }
+  }
+  return std::nullopt;
+}
+
+// The corner of wall `from`..`to` nearest `from` that lies on it with whole coordinates, or
+// nothing where that is its far end.
+std::optional<std::array<int32_t, 2>> firstcorner(const walltype& from, const walltype& to) {
+  int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+  int64_t steps = std::gcd(dx, dy);
+  if (steps < 2) return std::nullopt;
+  return std::array<int32_t, 2>{static_cast<int32_t>(from.x + dx / steps),
+                                static_cast<int32_t>(from.y + dy / steps)};
+}
+
+// Whether the triangle tip, base, c keeps clear of every wall of the map: its new side from
+// the tip to c meets none but those ending at the tip and the one that c lies on, and no
+// corner lies inside it.
+bool spikeclear(const Clearance& clearance, Point tip, Point base, Point c) {
+  Point low{std::min({tip.x, base.x, c.x}), std::min({tip.y, base.y, c.y})};
+  Point high{std::max({tip.x, base.x, c.x}), std::max({tip.y, base.y, c.y})};
+  Clearance around = clearance.near(low, high);
+  return around.clearbut(c, tip) && around.empty(tip, base, c);
+}
+
+// The spike's walls as two sides of a new sector between them and a solid wall beside the
+// base: the one after the spike where it is solid, else the one before it. Returns the new
+// sector, or nothing where neither is solid or the sector would meet a wall.
+std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, const Clearance& clearance,
+                               int16_t s, int out, int back) {
+  DrawnSector sector = drawing[static_cast<size_t>(s)];  // kept where no sector fits
+  auto place = spikeplace(sector, out, back);
+  if (!place) return std::nullopt;
+  DrawnLoop& loop = sector.loops[place->loop];
+  size_t n = loop.size(), io = place->at, ib = (io + 1) % n;
+  size_t iafter = (ib + 1) % n, ibefore = (io + n - 1) % n;
+  DrawnWall &wout = loop[io], &wback = loop[ib];
+  const DrawnWall &after = loop[iafter], &before = loop[ibefore];
+  const DrawnWall& afterend = loop[(iafter + 1) % n];
+  Point base = mappoint(wout.wall.x, wout.wall.y), tip = mappoint(wback.wall.x, wback.wall.y);
+  // After the spike, the sector lies between back and the next wall; before it, between the
+  // wall before and out.
+  bool useafter = after.next == -1;
+  std::optional<std::array<int32_t, 2>> corner;
+  if (useafter) corner = firstcorner(after.wall, afterend.wall);
+  if (!corner && before.next == -1) {
+    useafter = false;
+    corner = firstcorner(wout.wall, before.wall);
+  }
+  if (!corner || !spikeclear(clearance, tip, base, mappoint((*corner)[0], (*corner)[1])))
+    return std::nullopt;
+  const DrawnWall& solid = useafter ? after : before;
+  auto made = [&](const DrawnWall& like, std::array<int32_t, 2> at) {
+    DrawnWall d = like;
+    d.id = fixing.newwall();
+    d.wall.x = at[0];
+    d.wall.y = at[1];
+    return d;
+  };
+  std::array<int32_t, 2> tipat{wback.wall.x, wback.wall.y}, baseat{wout.wall.x, wout.wall.y};
+  DrawnWall open = made(solid, useafter ? tipat : *corner);  // the sector's side, open
+  open.wall.cstat = 0;
+  open.wall.overpicnum = 0;
+  DrawnWall facing = made(open, useafter ? *corner : tipat);   // the new sector's side of it
+  DrawnWall piece = made(solid, useafter ? baseat : *corner);  // of the solid wall
+  open.next = facing.id;
+  facing.next = open.id;
+  open.follows = facing.follows = true;
+  DrawnWall cut = useafter ? wback : wout;  // the pair's wall that faces the new sector
+  DrawnWall& stays = useafter ? wout : wback;
+  stays.next = cut.id;
+  stays.follows = true;
+  cut.next = stays.id;
+  cut.follows = true;
+  DrawnSector thin{sector.sector, fixing.newsector(), {{}}};
+  if (useafter) {
+    loop[iafter].wall.x = (*corner)[0];
+    loop[iafter].wall.y = (*corner)[1];
+    thin.loops[0] = {cut, piece, facing};
+    loop[ib] = open;
+  } else {
+    thin.loops[0] = {cut, facing, piece};
+    loop[io] = open;
+  }
+  int thinid = thin.id;
+  drawing[static_cast<size_t>(s)] = std::move(sector);
+  drawing.push_back(std::move(thin));
+  return thinid;
+}
+
+// Twice the signed area of a drawn loop: positive for an outline.
+Area drawnarea(const DrawnLoop& loop) {
+  Area sum = 0;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    const walltype &p = loop[i].wall, &q = loop[(i + 1) % loop.size()].wall;
+    sum += Area{p.x} * q.y - Area{q.x} * p.y;
+  }
+  return sum;
+}
+
+// Whether the corner lies inside the drawn loop, by the crossing rule.
+bool insidedrawn(const DrawnLoop& loop, const walltype& corner) {
+  bool inside = false;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    const walltype &p = loop[i].wall, &q = loop[(i + 1) % loop.size()].wall;
+    if ((p.y > corner.y) == (q.y > corner.y)) continue;
+    // The crossing's x against the corner's, without division: the sign of the turn.
+    Area t =
+        (Area{q.x} - p.x) * (Area{corner.y} - p.y) - (Area{corner.x} - p.x) * (Area{q.y} - p.y);
+    if ((t > 0) == (q.y > p.y)) inside = !inside;
+  }
+  return inside;
+}
+
+// A line drawn both ways, the pair's walls a loop of their own, that runs from one corner of
+// another loop of its sector to another, across it: the sector in two, one wall of the pair
+// closing each part. The part left of the line becomes a new sector with the same fields,
+// the sector's other loops go with the part that holds them, and the pair's walls, linked to
+// each other, join the two parts as they joined the sector to itself: the engine draws and
+// stops there what it did. Returns the new sector, or nothing where the line is no such chord.
+std::optional<int> chordsplit(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b) {
+  DrawnSector& sector = drawing[static_cast<size_t>(s)];
+  Place pa = find(sector, a), pb = find(sector, b);
+  if (pa.loop != pb.loop || sector.loops[pa.loop].size() != 2) return std::nullopt;
+  const DrawnWall wa = sector.loops[pa.loop][pa.at], wb = sector.loops[pb.loop][pb.at];
+  auto at = [](const DrawnWall& w, const DrawnWall& corner) {
+    return w.wall.x == corner.wall.x && w.wall.y == corner.wall.y;
+  };
+  for (size_t l = 0; l < sector.loops.size(); ++l) {
+    if (l == pa.loop) continue;
+    const DrawnLoop& loop = sector.loops[l];
+    auto p = std::find_if(loop.begin(), loop.end(), [&](const DrawnWall& w) { return at(w, wa); });
+    auto q = std::find_if(loop.begin(), loop.end(), [&](const DrawnWall& w) { return at(w, wb); });
+    if (p == loop.end() || q == loop.end()) continue;
+    DrawnLoop around = rotated(loop, static_cast<size_t>(p - loop.begin()));
+    auto k = static_cast<ptrdiff_t>(
+        (q - loop.begin() + static_cast<ptrdiff_t>(loop.size()) - (p - loop.begin())) %
+        static_cast<ptrdiff_t>(loop.size()));
+    DrawnLoop first(around.begin(), around.begin() + k), second(around.begin() + k, around.end());
+    first.push_back(wb);  // from the line's far end back to its start
+    second.push_back(wa);
+    // The outline is the loop of the greatest area, which is wound either way until the
+    // winding's mend has run; a line inside it leaves both parts wound as it is.
+    Area whole = drawnarea(loop);
+    auto larger = [&](const DrawnLoop& other) {
+      Area area = drawnarea(other);
+      return (area < 0 ? -area : area) > (whole < 0 ? -whole : whole);
+    };
+    if (std::any_of(sector.loops.begin(), sector.loops.end(), larger)) return std::nullopt;
+    Area one = drawnarea(first), two = drawnarea(second);
+    if (one == 0 || two == 0 || (one > 0) != (whole > 0) || (two > 0) != (whole > 0))
+      return std::nullopt;
+    DrawnSector other{sector.sector, fixing.newsector(), {std::move(second)}};
+    std::vector<DrawnLoop> kept{std::move(first)};
+    for (size_t h = 0; h < sector.loops.size(); ++h) {
+      if (h == l || h == pa.loop) continue;
+      DrawnLoop& hole = sector.loops[h];
+      (insidedrawn(kept[0], hole[0].wall) ? kept : other.loops).push_back(std::move(hole));
+    }
+    sector.loops = std::move(kept);
+    int otherid = other.id;
+    drawing.push_back(std::move(other));
+    return otherid;
+  }
+  return std::nullopt;
+}
+
 // The corners of the pairs that may get a new sector (blocking or masked pairs of untagged
 // sectors that stay), all found before any is chosen.
 std::vector<std::vector<Thin>> paircorners(MapFacts& facts, const std::vector<ZeroPair>& pairs) {
@@ -458,6 +695,8 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   if (!drawing) return false;
   auto corners = paircorners(facts, pairs);
   auto chosen = choosecorners(corners);
+  SectorCorners sectorcorners(map, facts.owners());
+  std::optional<Clearance> clearance;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
     // A sector of fewer than three walls goes whole, with the small sectors.
@@ -475,6 +714,50 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       });
       changed = true;
       continue;
+    }
+    if (auto spike = sectorcorners.spikeof(map, facts.owners(), pair);
+        spike && thinrefusal(map, *drawing, pair, true, {}).empty()) {
+      if (!clearance) clearance.emplace(map);
+      Record out = fixing.wall(spike->out), back = fixing.wall(spike->back);
+      bool line = find((*drawing)[static_cast<size_t>(s)], out.index).loop !=
+                  find((*drawing)[static_cast<size_t>(s)], back.index).loop;
+      if (auto made = spikesector(fixing, *drawing, *clearance, s, out.index, back.index)) {
+        fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, *made}},
+                    [s, how, line](const auto& names) {
+                      return format(
+                          "%s and %s, a %s zero-width pair of sector %d %s, now face %s, a new "
+                          "sector between them and the solid wall beside its base",
+                          names[0].c_str(), names[1].c_str(), how.c_str(), s,
+                          line ? "touching a loop at one end" : "that runs out of a loop",
+                          names[2].c_str());
+                    });
+        changed = true;
+        continue;
+      }
+      if (line) {
+        std::string refusal =
+            "it touches a loop at one end, and no solid wall beside that end leaves room for a "
+            "sector between them";
+        fixing.leave(Kind::zeropairs, {ra, rb}, refusal, [s, how, refusal](const auto& names) {
+          return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",
+                        names[0].c_str(), names[1].c_str(), how.c_str(), s, refusal.c_str());
+        });
+        continue;
+      }
+    }
+    if (thinrefusal(map, *drawing, pair, true, {}).empty()) {
+      if (auto made = chordsplit(fixing, *drawing, s, ra.index, rb.index)) {
+        fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, *made}},
+                    [s, how](const auto& names) {
+                      return format(
+                          "%s and %s, a %s zero-width pair of sector %d that crosses it from "
+                          "corner to corner of its outline, now join it to %s, its part on the "
+                          "other side of the pair's line",
+                          names[0].c_str(), names[1].c_str(), how.c_str(), s, names[2].c_str());
+                    });
+        changed = true;
+        continue;
+      }
     }
     std::string refusal = thinrefusal(map, *drawing, pair, chosen[i].has_value(), corners[i]);
     // A line that its sector holds on neither side lies in another one, which the wrong loops'

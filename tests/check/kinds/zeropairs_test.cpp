@@ -23,6 +23,16 @@ struct Shape {
   Corner p, q;              // the pair's line
   int loopsafter;           // sector 0's loops once an open pair is gone
   int piecesbeside;         // the sectors of sector 0's area beside a blocking pair
+  // Out of a loop, from a corner where its loop runs on: the new sector beside a blocking
+  // pair runs from its tip to the solid wall beside its base, so that the loop does not pass
+  // that corner twice.
+  bool spike = false;
+  // From the outline to a hole: the loop passes both its corners twice, and a blocking pair
+  // leaves it so.
+  bool bridge = false;
+  // A line from corner to corner of the outline: a blocking pair splits the sector in two
+  // along it, the pair's walls joining the parts.
+  bool chord = false;
 };
 
 // The spike's sector with 40 corners more along its lower wall, after the spike: a pair among
@@ -47,8 +57,15 @@ std::vector<Shape> shapes() {
        {512, 1024},
        {512, 600},
        1,
-       1},
-      {"a spike in a sector of many walls", {spikeofmanywalls()}, {512, 1024}, {512, 600}, 1, 1},
+       1,
+       true},
+      {"a spike in a sector of many walls",
+       {spikeofmanywalls()},
+       {512, 1024},
+       {512, 600},
+       1,
+       1,
+       true},
       {"a slit to a hole",
        {{{0, 0},
          {512, 0},
@@ -65,7 +82,19 @@ std::vector<Shape> shapes() {
        {512, 0},
        {512, 300},
        2,
-       1},
+       1,
+       false,
+       true},
+      {"a line across the sector",
+       {{{0, 0}, {512, 0}, {1024, 0}, {1024, 1024}, {512, 1024}, {0, 1024}},
+        {{512, 0}, {512, 1024}}},
+       {512, 0},
+       {512, 1024},
+       1,
+       2,
+       false,
+       false,
+       true},
       {"a pair joining two loops",
        {square(0, 0, 512), square(512, 0, 512)},
        {512, 0},
@@ -133,6 +162,12 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
       auto after = check::checkmap(fixed);
       for (Kind kind : {Kind::zeropairs, Kind::walllinks, Kind::loopwinding, Kind::sectorpieces})
         EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
+      auto touches = [](const Map& m) { return check::checkkind(m, Kind::looptouches); };
+      if (shape.bridge && look.cstat != 0) {
+        EXPECT_LE(touches(fixed).findings.size(), touches(map).findings.size()) << r.out;
+      } else {
+        EXPECT_EQ(testing::messages(touches(fixed)), std::vector<std::string>{}) << r.out;
+      }
       EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
       EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
       auto line = alongline(fixed, shape.p, shape.q);
@@ -143,21 +178,34 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
         std::vector<check::WallLoop> loops;
         check::loopsof(fixed, 0, loops);
         EXPECT_EQ(loops.size(), static_cast<size_t>(shape.loopsafter));
+      } else if (shape.chord) {
+        ASSERT_EQ(fixed.numsectors(), 2) << r.out;
+        EXPECT_EQ(fixed.numwalls(), map.numwalls());
+        ASSERT_EQ(line.size(), 2u) << r.out;
+        for (int16_t w : line) {
+          EXPECT_EQ(fixed.wall(w).nextwall, line[0] + line[1] - w);
+          EXPECT_EQ(fixed.wall(w).cstat, look.cstat);
+          EXPECT_EQ(fixed.wall(w).overpicnum, look.overpicnum);
+        }
+        EXPECT_EQ(fixed.sector(1).floorz, fixed.sector(0).floorz);
       } else {
-        // The pair's walls face a new sector one unit wide, and keep their look; the loops it
-        // kept apart are pieces of their own.
+        // The pair's walls face a new sector between them, and keep their look; the loops it
+        // kept apart are pieces of their own. Beside a spike's base, the new sector takes a
+        // piece of the solid wall there.
         ASSERT_EQ(fixed.numsectors(), shape.piecesbeside + 1) << r.out;
         EXPECT_EQ(fixed.sector(1).wallnum, 3);
         EXPECT_EQ(fixed.sector(1).floorz, fixed.sector(0).floorz);
-        EXPECT_EQ(fixed.numwalls(), map.numwalls() + 4);
+        EXPECT_EQ(fixed.numwalls(), map.numwalls() + (shape.spike ? 3 : 4));
         ASSERT_EQ(line.size(), 2u) << r.out;
         for (int16_t w : line) {
           EXPECT_NE(fixed.wall(w).nextwall, -1);
           EXPECT_EQ(fixed.wall(w).cstat, look.cstat);
           EXPECT_EQ(fixed.wall(w).overpicnum, look.overpicnum);
         }
+        int solid = 0;
         for (int w = fixed.sector(1).wallptr; w < fixed.sector(1).wallptr + 3; ++w)
-          EXPECT_NE(fixed.walls[static_cast<size_t>(w)].nextsector, -1);
+          solid += fixed.walls[static_cast<size_t>(w)].nextsector == -1;
+        EXPECT_EQ(solid, shape.spike ? 1 : 0) << r.out;
       }
       auto again = check({"--fix"});
       EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos)
