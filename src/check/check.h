@@ -147,7 +147,8 @@ struct KindRow {
   // Null when no mend reaches the kind; returns true when it moved or removed walls.
   bool (*mend)(Fixing& fixing);
   // Null, or what runs again after every later mend that moves or removes walls: the link
-  // rebuild, and the mend of the zero-width pairs that wall loops moved into one sector make.
+  // rebuild, the mend of the zero-width pairs that wall loops moved into one sector make, and
+  // the cuts where holes touch their outline, once the winding's mend has turned them.
   bool (*again)(Fixing& fixing);
 };
 

@@ -254,6 +254,40 @@ Fixing::Layout Fixing::laidout(const Drawing& drawing) const {
   return out;
 }
 
+DrawnLoop rotated(const DrawnLoop& loop, size_t first) {
+  DrawnLoop r(loop.begin() + static_cast<ptrdiff_t>(first), loop.end());
+  r.insert(r.end(), loop.begin(), loop.begin() + static_cast<ptrdiff_t>(first));
+  return r;
+}
+
+Area drawnarea(const DrawnLoop& loop) {
+  Area sum = 0;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    const walltype &p = loop[i].wall, &q = loop[(i + 1) % loop.size()].wall;
+    sum += Area{p.x} * q.y - Area{q.x} * p.y;
+  }
+  return sum;
+}
+
+bool insidedrawn(const DrawnLoop& loop, Point p) {
+  bool inside = false;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    Point a = mappoint(loop[i].wall.x, loop[i].wall.y);
+    Point b = mappoint(loop[(i + 1) % loop.size()].wall.x, loop[(i + 1) % loop.size()].wall.y);
+    if ((a.y > p.y) != (b.y > p.y) && (turn(a, b, p) > 0) == (b.y > a.y)) inside = !inside;
+  }
+  return inside;
+}
+
+bool ondrawn(const DrawnLoop& loop, Point p) {
+  for (size_t i = 0; i < loop.size(); ++i) {
+    Point a = mappoint(loop[i].wall.x, loop[i].wall.y);
+    Point b = mappoint(loop[(i + 1) % loop.size()].wall.x, loop[(i + 1) % loop.size()].wall.y);
+    if (segmentsmeet(a, b, p, p)) return true;
+  }
+  return false;
+}
+
 void Fixing::placelinks(Layout& layout, const Drawing& drawing, Kind kind) {
   std::vector<int> index(static_cast<size_t>(nextwall_), -1);
   for (size_t w = 0; w < layout.wallids.size(); ++w)

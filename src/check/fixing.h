@@ -33,6 +33,15 @@ struct DrawnSector {
   std::vector<DrawnLoop> loops;
 };
 
+// The loop turned to start at its wall `first`.
+DrawnLoop rotated(const DrawnLoop& loop, size_t first);
+// Twice the signed area of a drawn loop: positive for an outline.
+Area drawnarea(const DrawnLoop& loop);
+// Whether p (in map units times kScale) lies inside the drawn loop, by the crossing rule.
+bool insidedrawn(const DrawnLoop& loop, Point p);
+// Whether p lies on a wall of the drawn loop.
+bool ondrawn(const DrawnLoop& loop, Point p);
+
 // The map's sectors as loops, each drawn when a mend first asks for it, and the sectors that
 // mends add. A mend changes a few sectors of the map: the others are redrawn from their walls
 // as they stand, which are the same loops.

@@ -51,7 +51,10 @@ constexpr KindRow kRows[] = {
     {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning,
      "untagged sectors in pieces split", sectorpieces, mendsectorpieces, nullptr},
     {Kind::looptouches, "loop-touches", "loops that touch themselves or their outline",
-     Severity::warning, nullptr, looptouches, nullptr, nullptr},
+     Severity::warning,
+     "loops split where they touch themselves, untagged sectors cut in two where a hole touches "
+     "the outline",
+     looptouches, mendlooptouches, mendlooptouches},
     {Kind::floorceiling, "floor-ceiling", "floors above their ceilings", Severity::warning, nullptr,
      floorceiling, nullptr, nullptr},
     {Kind::lostsprites, "lost-sprites", "sprites in no sector", Severity::warning, nullptr,
@@ -75,10 +78,11 @@ static_assert(std::size(kRows) == kKinds);
 // sector order first, the links rebuilt once the walls stand, the sprites filed under the
 // sectors as they end, the tile-0 surfaces last, over every sector there is.
 constexpr Kind kMendOrder[] = {
-    Kind::wallorder,     Kind::zerowalls,      Kind::zeropairs,    Kind::smallsectors,
-    Kind::wrongloops,    Kind::loopwinding,    Kind::sectorpieces, Kind::walllinks,
-    Kind::spritesectors, Kind::droppedsprites, Kind::starts,       Kind::things,
-    Kind::doors,         Kind::start,          Kind::tilezero,     Kind::skies,
+    Kind::wallorder,  Kind::zerowalls,     Kind::zeropairs,      Kind::smallsectors,
+    Kind::wrongloops, Kind::looptouches,   Kind::loopwinding,    Kind::sectorpieces,
+    Kind::walllinks,  Kind::spritesectors, Kind::droppedsprites, Kind::starts,
+    Kind::things,     Kind::doors,         Kind::start,          Kind::tilezero,
+    Kind::skies,
 };
 
 // The rows follow Kind, and the mend order names each kind whose row tells what its mend does,

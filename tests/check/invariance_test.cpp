@@ -34,7 +34,9 @@ std::vector<size_t> countsbykind(const std::vector<check::Group>& groups) {
   return counts;
 }
 
-// A mend line with its record numbers blanked, which the changes renumber.
+// A mend line with its record numbers blanked, which the changes renumber, and without the
+// numbers as read that a line gives where they differ from those as written: a renumbering
+// may make them the same.
 std::string unnumbered(const std::string& line) {
   std::string out;
   for (char c : line) {
@@ -44,6 +46,7 @@ std::string unnumbered(const std::string& line) {
       out += '#';
     }
   }
+  for (size_t at; (at = out.find(" (# as read)")) != std::string::npos;) out.erase(at, 12);
   return out;
 }
 

@@ -64,6 +64,7 @@ bool mendloopwinding(Fixing& fixing);
 Group sectorpieces(MapFacts& facts);
 bool mendsectorpieces(Fixing& fixing);
 Group looptouches(MapFacts& facts);
+bool mendlooptouches(Fixing& fixing);
 Group floorceiling(MapFacts& facts);
 Group lostsprites(MapFacts& facts);
 Group start(MapFacts& facts);

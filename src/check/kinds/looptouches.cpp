@@ -2,10 +2,17 @@
 // hole of a sector of one outline that shares a corner with the outline. The engine draws and
 // walks such a sector as its inside test says, but the BUILD editor cannot tell which way a
 // loop touching itself runs, and its loop check takes the shared corner for a wall outside the
-// outer loop. WAD2MAP draws some; no mend makes one, as the guard of --fix refuses a mended
-// map with a touch that the map as read did not have. No mend: where the touch goes is the
-// mapper's call.
+// outer loop. WAD2MAP draws some. --fix splits a loop at the corner it passes twice, into two
+// loops, which the engine tests as one; where a hole then touches its outline, it cuts the
+// sector in two along a line from the hole to the outline, open walls between parts of the
+// same floors and ceilings, as the engine sees no line there. A tagged sector moves as one and
+// is not cut. No mend makes a touch: the guard of --fix refuses a mended map with a touch the
+// map as read did not have.
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -13,8 +20,10 @@
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
+#include "check/fixing.h"
 #include "check/kinds/kinds.h"
 #include "check/walls.h"
+#include "game/rules.h"
 
 namespace torvanel::check {
 namespace {
@@ -55,17 +64,22 @@ void cornerstwice(const Map& map, int16_t s, const WallLoop& loop, Group& group)
   }
 }
 
-void holestouching(const Map& map, int16_t s, std::span<const WallLoop> loops, Group& group) {
-  auto outlines =
-      std::count_if(loops.begin(), loops.end(), [](const WallLoop& l) { return l.area2 > 0; });
-  if (outlines != 1) return;  // the sectors in pieces tell those
-  const WallLoop& outline =
-      *std::find_if(loops.begin(), loops.end(), [](const WallLoop& l) { return l.area2 > 0; });
+// Each hole that shares a corner with an outline of its sector, once.
+// Outlines and holes are told by how they lie in each other, not by their winding, which
+// the winding's mend may not have set yet.
+void holestouching(const Map& map, int16_t s, std::span<const WallLoop> loops, Nesting nesting,
+                   Group& group) {
+  std::vector<bool> outline(loops.size());
+  for (size_t l = 0; l < loops.size(); ++l) outline[l] = nesting.depth[l] % 2 == 0;
   std::unordered_set<uint64_t> corners;
-  for (int16_t k = outline.first; k <= outline.last; ++k)
-    corners.insert(EdgeIndex::corner(map.wall(k)));
-  for (const WallLoop& hole : loops) {
-    if (hole.area2 >= 0) continue;
+  for (size_t l = 0; l < loops.size(); ++l) {
+    if (!outline[l]) continue;
+    for (int16_t k = loops[l].first; k <= loops[l].last; ++k)
+      corners.insert(EdgeIndex::corner(map.wall(k)));
+  }
+  for (size_t h = 0; h < loops.size(); ++h) {
+    const WallLoop& hole = loops[h];
+    if (outline[h] || hole.area2 == 0) continue;
     for (int16_t k = hole.first; k <= hole.last; ++k) {
       if (!corners.contains(EdgeIndex::corner(map.wall(k)))) continue;
       group.findings.push_back(
@@ -87,9 +101,384 @@ Group looptouches(MapFacts& facts) {
     if (!facts.index().readable(s)) continue;
     auto loops = facts.loops(s);
     for (const WallLoop& loop : loops) cornerstwice(map, s, loop, group);
-    holestouching(map, s, loops, group);
+    holestouching(map, s, loops, facts.nesting(s), group);
   }
   return group;
+}
+
+namespace {
+
+uint64_t cornerof(const DrawnWall& w) {
+  return EdgeIndex::corner(w.wall);
+}
+
+// The two places where a drawn loop passes one corner, walls of length 0 left out.
+std::optional<std::pair<size_t, size_t>> twiceat(const DrawnLoop& loop) {
+  std::unordered_map<uint64_t, size_t> seen;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    if (cornerof(loop[i]) == cornerof(loop[(i + 1) % loop.size()])) continue;
+    auto [at, fresh] = seen.emplace(cornerof(loop[i]), i);
+    if (!fresh) return std::pair(at->second, i);
+  }
+  return std::nullopt;
+}
+
+Point pointof(const DrawnWall& w) {
+  return mappoint(w.wall.x, w.wall.y);
+}
+
+// The corners of a drawn loop and the middles of its walls.
+std::vector<Point> pointsof(const DrawnLoop& loop) {
+  std::vector<Point> points;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    Point a = pointof(loop[i]), b = pointof(loop[(i + 1) % loop.size()]);
+    points.push_back(a);
+    points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+  }
+  return points;
+}
+
+// How many of the points lie inside the loop, and how many outside; those on its walls, as
+// where two loops touch, tell nothing.
+std::pair<size_t, size_t> insideoutside(const DrawnLoop& loop, const std::vector<Point>& points) {
+  size_t in = 0, out = 0;
+  for (Point p : points) {
+    if (ondrawn(loop, p)) continue;
+    (insidedrawn(loop, p) ? in : out) += 1;
+  }
+  return {in, out};
+}
+
+// Whether `inner` lies inside `outer`, by most of its corners and wall middles that lie off
+// `outer`'s walls.
+bool liesin(const DrawnLoop& inner, const DrawnLoop& outer) {
+  auto [in, out] = insideoutside(outer, pointsof(inner));
+  return in > out;
+}
+
+// Whether direction a comes before direction b in a turn from the x axis towards the y axis,
+// in the map's own coordinates.
+bool turnsbefore(Point a, Point b) {
+  auto half = [](Point v) { return v.y < 0 || (v.y == 0 && v.x < 0); };
+  if (half(a) != half(b)) return half(b);
+  return Area{a.x} * b.y - Area{a.y} * b.x > 0;
+}
+
+Point towards(const DrawnWall& from, const DrawnWall& to) {
+  return {int64_t{to.wall.x} - from.wall.x, int64_t{to.wall.y} - from.wall.y};
+}
+
+// The loops that a loop through a corner more than once falls into when every wall that
+// arrives at such a corner goes on along the wall that leaves it next on the sector's side:
+// turning from the way back towards the sector, the first wall that leaves. That does not
+// depend on where the loop starts, and splits lobes that meet at a corner; a loop that turns
+// in round a hole touching it stays one. Nothing where that is the loop as it runs, or where
+// its walls at a corner cross.
+std::optional<std::vector<DrawnLoop>> unpinched(const DrawnLoop& loop) {
+  size_t n = loop.size();
+  std::unordered_map<uint64_t, std::vector<size_t>> leaving;
+  for (size_t i = 0; i < n; ++i) {
+    if (cornerof(loop[i]) == cornerof(loop[(i + 1) % n])) return std::nullopt;  // length 0
+    leaving[cornerof(loop[i])].push_back(i);
+  }
+  std::vector<size_t> next(n);
+  for (size_t i = 0; i < n; ++i) next[i] = (i + 1) % n;
+  bool changed = false;
+  for (const auto& [corner, walls] : leaving) {
+    if (walls.size() < 2) continue;
+    for (size_t w : walls) {
+      size_t in = (w + n - 1) % n;
+      const DrawnWall& at = loop[w];
+      Point back = towards(at, loop[in]);
+      std::optional<size_t> below, last;  // the latest before the way back, and overall
+      for (size_t out : walls) {
+        Point away = towards(at, loop[(out + 1) % n]);
+        auto later = [&](std::optional<size_t> than) {
+          return !than || turnsbefore(towards(at, loop[(*than + 1) % n]), away);
+        };
+        if (turnsbefore(away, back) && later(below)) below = out;
+        if (later(last)) last = out;
+      }
+      next[in] = below ? *below : *last;
+      changed = changed || next[in] != w;
+    }
+  }
+  if (!changed) return std::nullopt;
+  std::vector<bool> taken(n);
+  for (size_t i : next) {
+    if (taken[i]) return std::nullopt;  // two walls went on along one: the walls cross there
+    taken[i] = true;
+  }
+  std::vector<DrawnLoop> loops;
+  std::fill(taken.begin(), taken.end(), false);
+  for (size_t i = 0; i < n; ++i) {
+    if (taken[i]) continue;
+    DrawnLoop& part = loops.emplace_back();
+    for (size_t k = i; !taken[k]; k = next[k]) {
+      taken[k] = true;
+      part.push_back(loop[k]);
+    }
+  }
+  return loops;
+}
+
+// Whether one of the loops lies in another.
+bool nested(const std::vector<DrawnLoop>& loops) {
+  for (size_t i = 0; i < loops.size(); ++i) {
+    for (size_t j = 0; j < loops.size(); ++j) {
+      if (i != j && liesin(loops[i], loops[j])) return true;
+    }
+  }
+  return false;
+}
+
+// Splits the sector's loops that pass a corner more than once: lobes that meet at a corner
+// into loops of their own (in a tagged sector too, whose pieces move together), and, in an
+// untagged sector, a loop that turns in round a hole touching it into the outline and the
+// hole, which the cut then parts. Returns the corners split at.
+std::vector<std::array<int32_t, 2>> splitpinches(DrawnSector& sector, bool tagged) {
+  std::vector<std::array<int32_t, 2>> split;
+  auto corners = [&](const DrawnLoop& loop) {
+    std::unordered_map<uint64_t, int> seen;
+    for (const DrawnWall& w : loop) {
+      if (++seen[cornerof(w)] == 2) split.push_back({w.wall.x, w.wall.y});
+    }
+  };
+  size_t count = sector.loops.size();
+  for (size_t l = 0; l < count; ++l) {
+    auto parts = unpinched(sector.loops[l]);
+    if (!parts || (tagged && nested(*parts))) continue;
+    size_t before = split.size();
+    corners(sector.loops[l]);
+    for (const DrawnLoop& part : *parts) {
+      std::unordered_map<uint64_t, int> seen;
+      for (const DrawnWall& w : part) {
+        if (++seen[cornerof(w)] != 2) continue;
+        auto at = std::find(split.begin() + static_cast<ptrdiff_t>(before), split.end(),
+                            std::array<int32_t, 2>{w.wall.x, w.wall.y});
+        if (at != split.end()) split.erase(at);  // still passed twice: not split there
+      }
+    }
+    sector.loops[l] = std::move(parts->front());
+    for (size_t k = 1; k < parts->size(); ++k) sector.loops.push_back(std::move((*parts)[k]));
+  }
+  if (tagged) return split;
+  for (size_t l = 0; l < sector.loops.size(); ++l) {
+    for (;;) {
+      DrawnLoop& loop = sector.loops[l];
+      auto at = twiceat(loop);
+      if (!at) break;
+      auto [i, j] = *at;
+      DrawnLoop first(loop.begin() + static_cast<ptrdiff_t>(i),
+                      loop.begin() + static_cast<ptrdiff_t>(j));
+      DrawnLoop second = rotated(loop, j);
+      second.resize(loop.size() - first.size());
+      split.push_back({loop[i].wall.x, loop[i].wall.y});
+      loop = std::move(first);
+      sector.loops.push_back(std::move(second));
+    }
+  }
+  return split;
+}
+
+// Whether the segment from h to o meets no wall of the sector but at its ends, and lies inside
+// the sector.
+bool clearchord(const DrawnSector& sector, Point h, Point o) {
+  bool inside = false;
+  Point middle{(h.x + o.x) / 2, (h.y + o.y) / 2};
+  for (const DrawnLoop& loop : sector.loops) {
+    inside = inside != insidedrawn(loop, middle);
+    for (size_t i = 0; i < loop.size(); ++i) {
+      Point p = pointof(loop[i]), q = pointof(loop[(i + 1) % loop.size()]);
+      if (!segmentsmeet(h, o, p, q)) continue;
+      bool atend = p == h || p == o || q == h || q == o;
+      if (!atend || (turn(h, o, p) == 0 && turn(h, o, q) == 0)) return false;
+    }
+  }
+  return inside;
+}
+
+// A line from a corner of the hole to a corner of the outline, neither of them shared, that
+// keeps clear of the sector's walls: the shortest, as places in each loop. Whether there is
+// one does not depend on where the loops start.
+std::optional<std::pair<size_t, size_t>> chordof(const DrawnSector& sector, size_t outline,
+                                                 size_t hole) {
+  const DrawnLoop &o = sector.loops[outline], &h = sector.loops[hole];
+  std::unordered_set<uint64_t> ofoutline;
+  for (const DrawnWall& w : o) ofoutline.insert(cornerof(w));
+  std::unordered_set<uint64_t> ofhole;
+  for (const DrawnWall& w : h) ofhole.insert(cornerof(w));
+  std::vector<std::tuple<Area, size_t, size_t>> candidates;
+  for (size_t i = 0; i < h.size(); ++i) {
+    if (ofoutline.contains(cornerof(h[i]))) continue;
+    for (size_t j = 0; j < o.size(); ++j) {
+      if (ofhole.contains(cornerof(o[j]))) continue;
+      Area dx = Area{h[i].wall.x} - o[j].wall.x, dy = Area{h[i].wall.y} - o[j].wall.y;
+      candidates.emplace_back(dx * dx + dy * dy, i, j);
+    }
+  }
+  std::sort(candidates.begin(), candidates.end());
+  for (auto [distance, i, j] : candidates) {
+    if (clearchord(sector, pointof(h[i]), pointof(o[j]))) return std::pair(i, j);
+  }
+  return std::nullopt;
+}
+
+// An open wall of the cut, from `at` to the other part, with the fields of the wall it starts
+// beside.
+DrawnWall cutwall(Fixing& fixing, const DrawnWall& at) {
+  DrawnWall d = at;
+  d.id = fixing.newwall();
+  d.wall.cstat = 0;
+  d.wall.overpicnum = 0;
+  d.wall.lotag = d.wall.hitag = d.wall.extra = 0;
+  d.follows = true;
+  return d;
+}
+
+// Cuts the sector in two along a line from its hole to its outline, where the hole touches the
+// outline: the new sector, or nothing where no line keeps clear of the walls.
+std::optional<int> cut(Fixing& fixing, Drawing& drawing, int16_t s, size_t outline, size_t hole,
+                       uint64_t shared) {
+  DrawnSector& sector = drawing[static_cast<size_t>(s)];
+  // A hole wound as its outline is, which the winding's mend turns first, would cut the
+  // sector along a boundary that crosses itself: this mend runs again after that one.
+  if ((drawnarea(sector.loops[outline]) > 0) == (drawnarea(sector.loops[hole]) > 0))
+    return std::nullopt;
+  auto chord = chordof(sector, outline, hole);
+  if (!chord) return std::nullopt;
+  const DrawnLoop &o = sector.loops[outline], &h = sector.loops[hole];
+  auto place = [&](const DrawnLoop& loop) {
+    return static_cast<size_t>(
+        std::find_if(loop.begin(), loop.end(),
+                     [&](const DrawnWall& w) { return cornerof(w) == shared; }) -
+        loop.begin());
+  };
+  size_t oc = place(o), hc = place(h);
+  // The boundary of the sector round the shared corner: the outline from it, then the hole.
+  DrawnLoop round = rotated(o, oc);
+  DrawnLoop holefrom = rotated(h, hc);
+  round.insert(round.end(), holefrom.begin(), holefrom.end());
+  size_t at = (chord->second + o.size() - oc) % o.size();
+  size_t to = o.size() + (chord->first + h.size() - hc) % h.size();
+  DrawnWall fromhole = cutwall(fixing, round[to]), fromoutline = cutwall(fixing, round[at]);
+  fromhole.next = fromoutline.id;
+  fromoutline.next = fromhole.id;
+  DrawnLoop first(round.begin() + static_cast<ptrdiff_t>(at),
+                  round.begin() + static_cast<ptrdiff_t>(to));
+  first.push_back(fromhole);
+  DrawnLoop second(round.begin() + static_cast<ptrdiff_t>(to), round.end());
+  second.insert(second.end(), round.begin(), round.begin() + static_cast<ptrdiff_t>(at));
+  second.push_back(fromoutline);
+  Area whole = drawnarea(o);
+  if ((drawnarea(first) > 0) != (whole > 0) || (drawnarea(second) > 0) != (whole > 0))
+    return std::nullopt;
+  // The sector's other loops that lie in the second part go with it; the rest, in the first
+  // part or in other pieces of the sector, stay.
+  std::vector<DrawnLoop> kept{first};
+  DrawnSector other{sector.sector, fixing.newsector(), {second}};
+  for (size_t l = 0; l < sector.loops.size(); ++l) {
+    if (l == outline || l == hole) continue;
+    DrawnLoop& loop = sector.loops[l];
+    (liesin(loop, second) ? other.loops : kept).push_back(std::move(loop));
+  }
+  sector.loops = std::move(kept);
+  int made = other.id;
+  drawing.push_back(std::move(other));
+  return made;
+}
+
+// Whether each loop of a drawn sector is an outline: inside an even number of the others.
+std::vector<bool> outlines(const std::vector<DrawnLoop>& loops) {
+  std::vector<bool> outline(loops.size());
+  for (size_t l = 0; l < loops.size(); ++l) {
+    size_t depth = 0;
+    for (size_t m = 0; m < loops.size(); ++m) depth += m != l && liesin(loops[l], loops[m]);
+    outline[l] = depth % 2 == 0;
+  }
+  return outline;
+}
+
+// An outline of a drawn sector, and a hole that shares a corner with it, with that corner.
+struct Touch {
+  size_t outline, hole;
+  uint64_t corner;
+};
+std::optional<Touch> touchof(const DrawnSector& sector) {
+  const auto& loops = sector.loops;
+  std::vector<bool> outline = outlines(loops);
+  std::unordered_map<uint64_t, size_t> corners;  // of the outlines, to the outline
+  for (size_t l = 0; l < loops.size(); ++l) {
+    if (!outline[l]) continue;
+    for (const DrawnWall& w : loops[l]) corners.emplace(cornerof(w), l);
+  }
+  for (size_t h = 0; h < loops.size(); ++h) {
+    if (outline[h]) continue;
+    for (const DrawnWall& w : loops[h]) {
+      if (auto at = corners.find(cornerof(w)); at != corners.end())
+        return Touch{at->second, h, cornerof(w)};
+    }
+  }
+  return std::nullopt;
+}
+
+// The sectors that the check found touches in, once each, in order.
+std::vector<int16_t> touchedsectors(MapFacts& facts) {
+  std::vector<int16_t> sectors;
+  for (const Finding& f : looptouches(facts).findings) {
+    int16_t s = facts.owners()[static_cast<size_t>(f.records[0].index)];
+    if (sectors.empty() || sectors.back() != s) sectors.push_back(s);
+  }
+  return sectors;
+}
+
+}  // namespace
+
+bool mendlooptouches(Fixing& fixing) {
+  auto sectors = touchedsectors(fixing.facts());
+  if (sectors.empty()) return false;
+  auto drawing = fixing.drawing();
+  if (!drawing) return false;
+  // Said of the touches that this leaves, whichever they are.
+  fixing.leave(Kind::looptouches, {},
+               "a tagged sector moves as one and is not cut; elsewhere no line from the hole to "
+               "its outline keeps clear of the walls");
+  bool changed = false;
+  // The sectors that a cut makes are split and cut again: a hole that touched its outline at
+  // two corners leaves a loop through the second twice.
+  std::vector<size_t> work(sectors.begin(), sectors.end());
+  while (!work.empty()) {
+    size_t s = work.back();
+    work.pop_back();
+    DrawnSector& sector = (*drawing)[s];
+    bool tagged = !ordinary(sector.sector);
+    for (auto corner : splitpinches(sector, tagged)) {
+      fixing.mend(Kind::looptouches, {{Table::sectors, sector.id}}, [corner](const auto& names) {
+        return format("the loop of %s that passed the corner (%d, %d) twice split there in two",
+                      names[0].c_str(), corner[0], corner[1]);
+      });
+      changed = true;
+    }
+    if (tagged) continue;
+    auto touch = touchof(sector);
+    if (!touch) continue;
+    int id = sector.id;
+    auto made =
+        cut(fixing, *drawing, static_cast<int16_t>(s), touch->outline, touch->hole, touch->corner);
+    if (!made) continue;
+    fixing.mend(Kind::looptouches, {{Table::sectors, id}, {Table::sectors, *made}},
+                [](const auto& names) {
+                  return format(
+                      "%s cut in two where a hole touched its outline: %s added, "
+                      "joined to it by open walls from the hole to the outline",
+                      names[0].c_str(), names[1].c_str());
+                });
+    changed = true;
+    work.push_back(s);
+    work.push_back(drawing->size() - 1);
+  }
+  if (changed) fixing.redraw(*drawing, Kind::looptouches);
+  return changed;
 }
 
 }  // namespace torvanel::check

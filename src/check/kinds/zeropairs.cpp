@@ -181,12 +181,6 @@ Place find(const DrawnSector& sector, int id) {
   return {SIZE_MAX, SIZE_MAX};
 }
 
-DrawnLoop rotated(const DrawnLoop& loop, size_t first) {
-  DrawnLoop r(loop.begin() + static_cast<ptrdiff_t>(first), loop.end());
-  r.insert(r.end(), loop.begin(), loop.begin() + static_cast<ptrdiff_t>(first));
-  return r;
-}
-
 // Takes the pair's walls out: a loop of the two goes, a spike is cut out of its loop, a slit
 // splits its loop in two, a pair between two loops joins them. Returns the shape.
 std::string cutout(DrawnSector& sector, int a, int b) {
@@ -552,30 +546,6 @@ std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, const Clearance
   return thinid;
 }
 
-// Twice the signed area of a drawn loop: positive for an outline.
-Area drawnarea(const DrawnLoop& loop) {
-  Area sum = 0;
-  for (size_t i = 0; i < loop.size(); ++i) {
-    const walltype &p = loop[i].wall, &q = loop[(i + 1) % loop.size()].wall;
-    sum += Area{p.x} * q.y - Area{q.x} * p.y;
-  }
-  return sum;
-}
-
-// Whether the corner lies inside the drawn loop, by the crossing rule.
-bool insidedrawn(const DrawnLoop& loop, const walltype& corner) {
-  bool inside = false;
-  for (size_t i = 0; i < loop.size(); ++i) {
-    const walltype &p = loop[i].wall, &q = loop[(i + 1) % loop.size()].wall;
-    if ((p.y > corner.y) == (q.y > corner.y)) continue;
-    // The crossing's x against the corner's, without division: the sign of the turn.
-    Area t =
-        (Area{q.x} - p.x) * (Area{corner.y} - p.y) - (Area{corner.x} - p.x) * (Area{q.y} - p.y);
-    if ((t > 0) == (q.y > p.y)) inside = !inside;
-  }
-  return inside;
-}
-
 // A line drawn both ways, the pair's walls a loop of their own, that runs from one corner of
 // another loop of its sector to another, across it: the sector in two, one wall of the pair
 // closing each part. The part left of the line becomes a new sector with the same fields,
@@ -619,7 +589,8 @@ std::optional<int> chordsplit(Fixing& fixing, Drawing& drawing, int16_t s, int a
     for (size_t h = 0; h < sector.loops.size(); ++h) {
       if (h == l || h == pa.loop) continue;
       DrawnLoop& hole = sector.loops[h];
-      (insidedrawn(kept[0], hole[0].wall) ? kept : other.loops).push_back(std::move(hole));
+      (insidedrawn(kept[0], mappoint(hole[0].wall.x, hole[0].wall.y)) ? kept : other.loops)
+          .push_back(std::move(hole));
     }
     sector.loops = std::move(kept);
     int otherid = other.id;

@@ -1,11 +1,13 @@
 // Loops that touch themselves or their outline: found at the corner they share, none for a
-// wall of length 0, and never made by a mend.
+// wall of length 0; --fix splits a loop at a corner it passes twice and cuts a sector in two
+// where a hole touches its outline, keeping what the engine does, and never makes a touch.
 #include <gtest/gtest.h>
 
 #include "check/check.h"
 #include "support/checker.h"
 #include "support/harness.h"
 #include "support/maps.h"
+#include "support/places.h"
 
 namespace torvanel {
 namespace {
@@ -18,9 +20,20 @@ Loop diamond(int32_t x, int32_t y) {
   return {{x, y}, {x - 100, y + 100}, {x, y + 200}, {x + 100, y + 100}};
 }
 
-// A square outline of 1024 with a corner in the middle of its top wall.
-Loop cornered() {
-  return {{0, 0}, {512, 0}, {1024, 0}, {1024, 1024}, {0, 1024}};
+// A square outline of 1024 at (x, 0) with a corner in the middle of its top wall.
+Loop cornered(int32_t x = 0) {
+  return {{x, 0}, {x + 512, 0}, {x + 1024, 0}, {x + 1024, 1024}, {x, 1024}};
+}
+
+// Two triangles that meet at (x + 256, 256), drawn as one loop.
+Loop bowtie(int32_t x = 0) {
+  return {{x, 0}, {x + 512, 0}, {x + 256, 256}, {x + 512, 512}, {x, 512}, {x + 256, 256}};
+}
+
+// A square that turns in at its bottom wall to run round a hole that hangs from (512, 1024).
+Loop inturned() {
+  return {{0, 0},     {1024, 0},  {1024, 1024}, {512, 1024},
+          {624, 800}, {400, 800}, {512, 1024},  {0, 1024}};
 }
 
 class LoopTouches : public testing::CheckerTest {};
@@ -32,8 +45,8 @@ TEST_F(LoopTouches, FoundAtTheCornerTheLoopsShare) {
     std::vector<std::string> found;
   } cases[] = {
       {"a loop through one corner twice",
-       {{{0, 0}, {512, 0}, {512, 512}, {256, 256}, {0, 512}, {256, 256}}},
-       {"sector 0: the loop of walls 0 to 5 passes the corner (256, 256) twice, at walls 3 and "
+       {bowtie()},
+       {"sector 0: the loop of walls 0 to 5 passes the corner (256, 256) twice, at walls 2 and "
         "5"}},
       {"a hole touching its outline",
        {cornered(), diamond(512, 0)},
@@ -50,16 +63,69 @@ TEST_F(LoopTouches, FoundAtTheCornerTheLoopsShare) {
   }
 }
 
-// A hole of another sector that lies in sector 0 but touches its outline: moved there, it would
-// make a loop the editor refuses, and --fix writes nothing, though another loop of the map
-// touches itself as read.
-TEST_F(LoopTouches, AMendThatWouldMakeOneWritesNothing) {
+// The engine tests a sector's walls all together, so a loop split at the corner it passes
+// twice and a sector cut along open walls between parts of the same floor and ceiling play as
+// before: no touch is left, and neither the surfaces nor sight change anywhere.
+TEST_F(LoopTouches, FixSplitsAndCutsKeepingWhatTheEngineDid) {
+  struct Case {
+    const char* name;
+    std::vector<Loop> loops;
+    int sectorsafter;
+  } cases[] = {
+      {"a loop through one corner twice", {bowtie()}, 2},
+      {"a hole touching its outline", {cornered(), diamond(512, 0)}, 2},
+      {"a loop turning in round a hole", {inturned()}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder b;
+    b.sector(c.loops, testing::tiledroom(), testing::tiledwall());
+    b.header().posx = 100;
+    b.header().posy = 100;
+    Map map = b.build();
+    map.sector(0).ceilingz = -32768;
+    writemap(map);
+    auto r = check({"--fix"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    Map fixed = readmap();
+    EXPECT_EQ(fixed.numsectors(), c.sectorsafter) << r.out;
+    auto after = check::checkmap(fixed);
+    for (Kind kind : {Kind::looptouches, Kind::sectorpieces, Kind::walllinks, Kind::loopwinding})
+      EXPECT_EQ(testing::messages(after[static_cast<size_t>(kind)]), std::vector<std::string>{})
+          << r.out;
+    EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
+    EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
+    EXPECT_NE(check({"--fix"}).out.find("\nnothing to mend; nothing written\n"), std::string::npos);
+  }
+}
+
+// A tagged sector moves as one: a hole touching its outline stays, and says why.
+TEST_F(LoopTouches, ATaggedSectorIsNotCut) {
+  sectortype door = testing::tiledroom();
+  door.lotag = 9;
   MapBuilder b;
-  b.sector({cornered()}, testing::tiledroom(), testing::tiledwall());
+  b.sector({cornered(), diamond(512, 0)}, door, testing::tiledwall());
+  writemap(b.build());
+  auto before = testing::readbytes(mappath());
+  auto r = check({"--fix"});
+  EXPECT_EQ(testing::readbytes(mappath()), before) << r.out;
+  EXPECT_NE(check().out.find("touches its outline at the corner (512, 0) of wall 5\n  mend: none: "
+                             "a tagged sector moves as one and is not cut"),
+            std::string::npos)
+      << check().out;
+}
+
+// A hole of another sector that lies in a tagged sector but touches its outline: moved there,
+// it would make a loop the editor refuses, which no cut mends there, and --fix writes nothing,
+// though another loop of the map touches itself as read.
+TEST_F(LoopTouches, AMendThatWouldMakeOneWritesNothing) {
+  sectortype tagged = testing::tiledroom();
+  tagged.lotag = 9;
+  MapBuilder b;
+  b.sector({cornered()}, tagged, testing::tiledwall());
   b.sector({square(2000, 0, 512), diamond(512, 0)}, testing::tiledroom(), testing::tiledwall());
-  b.sector({{{4000, 0}, {4512, 0}, {4512, 512}, {4256, 256}, {4000, 512}, {4256, 256}}},
-           testing::tiledroom(), testing::tiledwall());
-  b.header().posx = 100;
+  b.sector({bowtie(4000)}, tagged, testing::tiledwall());
+  b.header().posx = 2100;
   b.header().posy = 100;
   writemap(b.build());
   auto before = testing::readbytes(mappath());

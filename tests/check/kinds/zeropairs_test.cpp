@@ -22,14 +22,15 @@ struct Shape {
   std::vector<Loop> loops;  // of sector 0
   Corner p, q;              // the pair's line
   int loopsafter;           // sector 0's loops once an open pair is gone
-  int piecesbeside;         // the sectors of sector 0's area beside a blocking pair
+  // The sectors of sector 0's area beside a blocking pair: the loops it kept apart, and for a
+  // slit to a hole, the hole that touched the outline cut off; and the walls added: the new
+  // sector's, and two open walls for each cut.
+  int piecesbeside;
+  int wallsadded;
   // Out of a loop, from a corner where its loop runs on: the new sector beside a blocking
   // pair runs from its tip to the solid wall beside its base, so that the loop does not pass
   // that corner twice.
   bool spike = false;
-  // From the outline to a hole: the loop passes both its corners twice, and a blocking pair
-  // leaves it so.
-  bool bridge = false;
   // A line from corner to corner of the outline: a blocking pair splits the sector in two
   // along it, the pair's walls joining the parts.
   bool chord = false;
@@ -51,13 +52,15 @@ std::vector<Shape> shapes() {
        {256, 512},
        {768, 512},
        1,
-       1},
+       1,
+       4},
       {"a spike",
        {{{0, 0}, {1024, 0}, {1024, 1024}, {512, 1024}, {512, 600}, {512, 1024}, {0, 1024}}},
        {512, 1024},
        {512, 600},
        1,
        1,
+       3,
        true},
       {"a spike in a sector of many walls",
        {spikeofmanywalls()},
@@ -65,6 +68,7 @@ std::vector<Shape> shapes() {
        {512, 600},
        1,
        1,
+       3,
        true},
       {"a slit to a hole",
        {{{0, 0},
@@ -82,9 +86,8 @@ std::vector<Shape> shapes() {
        {512, 0},
        {512, 300},
        2,
-       1,
-       false,
-       true},
+       3,
+       8},
       {"a line across the sector",
        {{{0, 0}, {512, 0}, {1024, 0}, {1024, 1024}, {512, 1024}, {0, 1024}},
         {{512, 0}, {512, 1024}}},
@@ -92,7 +95,7 @@ std::vector<Shape> shapes() {
        {512, 1024},
        1,
        2,
-       false,
+       0,
        false,
        true},
       {"a pair joining two loops",
@@ -100,7 +103,8 @@ std::vector<Shape> shapes() {
        {512, 0},
        {512, 512},
        1,
-       2},
+       2,
+       4},
   };
 }
 
@@ -162,12 +166,9 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
       auto after = check::checkmap(fixed);
       for (Kind kind : {Kind::zeropairs, Kind::walllinks, Kind::loopwinding, Kind::sectorpieces})
         EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
-      auto touches = [](const Map& m) { return check::checkkind(m, Kind::looptouches); };
-      if (shape.bridge && look.cstat != 0) {
-        EXPECT_LE(touches(fixed).findings.size(), touches(map).findings.size()) << r.out;
-      } else {
-        EXPECT_EQ(testing::messages(touches(fixed)), std::vector<std::string>{}) << r.out;
-      }
+      EXPECT_EQ(testing::messages(check::checkkind(fixed, Kind::looptouches)),
+                std::vector<std::string>{})
+          << r.out;
       EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
       EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
       auto line = alongline(fixed, shape.p, shape.q);
@@ -195,7 +196,7 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
         ASSERT_EQ(fixed.numsectors(), shape.piecesbeside + 1) << r.out;
         EXPECT_EQ(fixed.sector(1).wallnum, 3);
         EXPECT_EQ(fixed.sector(1).floorz, fixed.sector(0).floorz);
-        EXPECT_EQ(fixed.numwalls(), map.numwalls() + (shape.spike ? 3 : 4));
+        EXPECT_EQ(fixed.numwalls(), map.numwalls() + shape.wallsadded);
         ASSERT_EQ(line.size(), 2u) << r.out;
         for (int16_t w : line) {
           EXPECT_NE(fixed.wall(w).nextwall, -1);
