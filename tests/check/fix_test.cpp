@@ -1023,9 +1023,9 @@ TEST_F(Fix, SectorsLeftUndrawnAreRedrawnAsDrawnOnes) {
 
 // Every corpus map, as read and mirrored: --fix leaves no error, a second --fix writes nothing,
 // the backup holds the map as it was, and the JSON parses. The level the game played comes
-// out with the same floors and ceilings everywhere, no zero-width pair and no wall linked into
-// its own sector, and a tagged sector alone in pieces. The hand-made maps need no mend but a
-// door's.
+// out with the same floors and ceilings and sight everywhere, no zero-width pair, no wall
+// linked into its own sector, the editor's loop rules held, and a tagged sector alone in
+// pieces. The hand-made maps need no mend but a door's.
 TEST_F(Fix, CorpusMapsComeOutClean) {
   auto maps = testing::corpusmaps();
   if (maps.empty()) GTEST_SKIP() << "no corpus at " TORVANEL_CORPUS_DIR;
@@ -1056,17 +1056,14 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
       EXPECT_EQ(testing::placeschanged(level, fixed, 48), std::vector<std::string>{});
       EXPECT_EQ(testing::sightchanged(level, fixed, 32), std::vector<std::string>{});
       auto after = check::checkmap(fixed);
-      for (Kind kind : {Kind::zeropairs, Kind::walllinks})
-        EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
+      for (Kind kind : {Kind::zeropairs, Kind::walllinks, Kind::looptouches})
+        EXPECT_EQ(testing::messages(after[static_cast<size_t>(kind)]), std::vector<std::string>{})
+            << r.out;
       for (const auto& f : after[static_cast<size_t>(Kind::sectorpieces)].findings)
         EXPECT_NE(f.message.find("tagged"), std::string::npos) << f.message;
-      // The editor's loop rules: one outline for every untagged sector, and no more holes
-      // outside their outline or loops through one corner twice (WAD2MAP draws some) than
-      // as read.
-      auto rules = testing::looprules(fixed), drawn = testing::looprules(level);
-      EXPECT_EQ(rules.outlines, 0) << rules;
-      EXPECT_LE(rules.holesoutside, drawn.holesoutside) << rules << "; as read: " << drawn;
-      EXPECT_LE(rules.cornerstwice, drawn.cornerstwice) << rules << "; as read: " << drawn;
+      // The editor's loop rules: one outline for every untagged sector, every hole strictly
+      // inside its outline, no loop through one corner twice.
+      EXPECT_EQ(testing::looprules(fixed), testing::LoopRules{});
       auto again = fix();
       EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos)
           << again.out;
