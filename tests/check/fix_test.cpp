@@ -1055,6 +1055,8 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
       Map fixed = readmap();
       EXPECT_EQ(testing::placeschanged(level, fixed, 48), std::vector<std::string>{});
       EXPECT_EQ(testing::sightchanged(level, fixed, 32), std::vector<std::string>{});
+      auto traces = testing::traceschanged(level, fixed, 32);
+      EXPECT_EQ(traces.other, std::vector<std::string>{});
       auto after = check::checkmap(fixed);
       for (Kind kind : {Kind::zeropairs, Kind::walllinks, Kind::looptouches})
         EXPECT_EQ(testing::messages(after[static_cast<size_t>(kind)]), std::vector<std::string>{})
@@ -1081,7 +1083,9 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
       EXPECT_FALSE(nlohmann::json::parse(check({"--json"}).out)["maps"].empty());
       std::cout << name << ":";
       for (const auto& g : before) std::cout << " " << g.findings.size();
-      std::cout << " -> " << lines.size() << " mends\n";
+      std::cout << " -> " << lines.size() << " mends; " << traces.traced << " traces, "
+                << traces.offline << " stopped at most " << testing::kOffline
+                << " off their line\n";
     }
   }
 }

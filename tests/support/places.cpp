@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/format.h"
 #include "check/geometry.h"
 #include "check/walls.h"
 #include "game/rules.h"
@@ -143,7 +144,126 @@ Seen sight(const Map& map, const std::vector<int16_t>& owners, const Eye& p, con
   return {std::find(reached.begin(), reached.end(), *to) != reached.end(), sound};
 }
 
+// How far a trace from p towards q goes before a wall stops it, as a fraction of the way, 1
+// where none does: from the sector holding p, across the nearest wall it crosses in each
+// sector, where `stops(wall, here, next)` may stop it, as a wall without a nextsector does.
+struct Traced {
+  double reach;
+  bool sound;     // every wall it crossed is linked both ways
+  int wall = -1;  // the wall that stopped it
+};
+template <typename Stops>
+Traced trace(const Map& map, const std::vector<int16_t>& owners, const Eye& p, const Eye& q,
+             std::optional<int16_t> from, Stops stops) {
+  if (!from) return {0, true, -1};
+  int16_t s = *from;
+  double at = 0;
+  bool sound = true;
+  for (int steps = 0; steps < map.numsectors() + 1; ++steps) {
+    // The walls crossed nearest beyond `at`: several where walls run along one line, as a
+    // zero-width pair's do, and the engine stops at any of them that stops it.
+    std::optional<double> nearest;
+    std::vector<int> hits;
+    for (int w : SectorWalls(map.sector(s))) {
+      const walltype& wall = map.walls[static_cast<size_t>(w)];
+      if (!map.haswall(wall.point2)) continue;
+      auto t = crossing(p, q, wall, map.wall(wall.point2));
+      if (!t || *t <= at + 1e-12) continue;
+      if (nearest && *t > *nearest + 1e-12) continue;
+      if (!nearest || *t < *nearest - 1e-12) hits.clear();
+      nearest = nearest ? std::min(*nearest, *t) : *t;
+      hits.push_back(w);
+    }
+    if (!nearest) return {1, sound, -1};
+    for (int hit : hits) {
+      const walltype& wall = map.walls[static_cast<size_t>(hit)];
+      bool linked = map.haswall(wall.nextwall) && map.wall(wall.nextwall).nextwall == hit &&
+                    owners[static_cast<size_t>(wall.nextwall)] == wall.nextsector;
+      sound = sound && (wall.nextsector == -1 || linked);
+      if (!map.hassector(wall.nextsector) ||
+          stops(wall, map.sector(s), map.sector(wall.nextsector)))
+        return {*nearest, sound, hit};
+    }
+    s = map.walls[static_cast<size_t>(hits.front())].nextsector;
+    at = *nearest;
+  }
+  return {at, false, -1};
+}
+
+constexpr int16_t kParallax = 1;  // floorstat and ceilingstat
+
+// Whether a wall stops a shot at height z: bit 6, or the next sector shut above or below it.
+bool stopsshot(const walltype& wall, const sectortype& next, double z) {
+  return (wall.cstat & 64) != 0 || z >= next.floorz || z <= next.ceilingz;
+}
+
+// Whether a wall stops a standing player's move with the view at z: bit 0, or the opening
+// test of the engine's movement clip with the player's ceiling distance and step height.
+bool stopsplayer(const walltype& wall, const sectortype& here, const sectortype& next, double z) {
+  constexpr double kCeildist = 1024, kFlordist = 5120;
+  double f1 = here.floorz, c1 = here.ceilingz, f2 = next.floorz, c2 = next.ceilingz;
+  return (wall.cstat & 1) != 0 || f2 <= c2 || (f1 - c1 > f2 - c2 && f2 - c2 < kCeildist + 512) ||
+         ((next.floorstat & kParallax) == 0 && f1 - f2 > 256 && z >= f2 - (kFlordist - 1)) ||
+         ((next.ceilingstat & kParallax) == 0 && c2 - c1 > 256 && z <= c2 + (kCeildist - 1));
+}
+
+// How far the point that a trace from p towards q reaches at `reach` lies from the line of
+// wall w.
+double offline(const Map& map, int w, const Eye& p, const Eye& q, double reach) {
+  const walltype &a = map.wall(static_cast<int16_t>(w)),
+                 &b = map.wall(map.wall(static_cast<int16_t>(w)).point2);
+  double x = double(p.x) + reach * double(q.x - p.x), y = double(p.y) + reach * double(q.y - p.y);
+  double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  return std::abs((x - a.x) * dy - (y - a.y) * dx) / std::hypot(dx, dy);
+}
+
+// The traces from each eye, and how far each goes in map units.
+struct TraceKind {
+  double length;
+  const char* what;
+};
+constexpr TraceKind kTraceKinds[] = {{8192, "shot"}, {1024, "move"}};
+
 }  // namespace
+
+TraceChanges traceschanged(const Map& before, const Map& after, int n) {
+  TraceChanges changes;
+  if (before.walls.empty()) return changes;
+  auto ownersbefore = check::wallowners(before), ownersafter = check::wallowners(after);
+  constexpr int kDirections = 8;
+  forgrid(before, n, [&](int, int, int32_t x, int32_t y) {
+    if (nearawall(before, x, y) || nearawall(after, x, y)) return;
+    auto eye = eyeat(before, x, y);
+    if (!eye) return;
+    auto frombefore = sectorof(before, x, y), fromafter = sectorof(after, x, y);
+    for (int d = 0; d < kDirections; ++d) {
+      // Directions off the map's axes and diagonals, so that no trace runs through corners.
+      double angle = (d + 0.37) * 6.283185307179586 / kDirections;
+      for (const TraceKind& kind : kTraceKinds) {
+        Eye to{eye->x + std::llround(kind.length * std::cos(angle)),
+               eye->y + std::llround(kind.length * std::sin(angle)), eye->z};
+        bool shot = *kind.what == 's';
+        auto stops = [&](const walltype& wall, const sectortype& here, const sectortype& next) {
+          return shot ? stopsshot(wall, next, eye->z) : stopsplayer(wall, here, next, eye->z);
+        };
+        Traced was = trace(before, ownersbefore, *eye, to, frombefore, stops);
+        if (!was.sound) continue;
+        ++changes.traced;
+        Traced now = trace(after, ownersafter, *eye, to, fromafter, stops);
+        if (std::abs(was.reach - now.reach) * kind.length < 0.01) continue;
+        if (was.wall != -1 && now.wall != -1 &&
+            offline(before, was.wall, *eye, to, now.reach) <= kOffline) {
+          ++changes.offline;
+          continue;
+        }
+        changes.other.push_back(format("(%ld,%ld) %s at %d: %.0f units, now %.0f", long(eye->x),
+                                       long(eye->y), kind.what, d, was.reach * kind.length,
+                                       now.reach * kind.length));
+      }
+    }
+  });
+  return changes;
+}
 
 std::vector<std::string> sightchanged(const Map& before, const Map& after, int n) {
   if (before.walls.empty()) return {};

@@ -25,4 +25,20 @@ std::vector<std::string> placeschanged(const Map& before, const Map& after, int 
 // Each pair as "(x,y)-(x,y) seen before" or "not seen before".
 std::vector<std::string> sightchanged(const Map& before, const Map& after, int n);
 
+// The shots and the moves of a standing player, from the eyes of the same grid in eight
+// directions, compared between two maps: a shot stops at a wall without a nextsector, with
+// cstat bit 6, or where its height lies at or above the next sector's ceiling or at or below
+// its floor; a move at a wall without a nextsector, with cstat bit 0, or where the opening
+// test of the engine's movement clip fails for the player's ceiling distance and step height
+// (the player taken as a point, without his clip radius). Traces in `before` that crossed a
+// wall whose link is broken tell nothing of the map and are left out.
+struct TraceChanges {
+  size_t traced = 0;   // compared
+  size_t offline = 0;  // stopped within kOffline of the line that stopped them before: the
+                       // slanted side of a sector one unit wide beside a blocking pair
+  std::vector<std::string> other;  // each as "(x,y) shot at D: A units, now B"
+};
+inline constexpr double kOffline = 1.5;
+TraceChanges traceschanged(const Map& before, const Map& after, int n);
+
 }  // namespace torvanel::testing

@@ -171,6 +171,7 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
           << r.out;
       EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
       EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
+      EXPECT_EQ(testing::traceschanged(map, fixed, 24).other, std::vector<std::string>{});
       auto line = alongline(fixed, shape.p, shape.q);
       if (look.cstat == 0) {
         EXPECT_EQ(line.size(), 0u) << r.out;
