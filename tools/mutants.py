@@ -63,7 +63,7 @@ MUTANTS = [
      "bool was = touches ? touchwashad(k, touchedasread) : had.contains(k);",
      "bool was = touches ? !touchedasread.empty() : had.contains(k);"),
     ("a spike given a sector one unit wide", KINDS + "zeropairs.cpp",
-     "    if (auto spike = sectorcorners.spikeof(map, facts.owners(), pair);",
+     "    if (auto spike = spikeof(map, pair);",
      "    if (auto spike = std::optional<Spike>{};"),
     ("lobes left joined at the corner they meet", KINDS + "looptouches.cpp",
      "    auto parts = unpinched(sector.loops[l]);",

@@ -28,58 +28,75 @@
 namespace torvanel::check {
 namespace {
 
-// The walls of a loop by the corner each starts at, but walls of length 0, whose corner the
-// next wall starts at again: the kind of those walls tells them.
-std::vector<std::pair<uint64_t, int16_t>> cornersof(const Map& map, const WallLoop& loop) {
-  std::vector<std::pair<uint64_t, int16_t>> corners;
-  corners.reserve(static_cast<size_t>(loop.last - loop.first + 1));
-  for (int16_t k = loop.first; k <= loop.last; ++k) {
-    uint64_t corner = EdgeIndex::corner(map.wall(k));
-    if (corner != EdgeIndex::corner(map.wall(map.wall(k).point2))) corners.emplace_back(corner, k);
-  }
-  std::sort(corners.begin(), corners.end());
-  return corners;
-}
-
 // The wall before k in its loop.
 int16_t before(const WallLoop& loop, int16_t k) {
   return k == loop.first ? loop.last : static_cast<int16_t>(k - 1);
 }
 
-// A corner's finding names the walls that start and end there, which the mends keep whichever
-// way they turn the loop.
-void cornerstwice(const Map& map, int16_t s, const WallLoop& loop, Group& group) {
-  auto corners = cornersof(map, loop);
-  for (size_t i = 1; i < corners.size(); ++i) {
-    if (corners[i].first != corners[i - 1].first) continue;
-    int16_t a = corners[i - 1].second, b = corners[i].second;
+// A wall of a sector by the corner it starts at and its loop.
+struct CornerWall {
+  uint64_t corner;
+  uint32_t loop;
+  int16_t wall;
+  auto operator<=>(const CornerWall&) const = default;
+};
+
+// The walls of the sector's loops by the corner each starts at, sorted, in `walls`: but walls
+// of length 0, whose corner the next wall starts at again, which the kind of those walls
+// tells.
+void cornerwalls(const Map& map, std::span<const WallLoop> loops, std::vector<CornerWall>& walls) {
+  walls.clear();
+  for (size_t l = 0; l < loops.size(); ++l) {
+    for (int16_t k = loops[l].first; k <= loops[l].last; ++k) {
+      uint64_t corner = EdgeIndex::corner(map.wall(k));
+      if (corner != EdgeIndex::corner(map.wall(map.wall(k).point2)))
+        walls.push_back({corner, static_cast<uint32_t>(l), k});
+    }
+  }
+  std::sort(walls.begin(), walls.end());
+}
+
+// Each corner that a loop passes twice; returns whether two loops share a corner. A corner's
+// finding names the walls that start and end there, which the mends keep whichever way they
+// turn the loop.
+bool cornerstwice(const Map& map, int16_t s, std::span<const WallLoop> loops,
+                  const std::vector<CornerWall>& walls, Group& group) {
+  bool shared = false;
+  for (size_t i = 1; i < walls.size(); ++i) {
+    const CornerWall &p = walls[i - 1], &q = walls[i];
+    if (p.corner != q.corner) continue;
+    if (p.loop != q.loop) {
+      shared = true;
+      continue;
+    }
+    const WallLoop& loop = loops[p.loop];
     group.findings.push_back(
         {format("sector %d: the loop of walls %d to %d passes the corner (%d, %d) twice, at "
                 "walls %d and %d",
-                s, loop.first, loop.last, map.wall(a).x, map.wall(a).y, a, b),
-         {{Table::walls, a},
-          {Table::walls, b},
-          {Table::walls, before(loop, a)},
-          {Table::walls, before(loop, b)}}});
+                s, loop.first, loop.last, map.wall(p.wall).x, map.wall(p.wall).y, p.wall, q.wall),
+         {{Table::walls, p.wall},
+          {Table::walls, q.wall},
+          {Table::walls, before(loop, p.wall)},
+          {Table::walls, before(loop, q.wall)}}});
   }
+  return shared;
 }
 
-// Each hole that shares a corner with an outline of its sector, once.
-// Outlines and holes are told by how they lie in each other, not by their winding, which
-// the winding's mend may not have set yet.
-void holestouching(const Map& map, int16_t s, std::span<const WallLoop> loops, Nesting nesting,
-                   Group& group) {
-  std::vector<bool> outline(loops.size());
-  for (size_t l = 0; l < loops.size(); ++l) outline[l] = nesting.depth[l] % 2 == 0;
-  std::unordered_set<uint64_t> corners;
+// Each hole that shares a corner with an outline of its sector, once. Outlines and holes are
+// told by how they lie in each other, not by their winding, which the winding's mend may not
+// have set yet.
+void holestouching(MapFacts& facts, int16_t s, std::span<const WallLoop> loops, Group& group) {
+  const Map& map = facts.map();
+  Nesting nesting = facts.nesting(s);
+  std::unordered_set<uint64_t> corners;  // of the outlines
   for (size_t l = 0; l < loops.size(); ++l) {
-    if (!outline[l]) continue;
+    if (nesting.depth[l] % 2 != 0) continue;
     for (int16_t k = loops[l].first; k <= loops[l].last; ++k)
       corners.insert(EdgeIndex::corner(map.wall(k)));
   }
   for (size_t h = 0; h < loops.size(); ++h) {
     const WallLoop& hole = loops[h];
-    if (outline[h] || hole.area2 == 0) continue;
+    if (nesting.depth[h] % 2 == 0 || hole.area2 == 0) continue;
     for (int16_t k = hole.first; k <= hole.last; ++k) {
       if (!corners.contains(EdgeIndex::corner(map.wall(k)))) continue;
       group.findings.push_back(
@@ -95,15 +112,18 @@ void holestouching(const Map& map, int16_t s, std::span<const WallLoop> loops, N
 }  // namespace
 
 Group looptouches(MapFacts& facts) {
-  const Map& map = facts.map();
-  Group group{Kind::looptouches, {}, {}, {}};
-  for (int16_t s = 0; s < map.numsectors(); ++s) {
-    if (!facts.index().readable(s)) continue;
-    auto loops = facts.loops(s);
-    for (const WallLoop& loop : loops) cornerstwice(map, s, loop, group);
-    holestouching(map, s, loops, facts.nesting(s), group);
-  }
-  return group;
+  return facts.worked(Kind::looptouches, [&facts] {
+    const Map& map = facts.map();
+    Group group{Kind::looptouches, {}, {}, {}};
+    std::vector<CornerWall> walls;
+    for (int16_t s = 0; s < map.numsectors(); ++s) {
+      if (!facts.index().readable(s)) continue;
+      auto loops = facts.loops(s);
+      cornerwalls(map, loops, walls);
+      if (cornerstwice(map, s, loops, walls, group)) holestouching(facts, s, loops, group);
+    }
+    return group;
+  });
 }
 
 namespace {
@@ -388,23 +408,33 @@ std::optional<int> cut(Fixing& fixing, Drawing& drawing, int16_t s, size_t outli
   return made;
 }
 
-// Whether each loop of a drawn sector is an outline: inside an even number of the others.
+// Whether each loop of a drawn sector is an outline: inside an even number of the others. A
+// loop lies in another only where the other's box holds its box.
 std::vector<bool> outlines(const std::vector<DrawnLoop>& loops) {
+  std::vector<Box> boxes(loops.size());
+  for (size_t l = 0; l < loops.size(); ++l) {
+    for (const DrawnWall& w : loops[l]) boxes[l].add(pointof(w));
+  }
+  auto holdsbox = [](const Box& outer, const Box& inner) {
+    return outer.contains(inner.low) && outer.contains(inner.high);
+  };
   std::vector<bool> outline(loops.size());
   for (size_t l = 0; l < loops.size(); ++l) {
     size_t depth = 0;
-    for (size_t m = 0; m < loops.size(); ++m) depth += m != l && liesin(loops[l], loops[m]);
+    for (size_t m = 0; m < loops.size(); ++m)
+      depth += m != l && holdsbox(boxes[m], boxes[l]) && liesin(loops[l], loops[m]);
     outline[l] = depth % 2 == 0;
   }
   return outline;
 }
 
-// An outline of a drawn sector, and a hole that shares a corner with it, with that corner.
+// Each hole of a drawn sector that shares a corner with an outline, with the outline and the
+// first such corner.
 struct Touch {
   size_t outline, hole;
   uint64_t corner;
 };
-std::optional<Touch> touchof(const DrawnSector& sector) {
+std::vector<Touch> touchesof(const DrawnSector& sector) {
   const auto& loops = sector.loops;
   std::vector<bool> outline = outlines(loops);
   std::unordered_map<uint64_t, size_t> corners;  // of the outlines, to the outline
@@ -412,14 +442,14 @@ std::optional<Touch> touchof(const DrawnSector& sector) {
     if (!outline[l]) continue;
     for (const DrawnWall& w : loops[l]) corners.emplace(cornerof(w), l);
   }
+  std::vector<Touch> touches;
   for (size_t h = 0; h < loops.size(); ++h) {
     if (outline[h]) continue;
-    for (const DrawnWall& w : loops[h]) {
-      if (auto at = corners.find(cornerof(w)); at != corners.end())
-        return Touch{at->second, h, cornerof(w)};
-    }
+    auto at = std::find_if(loops[h].begin(), loops[h].end(),
+                           [&](const DrawnWall& w) { return corners.contains(cornerof(w)); });
+    if (at != loops[h].end()) touches.push_back({corners.at(cornerof(*at)), h, cornerof(*at)});
   }
-  return std::nullopt;
+  return touches;
 }
 
 // The sectors that the check found touches in, once each, in order.
@@ -460,11 +490,13 @@ bool mendlooptouches(Fixing& fixing) {
       changed = true;
     }
     if (tagged) continue;
-    auto touch = touchof(sector);
-    if (!touch) continue;
-    int id = sector.id;
-    auto made =
-        cut(fixing, *drawing, static_cast<int16_t>(s), touch->outline, touch->hole, touch->corner);
+    int id = sector.id;  // a cut may move the sector's drawing
+    std::optional<int> made;
+    for (const Touch& touch : touchesof(sector)) {
+      made =
+          cut(fixing, *drawing, static_cast<int16_t>(s), touch.outline, touch.hole, touch.corner);
+      if (made) break;
+    }
     if (!made) continue;
     fixing.mend(Kind::looptouches, {{Table::sectors, id}, {Table::sectors, *made}},
                 [](const auto& names) {

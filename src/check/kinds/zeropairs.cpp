@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <map>
 #include <numeric>
 #include <optional>
 
@@ -407,30 +406,19 @@ struct Spike {
   int16_t out, back;  // out runs from the base to the tip, back returns
 };
 
-// The walls of each sector by the corner they start at, to tell a spike's base.
-class SectorCorners {
- public:
-  SectorCorners(const Map& map, const std::vector<int16_t>& owners) {
-    for (int16_t w = 0; w < map.numwalls(); ++w) {
-      if (owners[static_cast<size_t>(w)] != -1) ++starts_[keyof(map, owners, w)];
-    }
+// The pair's spike when exactly one of its ends is a corner where another wall of its
+// sector starts.
+std::optional<Spike> spikeof(const Map& map, const ZeroPair& pair) {
+  const walltype &a = map.wall(pair.a), &b = map.wall(pair.b);
+  int ata = 0, atb = 0;  // the walls of the sector that start at each end
+  for (int w : SectorWalls(map.sector(pair.sector))) {
+    const walltype& wall = map.walls[static_cast<size_t>(w)];
+    ata += wall.x == a.x && wall.y == a.y;
+    atb += wall.x == b.x && wall.y == b.y;
   }
-  // The pair's spike when exactly one of its ends is such a corner.
-  std::optional<Spike> spikeof(const Map& map, const std::vector<int16_t>& owners,
-                               const ZeroPair& pair) const {
-    bool basea = starts_.at(keyof(map, owners, pair.a)) > 1;
-    bool baseb = starts_.at(keyof(map, owners, pair.b)) > 1;
-    if (basea == baseb) return std::nullopt;
-    return basea ? Spike{pair.a, pair.b} : Spike{pair.b, pair.a};
-  }
-
- private:
-  static std::pair<int16_t, uint64_t> keyof(const Map& map, const std::vector<int16_t>& owners,
-                                            int16_t w) {
-    return {owners[static_cast<size_t>(w)], EdgeIndex::corner(map.wall(w))};
-  }
-  std::map<std::pair<int16_t, uint64_t>, int> starts_;
-};
+  if ((ata > 1) == (atb > 1)) return std::nullopt;
+  return ata > 1 ? Spike{pair.a, pair.b} : Spike{pair.b, pair.a};
+}
 
 // The loop of the drawn sector that holds the spike's walls one after the other, out first,
 // a line of the two joined at its base into the loop it touches; the place of out in it, or
@@ -666,7 +654,6 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   if (!drawing) return false;
   auto corners = paircorners(facts, pairs);
   auto chosen = choosecorners(corners);
-  SectorCorners sectorcorners(map, facts.owners());
   std::optional<Clearance> clearance;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
@@ -686,7 +673,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       changed = true;
       continue;
     }
-    if (auto spike = sectorcorners.spikeof(map, facts.owners(), pair);
+    if (auto spike = spikeof(map, pair);
         spike && thinrefusal(map, *drawing, pair, true, {}).empty()) {
       if (!clearance) clearance.emplace(map);
       Record out = fixing.wall(spike->out), back = fixing.wall(spike->back);
