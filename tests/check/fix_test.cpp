@@ -1054,7 +1054,8 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
       EXPECT_EQ(errorsleft(), 0u) << r.out;
       Map fixed = readmap();
       EXPECT_EQ(testing::placeschanged(level, fixed, 48), std::vector<std::string>{});
-      EXPECT_EQ(testing::sightchanged(level, fixed, 32), std::vector<std::string>{});
+      auto sight = testing::sightchanged(level, fixed, 32);
+      EXPECT_EQ(sight.changed, std::vector<std::string>{});
       auto traces = testing::traceschanged(level, fixed, 32);
       EXPECT_EQ(traces.other, std::vector<std::string>{});
       auto after = check::checkmap(fixed);
@@ -1083,9 +1084,9 @@ TEST_F(Fix, CorpusMapsComeOutClean) {
       EXPECT_FALSE(nlohmann::json::parse(check({"--json"}).out)["maps"].empty());
       std::cout << name << ":";
       for (const auto& g : before) std::cout << " " << g.findings.size();
-      std::cout << " -> " << lines.size() << " mends; " << traces.traced << " traces, "
-                << traces.offline << " stopped at most " << testing::kOffline
-                << " off their line\n";
+      std::cout << " -> " << lines.size() << " mends; " << sight.pairs << " sight pairs, "
+                << traces.traced << " traces, " << traces.offline << " stopped at most "
+                << testing::kOffline << " off their line\n";
     }
   }
 }

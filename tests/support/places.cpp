@@ -265,8 +265,9 @@ TraceChanges traceschanged(const Map& before, const Map& after, int n) {
   return changes;
 }
 
-std::vector<std::string> sightchanged(const Map& before, const Map& after, int n) {
-  if (before.walls.empty()) return {};
+SightChanges sightchanged(const Map& before, const Map& after, int n) {
+  SightChanges changes;
+  if (before.walls.empty()) return changes;
   auto cells = static_cast<size_t>(n * n);
   std::vector<std::optional<Eye>> eyes(cells);
   std::vector<std::optional<int16_t>> sectorsbefore(cells), sectorsafter(cells);
@@ -278,7 +279,6 @@ std::vector<std::string> sightchanged(const Map& before, const Map& after, int n
     sectorsafter[k] = sectorof(after, x, y);
   });
   auto ownersbefore = check::wallowners(before), ownersafter = check::wallowners(after);
-  std::vector<std::string> changed;
   constexpr int kReach = 2;  // grid steps to the neighbours each eye looks at
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
@@ -291,17 +291,18 @@ std::vector<std::string> sightchanged(const Map& before, const Map& after, int n
           if (!eyes[l]) continue;
           const Eye &p = *eyes[k], &q = *eyes[l];
           Seen was = sight(before, ownersbefore, p, q, sectorsbefore[k], sectorsbefore[l]);
-          if (!was.sound ||
-              sight(after, ownersafter, p, q, sectorsafter[k], sectorsafter[l]).sees == was.sees)
+          if (!was.sound) continue;
+          ++changes.pairs;
+          if (sight(after, ownersafter, p, q, sectorsafter[k], sectorsafter[l]).sees == was.sees)
             continue;
-          changed.push_back("(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")-(" +
-                            std::to_string(q.x) + "," + std::to_string(q.y) + ") " +
-                            (was.sees ? "seen before" : "not seen before"));
+          changes.changed.push_back("(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")-(" +
+                                    std::to_string(q.x) + "," + std::to_string(q.y) + ") " +
+                                    (was.sees ? "seen before" : "not seen before"));
         }
       }
     }
   }
-  return changed;
+  return changes;
 }
 
 std::vector<std::string> placeschanged(const Map& before, const Map& after, int n) {

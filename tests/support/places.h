@@ -22,8 +22,11 @@ std::vector<std::string> placeschanged(const Map& before, const Map& after, int 
 // does a crossing at or above the ceiling or at or below the floor of either sector there.
 // Sight in `before` that crossed a wall whose link is broken (its nextwall not pointing back,
 // or its nextsector not its nextwall's sector) tells nothing of the map, and is left out.
-// Each pair as "(x,y)-(x,y) seen before" or "not seen before".
-std::vector<std::string> sightchanged(const Map& before, const Map& after, int n);
+struct SightChanges {
+  size_t pairs = 0;                  // compared
+  std::vector<std::string> changed;  // each as "(x,y)-(x,y) seen before" or "not seen before"
+};
+SightChanges sightchanged(const Map& before, const Map& after, int n);
 
 // The shots and the moves of a standing player, from the eyes of the same grid in eight
 // directions, compared between two maps: a shot stops at a wall without a nextsector, with

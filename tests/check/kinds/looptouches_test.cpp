@@ -94,7 +94,7 @@ TEST_F(LoopTouches, FixSplitsAndCutsKeepingWhatTheEngineDid) {
       EXPECT_EQ(testing::messages(after[static_cast<size_t>(kind)]), std::vector<std::string>{})
           << r.out;
     EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
-    EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
+    EXPECT_EQ(testing::sightchanged(map, fixed, 24).changed, std::vector<std::string>{});
     EXPECT_EQ(testing::traceschanged(map, fixed, 24).other, std::vector<std::string>{});
     EXPECT_NE(check({"--fix"}).out.find("\nnothing to mend; nothing written\n"), std::string::npos);
   }

@@ -170,7 +170,7 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
                 std::vector<std::string>{})
           << r.out;
       EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
-      EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
+      EXPECT_EQ(testing::sightchanged(map, fixed, 24).changed, std::vector<std::string>{});
       EXPECT_EQ(testing::traceschanged(map, fixed, 24).other, std::vector<std::string>{});
       auto line = alongline(fixed, shape.p, shape.q);
       if (look.cstat == 0) {
@@ -276,7 +276,7 @@ TEST_F(ZeroPairs, APairOfPortalsIsOpenWhateverItsNextwallsSay) {
       EXPECT_EQ(fixed.numsectors(), 1) << r.out;
       EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
     }
-    EXPECT_EQ(testing::sightchanged(map, fixed, 24), std::vector<std::string>{});
+    EXPECT_EQ(testing::sightchanged(map, fixed, 24).changed, std::vector<std::string>{});
     auto after = check::checkmap(fixed);
     for (Kind kind : {Kind::walllinks, Kind::sectorpieces})
       EXPECT_EQ(after[static_cast<size_t>(kind)].findings.size(), 0u) << r.out;
