@@ -1,13 +1,13 @@
 // Loops that touch themselves or their outline: a loop that passes one corner twice, and a
-// hole of a sector of one outline that shares a corner with the outline. The engine draws and
-// walks such a sector as its inside test says, but the BUILD editor cannot tell which way a
-// loop touching itself runs, and its loop check takes the shared corner for a wall outside the
-// outer loop. WAD2MAP draws some. --fix splits a loop at the corner it passes twice, into two
-// loops, which the engine tests as one; where a hole then touches its outline, it cuts the
-// sector in two along a line from the hole to the outline, open walls between parts of the
-// same floors and ceilings, as the engine sees no line there. A tagged sector moves as one and
-// is not cut. No mend makes a touch: the guard of --fix refuses a mended map with a touch the
-// map as read did not have.
+// hole that shares a corner with an outline of its sector. The engine draws and walks such a
+// sector as its inside test says, over all of its walls at once, but the BUILD editor cannot
+// tell which way a loop touching itself runs, and its loop check takes the shared corner for
+// a wall outside the outer loop. WAD2MAP draws some. --fix splits a loop at the corners it
+// passes more than once, which the engine does not see; where a hole then touches its
+// outline, it cuts an untagged sector in two along a line from the hole to the outline, open
+// walls between parts of the same floors and ceilings, where the engine sees no line either.
+// A tagged sector moves as one and is not cut. No mend makes a touch: the guard of --fix
+// refuses a mended map with a touch that the map as read did not have.
 #include <algorithm>
 #include <array>
 #include <optional>
