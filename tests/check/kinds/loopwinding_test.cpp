@@ -52,6 +52,16 @@ TEST_F(LoopWinding, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
 // inside its sector's outline is a hole drawn the wrong way, but reversed it would start on a
 // corner of that outline, where the editor's loop check finds a hole outside its outline: it
 // stays, with a line saying why.
+// A loop of two walls has no area to wind: one that lies in no other loop of its sector, and
+// in no sector that a mend could give it to, is no outline wound the wrong way.
+TEST_F(LoopWinding, ALineDrawnBothWaysOutsideItsOutlineIsNotWound) {
+  MapBuilder b;
+  b.sector({square(0, 0, 1024), {{2000, 100}, {2000, 600}}}, testing::tiledroom(),
+           testing::tiledwall());
+  EXPECT_EQ(testing::messages(check::checkkind(b.build(), Kind::loopwinding)),
+            std::vector<std::string>{});
+}
+
 TEST_F(LoopWinding, ALoopThatCrossesItselfAndAHoleOnItsOutlineStayAsDrawn) {
   struct Case {
     std::vector<Loop> loops;
