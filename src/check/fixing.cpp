@@ -288,6 +288,47 @@ bool ondrawn(const DrawnLoop& loop, Point p) {
   return false;
 }
 
+namespace {
+
+// The corners of a drawn loop and the middles of its walls.
+std::vector<Point> pointsof(const DrawnLoop& loop) {
+  std::vector<Point> points;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    Point a = mappoint(loop[i].wall.x, loop[i].wall.y);
+    Point b = mappoint(loop[(i + 1) % loop.size()].wall.x, loop[(i + 1) % loop.size()].wall.y);
+    points.push_back(a);
+    points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+  }
+  return points;
+}
+
+}  // namespace
+
+bool liesin(const DrawnLoop& inner, const DrawnLoop& outer) {
+  size_t in = 0, out = 0;
+  for (Point p : pointsof(inner)) {
+    if (ondrawn(outer, p)) continue;  // where the loops touch: it tells nothing
+    (insidedrawn(outer, p) ? in : out) += 1;
+  }
+  return in > out;
+}
+
+int splitdrawn(Fixing& fixing, Drawing& drawing, size_t s, size_t one, size_t two, DrawnLoop first,
+               DrawnLoop second) {
+  DrawnSector& sector = drawing[s];
+  std::vector<DrawnLoop> kept{std::move(first)};
+  DrawnSector other{sector.sector, fixing.newsector(), {std::move(second)}};
+  for (size_t l = 0; l < sector.loops.size(); ++l) {
+    if (l == one || l == two) continue;
+    DrawnLoop& loop = sector.loops[l];
+    (liesin(loop, other.loops[0]) ? other.loops : kept).push_back(std::move(loop));
+  }
+  sector.loops = std::move(kept);
+  int made = other.id;
+  drawing.push_back(std::move(other));
+  return made;
+}
+
 void Fixing::placelinks(Layout& layout, const Drawing& drawing, Kind kind) {
   std::vector<int> index(static_cast<size_t>(nextwall_), -1);
   for (size_t w = 0; w < layout.wallids.size(); ++w)

@@ -193,6 +193,15 @@ class Fixing {
   std::vector<Pending> pending_;
 };
 
+// Whether `inner` lies inside `outer`, by most of its corners and the middles of its walls
+// that lie off `outer`'s walls: a corner where the two touch tells nothing.
+bool liesin(const DrawnLoop& inner, const DrawnLoop& outer);
+// Sector s of the drawing in two parts: its loops `one` and `two` give way to `first`, which
+// it keeps, and `second`, a new sector of its fields; each of its other loops goes with the
+// second part where that holds it. Returns the new sector's identity.
+int splitdrawn(Fixing& fixing, Drawing& drawing, size_t s, size_t one, size_t two, DrawnLoop first,
+               DrawnLoop second);
+
 // A wall made solid on tile 0 shows the overpicnum that it showed as a masked wall: returns
 // what the mend line says of it, or an empty text.
 std::string showmask(walltype& wall);

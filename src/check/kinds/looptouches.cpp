@@ -147,35 +147,6 @@ Point pointof(const DrawnWall& w) {
   return mappoint(w.wall.x, w.wall.y);
 }
 
-// The corners of a drawn loop and the middles of its walls.
-std::vector<Point> pointsof(const DrawnLoop& loop) {
-  std::vector<Point> points;
-  for (size_t i = 0; i < loop.size(); ++i) {
-    Point a = pointof(loop[i]), b = pointof(loop[(i + 1) % loop.size()]);
-    points.push_back(a);
-    points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
-  }
-  return points;
-}
-
-// How many of the points lie inside the loop, and how many outside; those on its walls, as
-// where two loops touch, tell nothing.
-std::pair<size_t, size_t> insideoutside(const DrawnLoop& loop, const std::vector<Point>& points) {
-  size_t in = 0, out = 0;
-  for (Point p : points) {
-    if (ondrawn(loop, p)) continue;
-    (insidedrawn(loop, p) ? in : out) += 1;
-  }
-  return {in, out};
-}
-
-// Whether `inner` lies inside `outer`, by most of its corners and wall middles that lie off
-// `outer`'s walls.
-bool liesin(const DrawnLoop& inner, const DrawnLoop& outer) {
-  auto [in, out] = insideoutside(outer, pointsof(inner));
-  return in > out;
-}
-
 // Whether direction a comes before direction b in a turn from the x axis towards the y axis,
 // in the map's own coordinates.
 bool turnsbefore(Point a, Point b) {
@@ -194,7 +165,11 @@ Point towards(const DrawnWall& from, const DrawnWall& to) {
 // depend on where the loop starts, and splits lobes that meet at a corner; a loop that turns
 // in round a hole touching it stays one. Nothing where that is the loop as it runs, or where
 // its walls at a corner cross.
-std::optional<std::vector<DrawnLoop>> unpinched(const DrawnLoop& loop) {
+struct Unpinched {
+  std::vector<DrawnLoop> loops;
+  std::vector<std::array<int32_t, 2>> corners;  // where walls go on along others, in order
+};
+std::optional<Unpinched> unpinched(const DrawnLoop& loop) {
   size_t n = loop.size();
   std::unordered_map<uint64_t, std::vector<size_t>> leaving;
   for (size_t i = 0; i < n; ++i) {
@@ -229,17 +204,23 @@ std::optional<std::vector<DrawnLoop>> unpinched(const DrawnLoop& loop) {
     if (taken[i]) return std::nullopt;  // two walls went on along one: the walls cross there
     taken[i] = true;
   }
-  std::vector<DrawnLoop> loops;
+  Unpinched parts;
+  for (size_t i = 0; i < n; ++i) {
+    std::array<int32_t, 2> corner{loop[i].wall.x, loop[i].wall.y};
+    if (next[(i + n - 1) % n] != i &&
+        std::find(parts.corners.begin(), parts.corners.end(), corner) == parts.corners.end())
+      parts.corners.push_back(corner);
+  }
   std::fill(taken.begin(), taken.end(), false);
   for (size_t i = 0; i < n; ++i) {
     if (taken[i]) continue;
-    DrawnLoop& part = loops.emplace_back();
+    DrawnLoop& part = parts.loops.emplace_back();
     for (size_t k = i; !taken[k]; k = next[k]) {
       taken[k] = true;
       part.push_back(loop[k]);
     }
   }
-  return loops;
+  return parts;
 }
 
 // Whether one of the loops lies in another.
@@ -258,29 +239,14 @@ bool nested(const std::vector<DrawnLoop>& loops) {
 // hole, which the cut then parts. Returns the corners split at.
 std::vector<std::array<int32_t, 2>> splitpinches(DrawnSector& sector, bool tagged) {
   std::vector<std::array<int32_t, 2>> split;
-  auto corners = [&](const DrawnLoop& loop) {
-    std::unordered_map<uint64_t, int> seen;
-    for (const DrawnWall& w : loop) {
-      if (++seen[cornerof(w)] == 2) split.push_back({w.wall.x, w.wall.y});
-    }
-  };
   size_t count = sector.loops.size();
   for (size_t l = 0; l < count; ++l) {
     auto parts = unpinched(sector.loops[l]);
-    if (!parts || (tagged && nested(*parts))) continue;
-    size_t before = split.size();
-    corners(sector.loops[l]);
-    for (const DrawnLoop& part : *parts) {
-      std::unordered_map<uint64_t, int> seen;
-      for (const DrawnWall& w : part) {
-        if (++seen[cornerof(w)] != 2) continue;
-        auto at = std::find(split.begin() + static_cast<ptrdiff_t>(before), split.end(),
-                            std::array<int32_t, 2>{w.wall.x, w.wall.y});
-        if (at != split.end()) split.erase(at);  // still passed twice: not split there
-      }
-    }
-    sector.loops[l] = std::move(parts->front());
-    for (size_t k = 1; k < parts->size(); ++k) sector.loops.push_back(std::move((*parts)[k]));
+    if (!parts || (tagged && nested(parts->loops))) continue;
+    split.insert(split.end(), parts->corners.begin(), parts->corners.end());
+    sector.loops[l] = std::move(parts->loops.front());
+    for (size_t k = 1; k < parts->loops.size(); ++k)
+      sector.loops.push_back(std::move(parts->loops[k]));
   }
   if (tagged) return split;
   for (size_t l = 0; l < sector.loops.size(); ++l) {
@@ -393,19 +359,8 @@ std::optional<int> cut(Fixing& fixing, Drawing& drawing, int16_t s, size_t outli
   Area whole = drawnarea(o);
   if ((drawnarea(first) > 0) != (whole > 0) || (drawnarea(second) > 0) != (whole > 0))
     return std::nullopt;
-  // The sector's other loops that lie in the second part go with it; the rest, in the first
-  // part or in other pieces of the sector, stay.
-  std::vector<DrawnLoop> kept{first};
-  DrawnSector other{sector.sector, fixing.newsector(), {second}};
-  for (size_t l = 0; l < sector.loops.size(); ++l) {
-    if (l == outline || l == hole) continue;
-    DrawnLoop& loop = sector.loops[l];
-    (liesin(loop, second) ? other.loops : kept).push_back(std::move(loop));
-  }
-  sector.loops = std::move(kept);
-  int made = other.id;
-  drawing.push_back(std::move(other));
-  return made;
+  return splitdrawn(fixing, drawing, static_cast<size_t>(s), outline, hole, std::move(first),
+                    std::move(second));
 }
 
 // Whether each loop of a drawn sector is an outline: inside an even number of the others. A

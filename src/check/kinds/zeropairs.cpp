@@ -536,10 +536,10 @@ std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, const Clearance
 
 // A line drawn both ways, the pair's walls a loop of their own, that runs from one corner of
 // another loop of its sector to another, across it: the sector in two, one wall of the pair
-// closing each part. The part left of the line becomes a new sector with the same fields,
-// the sector's other loops go with the part that holds them, and the pair's walls, linked to
-// each other, join the two parts as they joined the sector to itself: the engine draws and
-// stops there what it did. Returns the new sector, or nothing where the line is no such chord.
+// closing each part, the second part a new sector with the same fields. The pair's walls,
+// linked to each other, join the two parts as they joined the sector to itself: the engine
+// draws and stops there what it did. Returns the new sector, or nothing where the line is no
+// such chord.
 std::optional<int> chordsplit(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b) {
   DrawnSector& sector = drawing[static_cast<size_t>(s)];
   Place pa = find(sector, a), pb = find(sector, b);
@@ -572,18 +572,8 @@ std::optional<int> chordsplit(Fixing& fixing, Drawing& drawing, int16_t s, int a
     Area one = drawnarea(first), two = drawnarea(second);
     if (one == 0 || two == 0 || (one > 0) != (whole > 0) || (two > 0) != (whole > 0))
       return std::nullopt;
-    DrawnSector other{sector.sector, fixing.newsector(), {std::move(second)}};
-    std::vector<DrawnLoop> kept{std::move(first)};
-    for (size_t h = 0; h < sector.loops.size(); ++h) {
-      if (h == l || h == pa.loop) continue;
-      DrawnLoop& hole = sector.loops[h];
-      (insidedrawn(kept[0], mappoint(hole[0].wall.x, hole[0].wall.y)) ? kept : other.loops)
-          .push_back(std::move(hole));
-    }
-    sector.loops = std::move(kept);
-    int otherid = other.id;
-    drawing.push_back(std::move(other));
-    return otherid;
+    return splitdrawn(fixing, drawing, static_cast<size_t>(s), l, pa.loop, std::move(first),
+                      std::move(second));
   }
   return std::nullopt;
 }
@@ -617,6 +607,15 @@ std::string thinrefusal(const Map& map, const Drawing& drawing, const ZeroPair& 
   if (!corners.empty())
     return "every corner one unit beside it meets a corner that another pair may take";
   return "no corner one unit beside it is clear of the map's walls";
+}
+
+// A blocking or masked pair left linked, and why.
+void stayslinked(Fixing& fixing, std::vector<Record> pair, int16_t s, const std::string& how,
+                 const std::string& refusal) {
+  fixing.leave(Kind::zeropairs, std::move(pair), refusal, [s, how, refusal](const auto& names) {
+    return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",
+                  names[0].c_str(), names[1].c_str(), how.c_str(), s, refusal.c_str());
+  });
 }
 
 // Mends the linked pairs that `mended` takes.
@@ -673,8 +672,9 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       changed = true;
       continue;
     }
-    if (auto spike = spikeof(map, pair);
-        spike && thinrefusal(map, *drawing, pair, true, {}).empty()) {
+    // Room for a sector more, in an untagged sector: the spike's sector or the chord's part.
+    bool room = thinrefusal(map, *drawing, pair, true, {}).empty();
+    if (auto spike = spikeof(map, pair); spike && room) {
       if (!clearance) clearance.emplace(map);
       Record out = fixing.wall(spike->out), back = fixing.wall(spike->back);
       bool line = find((*drawing)[static_cast<size_t>(s)], out.index).loop !=
@@ -696,14 +696,11 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
         std::string refusal =
             "it touches a loop at one end, and no solid wall beside that end leaves room for a "
             "sector between them";
-        fixing.leave(Kind::zeropairs, {ra, rb}, refusal, [s, how, refusal](const auto& names) {
-          return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",
-                        names[0].c_str(), names[1].c_str(), how.c_str(), s, refusal.c_str());
-        });
+        stayslinked(fixing, {ra, rb}, s, how, refusal);
         continue;
       }
     }
-    if (thinrefusal(map, *drawing, pair, true, {}).empty()) {
+    if (room) {
       if (auto made = chordsplit(fixing, *drawing, s, ra.index, rb.index)) {
         fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, *made}},
                     [s, how](const auto& names) {
@@ -724,10 +721,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
         !holds(map, s, rightof(map, pair.b)))
       continue;
     if (!refusal.empty()) {
-      fixing.leave(Kind::zeropairs, {ra, rb}, refusal, [s, how, refusal](const auto& names) {
-        return format("not mended: %s and %s, a %s zero-width pair of sector %d, stay linked: %s",
-                      names[0].c_str(), names[1].c_str(), how.c_str(), s, refusal.c_str());
-      });
+      stayslinked(fixing, {ra, rb}, s, how, refusal);
       continue;
     }
     const Thin& thin = *chosen[i];
