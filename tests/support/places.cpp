@@ -71,6 +71,15 @@ struct Eye {
   double z;
 };
 
+// Whether wall w is solid, or linked both ways to a wall of its nextsector: what sight or a
+// trace across a wall with a broken link does tells nothing of the map.
+bool soundlink(const Map& map, const std::vector<int16_t>& owners, int w) {
+  const walltype& wall = map.walls[static_cast<size_t>(w)];
+  if (wall.nextsector == -1) return true;
+  return map.haswall(wall.nextwall) && map.wall(wall.nextwall).nextwall == w &&
+         owners[static_cast<size_t>(wall.nextwall)] == wall.nextsector;
+}
+
 int sign(__int128 v) {
   return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
@@ -128,9 +137,7 @@ Seen sight(const Map& map, const std::vector<int16_t>& owners, const Eye& p, con
       if (!map.haswall(wall.point2)) continue;
       auto t = crossing(p, q, wall, map.wall(wall.point2));
       if (!t) continue;
-      bool linked = map.haswall(wall.nextwall) && map.wall(wall.nextwall).nextwall == w &&
-                    owners[static_cast<size_t>(wall.nextwall)] == wall.nextsector;
-      sound = sound && (wall.nextsector == -1 || linked);
+      sound = sound && soundlink(map, owners, w);
       if (!map.hassector(wall.nextsector) || (wall.cstat & 32) != 0) return {false, sound};
       double z = p.z + *t * (q.z - p.z);
       const sectortype& next = map.sector(wall.nextsector);
@@ -177,9 +184,7 @@ Traced trace(const Map& map, const std::vector<int16_t>& owners, const Eye& p, c
     if (!nearest) return {1, sound, -1};
     for (int hit : hits) {
       const walltype& wall = map.walls[static_cast<size_t>(hit)];
-      bool linked = map.haswall(wall.nextwall) && map.wall(wall.nextwall).nextwall == hit &&
-                    owners[static_cast<size_t>(wall.nextwall)] == wall.nextsector;
-      sound = sound && (wall.nextsector == -1 || linked);
+      sound = sound && soundlink(map, owners, hit);
       if (!map.hassector(wall.nextsector) ||
           stops(wall, map.sector(s), map.sector(wall.nextsector)))
         return {*nearest, sound, hit};
@@ -189,8 +194,6 @@ Traced trace(const Map& map, const std::vector<int16_t>& owners, const Eye& p, c
   }
   return {at, false, -1};
 }
-
-constexpr int16_t kParallax = 1;  // floorstat and ceilingstat
 
 // Whether a wall stops a shot at height z: bit 6, or the next sector shut above or below it.
 bool stopsshot(const walltype& wall, const sectortype& next, double z) {
@@ -306,23 +309,13 @@ SightChanges sightchanged(const Map& before, const Map& after, int n) {
 }
 
 std::vector<std::string> placeschanged(const Map& before, const Map& after, int n) {
-  if (before.walls.empty()) return {};
-  auto [lowx, highx] = std::minmax_element(before.walls.begin(), before.walls.end(),
-                                           [](const auto& a, const auto& b) { return a.x < b.x; });
-  auto [lowy, highy] = std::minmax_element(before.walls.begin(), before.walls.end(),
-                                           [](const auto& a, const auto& b) { return a.y < b.y; });
   std::vector<std::string> changed;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      auto at = [n](int32_t low, int32_t high, int k) {
-        return static_cast<int32_t>(low + (double(high) - low) * (k + 0.5) / n);
-      };
-      int32_t x = at(lowx->x, highx->x, i), y = at(lowy->y, highy->y, j);
-      if (nearawall(before, x, y) || nearawall(after, x, y)) continue;
-      if (surfacesat(before, x, y) != surfacesat(after, x, y))
-        changed.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ")");
-    }
-  }
+  if (before.walls.empty()) return changed;
+  forgrid(before, n, [&](int, int, int32_t x, int32_t y) {
+    if (nearawall(before, x, y) || nearawall(after, x, y)) return;
+    if (surfacesat(before, x, y) != surfacesat(after, x, y))
+      changed.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ")");
+  });
   return changed;
 }
 
