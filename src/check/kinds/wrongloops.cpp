@@ -1,6 +1,8 @@
 // Wall loops given to the wrong sector: a hole of sector ss that lies in no outline of ss but
 // in the outline of another sector os, which case 1 moves to os; --fix moves them so.
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 #include "base/integers.h"
 #include "base/outcome.h"
@@ -132,16 +134,47 @@ std::optional<int16_t> sectorholdingline(MapFacts& facts, int16_t ss, const Wall
   return os;
 }
 
-// The outlines of the sector that last held a hole, kept for the holes after it.
-struct Around {
-  int16_t sector = -1;
-  Outlines outlines;
+// What the holes ask of the map, worked out at the first question and kept: the holes of
+// sectors whose wall ranges overlap ask the same of the same walls and sectors over and over.
+class Around {
+ public:
+  explicit Around(const Map& map) : outlines_(map.sectors.size()), holders_(map.walls.size()) {}
+  // The outlines of sector s.
+  const Outlines& outlines(MapFacts& facts, int16_t s) {
+    auto& slot = outlines_[static_cast<size_t>(s)];
+    if (!slot) slot = std::make_unique<Outlines>(facts.map(), facts.loops(s));
+    return *slot;
+  }
+  // Whether the outlines of sector s hold most of the hole.
+  bool holdmost(MapFacts& facts, const WallLoop& hole, int16_t s) {
+    auto key = uint64_t{static_cast<uint16_t>(hole.first)} << 32 |
+               uint64_t{static_cast<uint16_t>(hole.last)} << 16 | static_cast<uint16_t>(s);
+    auto [at, asked] = held_.try_emplace(key, false);
+    if (asked) at->second = mostlyheld(facts.map(), hole, outlines(facts, s));
+    return at->second;
+  }
+  // The sectors that hold the point beside wall w, lowest first.
+  const std::vector<int16_t>& holders(MapFacts& facts, int16_t w) {
+    auto& slot = holders_[static_cast<size_t>(w)];
+    if (!slot) {
+      slot.emplace();
+      facts.index().sectorat(rightof(facts.map(), w), -1, [&](int16_t s) {
+        slot->push_back(s);
+        return false;
+      });
+    }
+    return *slot;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Outlines>> outlines_;
+  std::vector<std::optional<std::vector<int16_t>>> holders_;
+  std::unordered_map<uint64_t, bool> held_;  // by the hole's first and last walls and s
 };
 
 // The loops of one sector; `around` is the caller's, kept from sector to sector.
 void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) {
   const Map& map = facts.map();
-  const SectorIndex& index = facts.index();
   auto loops = facts.loops(ss);
   for (const WallLoop& line : loops) {
     if (auto os = sectorholdingline(facts, ss, line)) found.loops.push_back({ss, *os, line});
@@ -158,7 +191,7 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
     return;
   }
   if (!has([](Area a) { return a < 0; })) return;
-  Outlines outlines(map, loops);
+  const Outlines& outlines = around.outlines(facts, ss);
   std::vector<bool> enclosing;  // another loop of the sector lies in it: asked for seldom
   for (size_t i = 0; i < loops.size(); ++i) {
     const WallLoop& hole = loops[i];
@@ -181,13 +214,15 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
     }
     // The first sector, of all that hold a point beside one of its walls, whose outlines hold
     // most of the hole.
-    auto holdsmost = [&](int16_t s) {
-      if (s != around.sector) around = {s, Outlines(map, facts.loops(s))};
-      return mostlyheld(map, hole, around.outlines);
-    };
     std::optional<int16_t> os;
-    for (int16_t k = hole.first; k <= hole.last && !os; ++k)
-      os = index.sectorat(rightof(map, k), ss, holdsmost);
+    for (int16_t k = hole.first; k <= hole.last && !os; ++k) {
+      for (int16_t s : around.holders(facts, k)) {
+        if (s != ss && around.holdmost(facts, hole, s)) {
+          os = s;
+          break;
+        }
+      }
+    }
     if (!os) {
       found.notes.push_back(format("sector %d: the hole of walls %d to %d lies inside no sector",
                                    ss, hole.first, hole.last));
@@ -203,7 +238,7 @@ void sectorholes(MapFacts& facts, int16_t ss, Misplaced& found, Around& around) 
 const Misplaced& misplacedholes(MapFacts& facts) {
   return facts.worked(Kind::wrongloops, [&facts] {
     Misplaced found;
-    Around around;
+    Around around(facts.map());
     for (int16_t ss = 0; ss < facts.map().numsectors(); ++ss) {
       if (facts.index().readable(ss)) sectorholes(facts, ss, found, around);
     }
