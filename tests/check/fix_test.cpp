@@ -776,6 +776,8 @@ const std::string kAlong =
     testing::fixture("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map");
 const std::string kSideBySide =
     testing::fixture("map07-mirrored-two-holes-side-by-side-in-one-sector.map");
+const std::string kCrossesOnceSplit =
+    testing::fixture("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
 
 // Where case 6 would put a door's sound sprite outside the door (a first wall of length 0),
 // --fix puts it beside the middle of a wall, inside the door. A door that lies beyond the
@@ -861,6 +863,14 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // other, made an open zero-width pair of sector 27, which only a second --fix removed.
   maps.emplace_back("map07-mirrored-two-holes-side-by-side-in-one-sector.map",
                     decodemap(readbytes(kSideBySide), kSideBySide));
+  // Found by fuzzing: freedoom2-MAP01 mirrored with its loops left as they ran, changed in
+  // two places. Sector 110's loops each pass two corners twice, along a blocking pair drawn
+  // through the loop: the pair had no clear corner beside it, and once the loop was split
+  // where it touched itself, it crossed its sector, which only a second --fix split. Where the
+  // pair met the split, two walls of the loop went on along one, and which corner was split
+  // depended on where the loop started.
+  maps.emplace_back("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map",
+                    decodemap(readbytes(kCrossesOnceSplit), kCrossesOnceSplit));
   return maps;
 }
 

@@ -161,10 +161,11 @@ Point towards(const DrawnWall& from, const DrawnWall& to) {
 
 // The loops that a loop through a corner more than once falls into when every wall that
 // arrives at such a corner goes on along the wall that leaves it next on the sector's side:
-// turning from the way back towards the sector, the first wall that leaves. That does not
-// depend on where the loop starts, and splits lobes that meet at a corner; a loop that turns
-// in round a hole touching it stays one. Nothing where that is the loop as it runs, or where
-// its walls at a corner cross.
+// turning from the way back towards the sector, the first wall that leaves, the way back
+// itself first (a wall that arrives along a zero-width pair goes on along its partner, so
+// that no two walls take the same one). That does not depend on where the loop starts, and splits
+// lobes that meet at a corner; a loop that turns in round a hole touching it stays one. Nothing
+// where that is the loop as it runs, or where its walls at a corner cross.
 struct Unpinched {
   std::vector<DrawnLoop> loops;
   std::vector<std::array<int32_t, 2>> corners;  // where walls go on along others, in order
@@ -191,7 +192,7 @@ std::optional<Unpinched> unpinched(const DrawnLoop& loop) {
         auto later = [&](std::optional<size_t> than) {
           return !than || turnsbefore(towards(at, loop[(*than + 1) % n]), away);
         };
-        if (turnsbefore(away, back) && later(below)) below = out;
+        if (!turnsbefore(back, away) && later(below)) below = out;
         if (later(last)) last = out;
       }
       next[in] = below ? *below : *last;

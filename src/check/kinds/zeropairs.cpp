@@ -739,22 +739,46 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   return changed;
 }
 
+// A pair of portals left linked, taken back to be tried again.
+bool retaken(Fixing& fixing, const ZeroPair& p) {
+  return p.portals && fixing.unleave(Kind::zeropairs, {fixing.wall(p.a), fixing.wall(p.b)});
+}
+
+// After a pass that mended some pairs, the pairs it left are tried again until a pass mends
+// none: a line that ends on another pair's line crosses its sector once that pair has split
+// it, whichever of the two came first.
+void retryleft(Fixing& fixing) {
+  while (mendpairs(fixing, [&](const ZeroPair& p) { return retaken(fixing, p); })) {
+  }
+}
+
 }  // namespace
 
 bool mendzeropairs(Fixing& fixing) {
-  return mendpairs(fixing, [](const ZeroPair&) { return true; });
+  if (!mendpairs(fixing, [](const ZeroPair&) { return true; })) return false;
+  retryleft(fixing);
+  return true;
 }
 
 // Holes side by side, moved into the sector that holds them, leave the walls between them a
-// pair of that sector.
+// pair of that sector. The pairs left linked are tried again too: a later mend that split
+// their loops where they touched may have made them lines across their sector.
 bool mendmovedpairs(Fixing& fixing) {
   std::vector<bool> moved = fixing.takemoved();
-  if (std::find(moved.begin(), moved.end(), true) == moved.end()) return false;
   auto wasmoved = [&](int16_t w) {
     auto id = static_cast<size_t>(fixing.wall(w).index);
     return id < moved.size() && moved[id];
   };
-  return mendpairs(fixing, [&](const ZeroPair& p) { return wasmoved(p.a) || wasmoved(p.b); });
+  bool anyleft = false;
+  for (const auto& refusal : fixing.refusals())
+    anyleft = anyleft || refusal.kind == Kind::zeropairs;
+  if (!anyleft && std::find(moved.begin(), moved.end(), true) == moved.end()) return false;
+  if (!mendpairs(fixing, [&](const ZeroPair& p) {
+        return wasmoved(p.a) || wasmoved(p.b) || retaken(fixing, p);
+      }))
+    return false;
+  retryleft(fixing);
+  return true;
 }
 
 }  // namespace torvanel::check
