@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 #include "base/outcome.h"
 #include "check/check.h"
@@ -180,40 +182,102 @@ Place find(const DrawnSector& sector, int id) {
   return {SIZE_MAX, SIZE_MAX};
 }
 
-// Takes the pair's walls out: a loop of the two goes, a spike is cut out of its loop, a slit
-// splits its loop in two, a pair between two loops joins them. Returns the shape.
-std::string cutout(DrawnSector& sector, int a, int b) {
-  Place pa = find(sector, a), pb = find(sector, b);
-  auto& loops = sector.loops;
-  if (pa.loop != pb.loop) {
-    DrawnLoop joined = rotated(loops[pa.loop], pa.at);
-    DrawnLoop other = rotated(loops[pb.loop], pb.at);
-    joined.erase(joined.begin());
-    joined.insert(joined.end(), other.begin() + 1, other.end());
-    loops[pa.loop] = std::move(joined);
-    loops.erase(loops.begin() + static_cast<ptrdiff_t>(pb.loop));
-    return "that joined two loops";
+// The walls of a sector's loops as rings of successors, out of which open pairs are cut one
+// after another, each in time that does not grow with its loop: the wall before a pair's
+// wall goes on along the wall after its partner. A loop of the two goes, a spike is cut out
+// of its loop, a slit splits its loop in two, a pair between two loops joins them. Which loop
+// a wall is on is a label, changed on the smaller side of each join or split.
+class Cutter {
+ public:
+  explicit Cutter(const DrawnSector& sector) {
+    for (const DrawnLoop& loop : sector.loops) {
+      size_t first = walls_.size();
+      for (size_t i = 0; i < loop.size(); ++i) {
+        at_.emplace(loop[i].id, walls_.size());
+        walls_.push_back(loop[i]);
+        next_.push_back(i + 1 < loop.size() ? walls_.size() : first);
+        prev_.push_back(i > 0 ? walls_.size() - 2 : first + loop.size() - 1);
+        label_.push_back(sizes_.size());
+      }
+      sizes_.push_back(loop.size());
+    }
+    gone_.resize(walls_.size());
   }
-  DrawnLoop loop = rotated(loops[pa.loop], pa.at);
-  size_t j = (pb.at + loop.size() - pa.at) % loop.size();
-  auto at = loops.begin() + static_cast<ptrdiff_t>(pa.loop);
-  if (loop.size() == 2) {
-    loops.erase(at);
-    return "a loop of two walls";
+
+  // Cuts out the pair of walls a and b (identities); returns its shape.
+  std::string cut(int a, int b) {
+    size_t pa = at_.at(a), pb = at_.at(b);
+    size_t la = label_[pa], lb = label_[pb];
+    gone_[pa] = gone_[pb] = true;
+    if (la != lb) {
+      size_t v = next_[pb], u = prev_[pb], y = next_[pa], x = prev_[pa];
+      link(x, v);
+      link(u, y);
+      bool bsmaller = sizes_[lb] <= sizes_[la];
+      sizes_[bsmaller ? la : lb] = sizes_[la] + sizes_[lb] - 2;
+      relabel(bsmaller ? v : y, bsmaller ? la : lb);
+      return "that joined two loops";
+    }
+    if (sizes_[la] == 2) {
+      sizes_[la] = 0;
+      return "a loop of two walls";
+    }
+    sizes_[la] -= 2;
+    if (next_[pa] == pb || next_[pb] == pa) {
+      size_t first = next_[pa] == pb ? pa : pb, second = first == pa ? pb : pa;
+      link(prev_[first], next_[second]);
+      return "a spike";
+    }
+    size_t v = next_[pb], u = prev_[pb], y = next_[pa], x = prev_[pa];
+    link(x, v);
+    link(u, y);
+    // The loop from v back to x and the one from y back to u: the shorter gets a label of
+    // its own, found by walking both at once.
+    size_t i = v, j = y;
+    while (next_[i] != v && next_[j] != y) i = next_[i], j = next_[j];
+    size_t shorter = next_[i] == v ? v : y;
+    size_t count = 1;
+    for (size_t k = next_[shorter]; k != shorter; k = next_[k]) ++count;
+    sizes_[la] -= count;
+    sizes_.push_back(count);
+    relabel(shorter, sizes_.size() - 1);
+    return "a slit";
   }
-  if (j == 1 || j == loop.size() - 1) {
-    loop.erase(loop.begin() + static_cast<ptrdiff_t>(j));
-    loop.erase(loop.begin());
-    *at = std::move(loop);
-    return "a spike";
+
+  // The loops left, each from its first wall in the sector's order, in that order.
+  void into(DrawnSector& sector) const {
+    sector.loops.clear();
+    std::vector<bool> drawn(walls_.size());
+    for (size_t p = 0; p < walls_.size(); ++p) {
+      if (gone_[p] || drawn[p]) continue;
+      DrawnLoop& loop = sector.loops.emplace_back();
+      for (size_t k = p; !drawn[k]; k = next_[k]) {
+        drawn[k] = true;
+        loop.push_back(walls_[k]);
+      }
+    }
   }
-  DrawnLoop second(loop.begin() + static_cast<ptrdiff_t>(j) + 1, loop.end());
-  loop.erase(loop.begin() + static_cast<ptrdiff_t>(j), loop.end());
-  loop.erase(loop.begin());
-  *at = std::move(loop);
-  loops.insert(at + 1, std::move(second));
-  return "a slit";
-}
+
+ private:
+  void link(size_t from, size_t to) {
+    next_[from] = to;
+    prev_[to] = from;
+  }
+  // Every wall of the loop through `start` labelled `label`.
+  void relabel(size_t start, size_t label) {
+    size_t k = start;
+    do {
+      label_[k] = label;
+      k = next_[k];
+    } while (k != start);
+  }
+
+  std::vector<DrawnWall> walls_;  // the sector's, loop after loop
+  std::vector<size_t> next_, prev_, label_;
+  std::vector<size_t> sizes_;  // of each label's loop
+  std::vector<bool> gone_;
+  std::unordered_map<int, size_t> at_;  // each wall's place in walls_, by identity
+};
 
 // The segments that a sector one unit wide must keep clear of: the map's walls.
 class Clearance {
@@ -337,12 +401,19 @@ std::vector<std::optional<Thin>> choosecorners(const std::vector<std::vector<Thi
       for (Point c : {t.p, t.q, t.c}) boxes[i].add(c);
     }
   }
+  BoxGrid grid(boxes);
   std::vector<std::optional<Thin>> chosen(corners.size());
+  std::vector<size_t> seen(corners.size(), SIZE_MAX);  // by the pair whose neighbours took it
   for (size_t i = 0; i < corners.size(); ++i) {
+    if (corners[i].empty()) continue;
     std::vector<size_t> near;
-    for (size_t j = 0; j < corners.size(); ++j) {
-      if (j != i && !corners[j].empty() && boxes[i].meets(boxes[j])) near.push_back(j);
-    }
+    grid.near(boxes[i], [&](size_t j) {
+      if (j != i && seen[j] != i && !corners[j].empty() && boxes[i].meets(boxes[j])) {
+        seen[j] = i;
+        near.push_back(j);
+      }
+      return false;
+    });
     for (const Thin& mine : corners[i]) {
       bool safe = true;
       for (size_t j : near) {
@@ -609,6 +680,28 @@ std::string thinrefusal(const Map& map, const Drawing& drawing, const ZeroPair& 
   return "no corner one unit beside it is clear of the map's walls";
 }
 
+// Takes the open pairs out, each sector's together; whether there were any.
+bool cutopen(Fixing& fixing, Drawing& drawing, const std::vector<ZeroPair>& pairs) {
+  const Map& map = fixing.map();
+  std::map<int16_t, Cutter> cutters;
+  for (const ZeroPair& pair : pairs) {
+    int16_t s = pair.sector;
+    // A sector of fewer than three walls goes whole, with the small sectors.
+    if (map.sector(s).wallnum < kMinSectorWalls || !isopen(map.wall(pair.a), map.wall(pair.b)))
+      continue;
+    Record ra = fixing.wall(pair.a), rb = fixing.wall(pair.b);
+    auto at = cutters.find(s);
+    if (at == cutters.end()) at = cutters.emplace(s, Cutter(drawing[static_cast<size_t>(s)])).first;
+    std::string shape = at->second.cut(ra.index, rb.index);
+    fixing.mend(Kind::zeropairs, {ra, rb}, [s, shape](const auto& names) {
+      return format("%s and %s removed: an open zero-width pair of sector %d, %s", names[0].c_str(),
+                    names[1].c_str(), s, shape.c_str());
+    });
+  }
+  for (const auto& [s, cutter] : cutters) cutter.into(drawing[static_cast<size_t>(s)]);
+  return !cutters.empty();
+}
+
 // A blocking or masked pair left linked, and why.
 void stayslinked(Fixing& fixing, std::vector<Record> pair, int16_t s, const std::string& how,
                  const std::string& refusal) {
@@ -653,6 +746,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   if (!drawing) return false;
   auto corners = paircorners(facts, pairs);
   auto chosen = choosecorners(corners);
+  changed = cutopen(fixing, *drawing, pairs) || changed;
   std::optional<Clearance> clearance;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
@@ -663,15 +757,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
     Record ra = fixing.wall(pair.a), rb = fixing.wall(pair.b);
     int16_t s = pair.sector;
     std::string how = what(a, b);
-    if (isopen(a, b)) {
-      std::string shape = cutout((*drawing)[static_cast<size_t>(s)], ra.index, rb.index);
-      fixing.mend(Kind::zeropairs, {ra, rb}, [s, shape](const auto& names) {
-        return format("%s and %s removed: an open zero-width pair of sector %d, %s",
-                      names[0].c_str(), names[1].c_str(), s, shape.c_str());
-      });
-      changed = true;
-      continue;
-    }
+    if (isopen(a, b)) continue;
     // Room for a sector more, in an untagged sector: the spike's sector or the chord's part.
     bool room = thinrefusal(map, *drawing, pair, true, {}).empty();
     if (auto spike = spikeof(map, pair); spike && room) {

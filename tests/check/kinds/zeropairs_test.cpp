@@ -6,6 +6,7 @@
 #include "check/geometry.h"
 #include "support/checker.h"
 #include "support/harness.h"
+#include "support/looprules.h"
 #include "support/maps.h"
 #include "support/places.h"
 
@@ -214,6 +215,43 @@ TEST_F(ZeroPairs, EachShapeKeepsWhatTheEngineDid) {
           << again.out;
     }
   }
+}
+
+// Open pairs of every shape in one sector, cut out one after another from the loops the ones
+// before left: the wall that a square shares with the outline (first, by the walls' order),
+// then a spike and a slit to a hole in the outline they make, and a line inside it. One
+// outline and the hole are left.
+TEST_F(ZeroPairs, OpenPairsOfOneSectorAreCutOutTogether) {
+  Loop outline{{0, 0},     {256, 0},   {256, 200}, {256, 0},     {512, 0},
+               {512, 300}, {400, 300}, {400, 524}, {624, 524},   {624, 300},
+               {512, 300}, {512, 0},   {2048, 0},  {2048, 1024}, {0, 1024}};
+  MapBuilder b;
+  b.sector({square(2048, 0, 1024), outline, {{1200, 700}, {1600, 700}}}, testing::tiledroom(),
+           testing::tiledwall());
+  b.header().posx = 100;
+  b.header().posy = 100;
+  Map map = b.build();
+  map.sector(0).ceilingz = -kRoomHeight;
+  writemap(map);
+  auto r = check({"--fix"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* shape : {"a spike", "a slit", "a loop of two walls", "that joined two loops"})
+    EXPECT_NE(r.out.find(std::string("an open zero-width pair of sector 0, ") + shape + "\n"),
+              std::string::npos)
+        << shape << "\n"
+        << r.out;
+  Map fixed = readmap();
+  EXPECT_EQ(fixed.numwalls(), map.numwalls() - 8);
+  std::vector<check::WallLoop> loops;
+  check::loopsof(fixed, 0, loops);
+  EXPECT_EQ(loops.size(), 2u);
+  EXPECT_EQ(check::checkkind(fixed, Kind::zeropairs).findings.size(), 0u);
+  EXPECT_EQ(testing::looprules(fixed), testing::LoopRules{});
+  EXPECT_EQ(testing::placeschanged(map, fixed, 40), std::vector<std::string>{});
+  EXPECT_EQ(testing::sightchanged(map, fixed, 24).changed, std::vector<std::string>{});
+  EXPECT_EQ(testing::traceschanged(map, fixed, 24).other, std::vector<std::string>{});
+  auto again = check({"--fix"});
+  EXPECT_NE(again.out.find("\nnothing to mend; nothing written\n"), std::string::npos) << again.out;
 }
 
 // Four walls along one line, two each way, in the order p to q, p to q, q to p, q to p: each
