@@ -323,6 +323,11 @@ DrawnWall cutwall(Fixing& fixing, const DrawnWall& at) {
   return d;
 }
 
+// Whether the map format holds the sector more and the two walls of a cut.
+bool roomforcut(const Drawing& drawing) {
+  return drawing.size() + 1 <= size_t{kMaxSectors} && drawing.wallcount() + 2 <= size_t{kMaxWalls};
+}
+
 // Cuts the sector in two along a line from its hole to its outline, where the hole touches the
 // outline: the new sector, or nothing where no line keeps clear of the walls.
 std::optional<int> cut(Fixing& fixing, Drawing& drawing, int16_t s, size_t outline, size_t hole,
@@ -427,8 +432,10 @@ bool mendlooptouches(Fixing& fixing) {
   if (!drawing) return false;
   // Said of the touches that this leaves, whichever they are.
   fixing.leave(Kind::looptouches, {},
-               "a tagged sector moves as one and is not cut; elsewhere no line from the hole to "
-               "its outline keeps clear of the walls");
+               format("a tagged sector moves as one and is not cut; elsewhere no line from the "
+                      "hole to its outline keeps clear of the walls, or a sector more would pass "
+                      "%d sectors or %d walls",
+                      kMaxSectors, kMaxWalls));
   bool changed = false;
   // The sectors that a cut makes are split and cut again: a hole that touched its outline at
   // two corners leaves a loop through the second twice.
@@ -445,7 +452,7 @@ bool mendlooptouches(Fixing& fixing) {
       });
       changed = true;
     }
-    if (tagged) continue;
+    if (tagged || !roomforcut(*drawing)) continue;
     int id = sector.id;  // a cut may move the sector's drawing
     std::optional<int> made;
     for (const Touch& touch : touchesof(sector)) {

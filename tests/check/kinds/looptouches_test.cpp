@@ -116,6 +116,28 @@ TEST_F(LoopTouches, ATaggedSectorIsNotCut) {
       << check().out;
 }
 
+// A cut adds a sector: in a map whose sector table is full, a hole touching its outline stays,
+// and says why, where --fix once wrote a map of more sectors than the format holds (1,400
+// blocking spikes in one sector, 1,023 given a sector each, made 377 more that way).
+TEST_F(LoopTouches, NoCutPassesTheSectorTable) {
+  MapBuilder b;
+  b.sector({cornered(), diamond(512, 0)}, testing::tiledroom(), testing::tiledwall());
+  for (int32_t i = 1; i < kMaxSectors; ++i)
+    b.sector({square(2000 + (i % 32) * 600, (i / 32) * 600, 512)}, testing::tiledroom(),
+             testing::tiledwall());
+  b.header().posx = 100;
+  b.header().posy = 900;
+  writemap(b.build());
+  auto r = check({"--fix"});
+  EXPECT_EQ(readmap().numsectors(), kMaxSectors) << r.out;
+  EXPECT_NE(r.out.find("touches its outline at the corner (512, 0) of wall 5\n  mend: none: a "
+                       "tagged sector moves as one and is not cut; elsewhere no line from the "
+                       "hole to its outline keeps clear of the walls, or a sector more would "
+                       "pass 1024 sectors or 8192 walls\n"),
+            std::string::npos)
+      << r.out;
+}
+
 // A hole of another sector that lies in a tagged sector but touches its outline: moved there,
 // it would make a loop the editor refuses, which no cut mends there, and --fix writes nothing,
 // though another loop of the map touches itself as read.
