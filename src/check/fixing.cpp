@@ -53,14 +53,6 @@ void Fixing::leave(Kind kind, std::vector<Record> records, std::string reason, T
   pending_.push_back({kind, std::move(records), std::move(text), std::move(reason)});
 }
 
-bool Fixing::unleave(Kind kind, const std::vector<Record>& records) {
-  auto same = [&](const Pending& p) {
-    return p.kind == kind && !p.reason.empty() && p.records.size() == records.size() &&
-           std::is_permutation(p.records.begin(), p.records.end(), records.begin());
-  };
-  return std::erase_if(pending_, same) > 0;
-}
-
 bool Fixing::mended(Kind kind) const {
   return std::any_of(pending_.begin(), pending_.end(), [kind](const Pending& p) {
     return p.kind == kind && p.text && p.reason.empty();

@@ -112,9 +112,14 @@ class Fixing {
   // A finding of `kind` naming `records` that the mend leaves, and why: the report prints the
   // reason where it would print the mend. With a text, a mend line says so too.
   void leave(Kind kind, std::vector<Record> records, std::string reason, Text text = nullptr);
-  // Takes back what `leave` said of a finding of `kind` naming `records` (in any order), for a
-  // mend that tries it again once later mends changed the map around it; whether it had.
-  bool unleave(Kind kind, const std::vector<Record>& records);
+  // Takes back what `leave` said of the findings of `kind` whose records `taken` takes, for a
+  // mend that tries them again once later mends changed the map around them.
+  template <typename Taken>
+  void unleave(Kind kind, Taken&& taken) {
+    std::erase_if(pending_, [&](const Pending& p) {
+      return p.kind == kind && !p.reason.empty() && taken(p.records);
+    });
+  }
 
   // What the mends left, the records by identity.
   struct Refusal {

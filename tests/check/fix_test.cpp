@@ -776,6 +776,7 @@ const std::string kAlong =
     testing::fixture("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map");
 const std::string kSideBySide =
     testing::fixture("map07-mirrored-two-holes-side-by-side-in-one-sector.map");
+const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
 const std::string kCrossesOnceSplit =
     testing::fixture("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
 
@@ -871,6 +872,12 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // depended on where the loop started.
   maps.emplace_back("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map",
                     decodemap(readbytes(kCrossesOnceSplit), kCrossesOnceSplit));
+  // Found by fuzzing: two sectors of crossing, touching loops. Where a hole touched its
+  // outline, the cut of sector 0 left two walls of one sector running both ways along one
+  // line, each a portal to the sector beyond, which the link mend leaves to the pairs' mend;
+  // that had run, and only a second --fix removed them.
+  maps.emplace_back("a-cut-that-leaves-two-portals-of-one-sector.map",
+                    decodemap(readbytes(kTwoPortals), kTwoPortals));
   return maps;
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "base/outcome.h"
@@ -711,6 +712,12 @@ void stayslinked(Fixing& fixing, std::vector<Record> pair, int16_t s, const std:
   });
 }
 
+// A pair of walls by their identities, lower first.
+using PairKey = std::pair<int, int>;
+PairKey keyof(int a, int b) {
+  return std::minmax(a, b);
+}
+
 // Mends the linked pairs that `mended` takes.
 template <typename Taken>
 bool mendpairs(Fixing& fixing, Taken&& mended) {
@@ -718,6 +725,13 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   const Map& map = fixing.map();
   auto pairs = findpairs(facts);
   std::erase_if(pairs, [&](const ZeroPair& p) { return !mended(p); });
+  // A pair tried again gets a new verdict: what a pass before said of it is taken back.
+  std::set<PairKey> tried;
+  for (const ZeroPair& p : pairs)
+    tried.insert(keyof(fixing.wall(p.a).index, fixing.wall(p.b).index));
+  fixing.unleave(Kind::zeropairs, [&](const std::vector<Record>& records) {
+    return records.size() == 2 && tried.contains(keyof(records[0].index, records[1].index));
+  });
   // A solid wall stops the player, sight and shots as a wall of the sector does: its
   // partner, where a portal, is made solid too, so that no later mend opens the line.
   bool changed = false;
@@ -825,16 +839,34 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   return changed;
 }
 
-// A pair of portals left linked, taken back to be tried again.
-bool retaken(Fixing& fixing, const ZeroPair& p) {
-  return p.portals && fixing.unleave(Kind::zeropairs, {fixing.wall(p.a), fixing.wall(p.b)});
+// The pairs that a pass left linked, by their walls' identities.
+std::set<PairKey> leftpairs(const Fixing& fixing) {
+  std::set<PairKey> left;
+  for (const auto& refusal : fixing.refusals()) {
+    if (refusal.kind == Kind::zeropairs && refusal.records.size() == 2)
+      left.insert(keyof(refusal.records[0].index, refusal.records[1].index));
+  }
+  return left;
+}
+
+// Whether a pass after others takes a pair of portals: one that no pass left (later mends
+// that split or cut loops make new ones), or one that a pass left linked where it may now be
+// mended, in an untagged sector with room for a sector more.
+bool takenagain(Fixing& fixing, const std::set<PairKey>& left, const ZeroPair& p) {
+  const Map& map = fixing.map();
+  if (!p.portals) return false;
+  if (!left.contains(keyof(fixing.wall(p.a).index, fixing.wall(p.b).index))) return true;
+  return ordinary(map.sector(p.sector)) && map.sectors.size() + 1 <= size_t{kMaxSectors} &&
+         map.walls.size() + 4 <= size_t{kMaxWalls};
 }
 
 // After a pass that mended some pairs, the pairs it left are tried again until a pass mends
 // none: a line that ends on another pair's line crosses its sector once that pair has split
 // it, whichever of the two came first.
 void retryleft(Fixing& fixing) {
-  while (mendpairs(fixing, [&](const ZeroPair& p) { return retaken(fixing, p); })) {
+  for (;;) {
+    auto left = leftpairs(fixing);
+    if (!mendpairs(fixing, [&](const ZeroPair& p) { return takenagain(fixing, left, p); })) return;
   }
 }
 
@@ -847,20 +879,17 @@ bool mendzeropairs(Fixing& fixing) {
 }
 
 // Holes side by side, moved into the sector that holds them, leave the walls between them a
-// pair of that sector. The pairs left linked are tried again too: a later mend that split
-// their loops where they touched may have made them lines across their sector.
+// pair of that sector; a cut or a split of loops that touched leaves pairs of portals of one
+// sector, and may make a pair left linked a line across its sector.
 bool mendmovedpairs(Fixing& fixing) {
   std::vector<bool> moved = fixing.takemoved();
   auto wasmoved = [&](int16_t w) {
     auto id = static_cast<size_t>(fixing.wall(w).index);
     return id < moved.size() && moved[id];
   };
-  bool anyleft = false;
-  for (const auto& refusal : fixing.refusals())
-    anyleft = anyleft || refusal.kind == Kind::zeropairs;
-  if (!anyleft && std::find(moved.begin(), moved.end(), true) == moved.end()) return false;
+  auto left = leftpairs(fixing);
   if (!mendpairs(fixing, [&](const ZeroPair& p) {
-        return wasmoved(p.a) || wasmoved(p.b) || retaken(fixing, p);
+        return wasmoved(p.a) || wasmoved(p.b) || takenagain(fixing, left, p);
       }))
     return false;
   retryleft(fixing);
