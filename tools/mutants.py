@@ -79,6 +79,8 @@ MUTANTS = [
      "fixing.wall(p.b).index))) return true;", "fixing.wall(p.b).index))) return false;"),
     ("a cut that passes the sector table", KINDS + "looptouches.cpp",
      "    if (tagged || !roomforcut(*drawing)) continue;", "    if (tagged) continue;"),
+    ("the pieces of a split not split again", KINDS + "sectorpieces.cpp",
+     "  while (auto more = splitpass(fixing, &*made)) made = std::move(more);\n", ""),
     ("a loop given to the part of a split that does not hold it", "src/check/fixing.cpp",
      "(liesin(loop, other.loops[0]) ? other.loops : kept)", "(liesin(loop, kept[0]) ? other.loops : kept)"),
     ("a line across its sector given a sector one unit wide", KINDS + "zeropairs.cpp",

@@ -147,8 +147,9 @@ struct KindRow {
   // Null when no mend reaches the kind; returns true when it moved or removed walls.
   bool (*mend)(Fixing& fixing);
   // Null, or what runs again after every later mend that moves or removes walls: the link
-  // rebuild, the mend of the zero-width pairs that wall loops moved into one sector make, and
-  // the cuts where holes touch their outline, once the winding's mend has turned them.
+  // rebuild, the mend of the zero-width pairs that later mends make or leave mendable, the
+  // cuts where holes touch their outline, once the winding's mend has turned them, and the
+  // split of sectors that those cuts and splits leave in pieces.
   bool (*again)(Fixing& fixing);
 };
 

@@ -49,7 +49,7 @@ constexpr KindRow kRows[] = {
     {Kind::loopwinding, "loop-winding", "loops wound the wrong way", Severity::warning,
      "loops turned the right way round", loopwinding, mendloopwinding, nullptr},
     {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning,
-     "untagged sectors in pieces split", sectorpieces, mendsectorpieces, nullptr},
+     "untagged sectors in pieces split", sectorpieces, mendsectorpieces, mendsectorpieces},
     {Kind::looptouches, "loop-touches", "loops that touch themselves or their outline",
      Severity::warning,
      "loops split where they touch themselves, untagged sectors cut in two where a hole touches "

@@ -776,6 +776,8 @@ const std::string kAlong =
     testing::fixture("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map");
 const std::string kSideBySide =
     testing::fixture("map07-mirrored-two-holes-side-by-side-in-one-sector.map");
+const std::string kPieceInPieces =
+    testing::fixture("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map");
 const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
 const std::string kCrossesOnceSplit =
     testing::fixture("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
@@ -878,6 +880,13 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // that had run, and only a second --fix removed them.
   maps.emplace_back("a-cut-that-leaves-two-portals-of-one-sector.map",
                     decodemap(readbytes(kTwoPortals), kTwoPortals));
+  // Found by fuzzing: freedoom2-MAP07 changed so that sector 3's loops cross themselves.
+  // Split into seven pieces, one of them, alone, was in two pieces, which only a second
+  // --fix split. (Kept apart from the fixtures that the invariance test turns: where loops
+  // cross themselves, the order of a sector's loops decides which lies in which, and with
+  // them reordered the mends leave new errors, which the guard does not write.)
+  maps.emplace_back("map07-a-piece-itself-in-pieces-once-alone.map",
+                    decodemap(readbytes(kPieceInPieces), kPieceInPieces));
   return maps;
 }
 

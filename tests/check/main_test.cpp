@@ -35,8 +35,9 @@ class CheckerProgram : public testing::CheckerTest {
 std::vector<std::string> mapfiles() {
   std::vector<std::string> files;
   for (const auto& entry :
-       std::filesystem::directory_iterator(TORVANEL_SOURCE_DIR "/tests/check/fixtures"))
-    files.push_back(entry.path().string());
+       std::filesystem::directory_iterator(TORVANEL_SOURCE_DIR "/tests/check/fixtures")) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
   for (const std::string& name : testing::corpusmaps()) files.push_back(name);
   std::sort(files.begin(), files.end());
   return files;

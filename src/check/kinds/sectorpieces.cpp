@@ -5,6 +5,11 @@
 // outline keeps the sector's number, the others come after the last sector. A tagged sector's
 // pieces move together, so it stays whole.
 
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <vector>
+
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -153,7 +158,8 @@ Group sectorpieces(MapFacts& facts) {
 namespace {
 
 // Each outline of the sector a sector of its own, with the holes it holds.
-void split(Fixing& fixing, Drawing& drawing, const Pieces& p) {
+// Returns the identities of the pieces, the first the sector's own.
+std::vector<int> split(Fixing& fixing, Drawing& drawing, const Pieces& p) {
   DrawnSector& whole = drawing[static_cast<size_t>(p.sector)];
   std::vector<DrawnLoop> loops = std::move(whole.loops);
   std::vector<Record> records{fixing.sector(p.sector)};
@@ -176,6 +182,9 @@ void split(Fixing& fixing, Drawing& drawing, const Pieces& p) {
     return format("%s split into one sector for each of its %zu pieces: %s added", names[0].c_str(),
                   names.size(), rest.c_str());
   });
+  std::vector<int> pieces;
+  for (const Record& r : records) pieces.push_back(r.index);
+  return pieces;
 }
 
 // Why the sector that is not split stays whole.
@@ -185,33 +194,50 @@ std::string whole(const Map& map, const Pieces& p) {
   return format("splitting it too would pass %d sectors", kMaxSectors);
 }
 
-}  // namespace
-
-bool mendsectorpieces(Fixing& fixing) {
+// One pass of the mend over the sectors in pieces, or (after the first) over those that
+// `only` names by identity; the identities of the sectors it split and made, nothing where it
+// split none.
+std::optional<std::set<int>> splitpass(Fixing& fixing, const std::set<int>* only) {
   const Map& map = fixing.map();
   auto found = sectorsinpieces(fixing.facts());
-  if (found.empty()) return false;
+  if (only != nullptr) {
+    std::erase_if(found,
+                  [&](const Pieces& p) { return !only->contains(fixing.sector(p.sector).index); });
+  }
+  if (found.empty()) return std::nullopt;
   auto drawing = fixing.drawing();
-  if (!drawing) return false;
+  if (!drawing) return std::nullopt;
   size_t needed = aftersplitting(map, found);
   size_t room = size_t{kMaxSectors} - std::min(drawing->size(), size_t{kMaxSectors});
   std::vector<bool> chosen = tosplit(map, found, room);
-  if (needed > size_t{kMaxSectors}) {
+  if (needed > size_t{kMaxSectors} && only == nullptr) {
     std::string note = limitnote(needed);
     fixing.mend(Kind::sectorpieces, {}, [note](const auto&) { return note; });
   }
   drawing->reserve(std::min(needed, size_t{kMaxSectors}));
-  bool anysplit = false;
+  std::set<int> made;
   for (size_t i = 0; i < found.size(); ++i) {
     if (!chosen[i]) {
-      fixing.leave(Kind::sectorpieces, {fixing.sector(found[i].sector)}, whole(map, found[i]));
+      if (only == nullptr)
+        fixing.leave(Kind::sectorpieces, {fixing.sector(found[i].sector)}, whole(map, found[i]));
       continue;
     }
-    split(fixing, *drawing, found[i]);
-    anysplit = true;
+    for (int piece : split(fixing, *drawing, found[i])) made.insert(piece);
   }
-  if (anysplit) fixing.redraw(*drawing, Kind::sectorpieces);
-  return anysplit;
+  if (made.empty()) return std::nullopt;
+  fixing.redraw(*drawing, Kind::sectorpieces);
+  return made;
+}
+
+}  // namespace
+
+// A piece of a sector whose loops cross or touch may itself be in pieces once it stands
+// alone: the pieces that a pass made are split again until a pass splits none.
+bool mendsectorpieces(Fixing& fixing) {
+  auto made = splitpass(fixing, nullptr);
+  if (!made) return false;
+  while (auto more = splitpass(fixing, &*made)) made = std::move(more);
+  return true;
 }
 
 }  // namespace torvanel::check
