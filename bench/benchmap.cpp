@@ -2,6 +2,7 @@
 #include "benchmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -91,16 +92,60 @@ Map slivermap() {
   return map;
 }
 
-Map manyholesmap() {
-  constexpr int kHoles = (kMaxWalls - 8) / 3;  // triangles: 2,728 of them
+Map manyholesmap(int32_t holes) {
   MapBuilder b;
   b.sector({square(0, 0, 1 << 20)});
   std::vector<Loop> loops{square(2 << 20, 0, 4096)};
-  for (int i = 0; i < kHoles; ++i) {
+  for (int32_t i = 0; i < holes; ++i) {
     int32_t x = 1000 + 10000 * (i % 100), y = 1000 + 10000 * (i / 100);
     loops.push_back({{x, y}, {x, y + 500}, {x + 500, y}});  // counter-clockwise: a hole
   }
   b.sector(loops);
+  Map map = b.build();
+  map.mapversion = 7;
+  return map;
+}
+
+Map spikesmap(int32_t pairs, int16_t cstat) {
+  constexpr int32_t kStep = 64;
+  Loop outline;
+  for (int32_t i = 0; i < pairs; ++i) {
+    Corner base{i * kStep, 0};
+    outline.insert(outline.end(), {base, {base.x + kStep / 2, kStep / 2}, base});
+  }
+  int32_t side = pairs * kStep;
+  outline.insert(outline.end(), {{side, 0}, {side, side}, {0, side}});
+  MapBuilder b;
+  walltype traits;
+  traits.cstat = cstat;
+  b.sector({outline}, {}, traits);
+  Map map = b.build();
+  map.mapversion = 7;
+  return map;
+}
+
+Map piecesmap(int32_t pieces) {
+  std::vector<Loop> loops;
+  for (int32_t i = 0; i < pieces; ++i)
+    loops.push_back(square((i % 32) * 2048, (i / 32) * 2048, 1024));
+  MapBuilder b;
+  b.sector(loops);
+  Map map = b.build();
+  map.mapversion = 7;
+  return map;
+}
+
+Map fanmap(int32_t sectors) {
+  constexpr double kRadius = 1 << 20;
+  auto rim = [&](int32_t i) {
+    double angle = 2 * 3.14159265358979323846 * i / sectors;
+    return Corner{static_cast<int32_t>(std::lround(kRadius * std::cos(angle))),
+                  static_cast<int32_t>(std::lround(kRadius * std::sin(angle)))};
+  };
+  MapBuilder b;
+  // With y down, the centre, a rim corner and the next one counter-clockwise in x, y run
+  // clockwise on the editor's screen: an outline.
+  for (int32_t i = 0; i < sectors; ++i) b.sector({{{0, 0}, rim(i), rim((i + 1) % sectors)}});
   Map map = b.build();
   map.mapversion = 7;
   return map;

@@ -15,9 +15,9 @@ namespace torvanel {
 // on about half of the ordinary surfaces.
 Map largestmap(uint16_t seed);
 
-// One sector with 2,728 small holes that lie in another sector, filling the wall table: every
-// hole is a wall loop given to the wrong sector, for the checker's search.
-Map manyholesmap();
+// One sector with `holes` small holes (2,728 fill the wall table) that lie in another sector:
+// every hole is a wall loop given to the wrong sector, for the checker's search.
+Map manyholesmap(int32_t holes = 2728);
 // One sector two units high and two billion long, whose picture must not search a billion
 // cells for the place of its label.
 Map slivermap();
@@ -28,6 +28,16 @@ Map slivermap();
 Map bigsectormap();
 Map twiceclaimedmap();
 Map holedroomsmap();
+
+// Shapes whose mends must grow no faster than the map, each sized by its count: one sector
+// whose outline sends `pairs` spikes into it, each a zero-width pair of walls drawn out and
+// back (2,728 fill the wall table), open or with the walls' `cstat` (blocking: each then gets
+// a sector, so 1,023 fill the sector table); one sector drawn as `pieces` separate squares (1,024
+// fill the sector table once split); `sectors` long thin triangles fanned round one corner, each
+// linked to its neighbours.
+Map spikesmap(int32_t pairs, int16_t cstat = 0);
+Map piecesmap(int32_t pieces);
+Map fanmap(int32_t sectors);
 
 // The command lines (after the map's path) that the benchmarks run for cases 0 to 9 on `map`
 // (case 1 only where some sector has an inner loop to move).

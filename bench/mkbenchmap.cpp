@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "benchmap.h"
+#include "map/tags.h"
 
 namespace {
 
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
       {"sliver.map", torvanel::slivermap()},
       {"bigsector.map", torvanel::bigsectormap()},
       {"twiceclaimed.map", torvanel::twiceclaimedmap()},
-      {"holedrooms.map", torvanel::holedroomsmap()}};
+      {"holedrooms.map", torvanel::holedroomsmap()},
+      {"spikes.map", torvanel::spikesmap(2728)},
+      {"blockingspikes.map", torvanel::spikesmap(1023, torvanel::kBlockingWall)},
+      {"pieces.map", torvanel::piecesmap(1023)},
+      {"fan.map", torvanel::fanmap(1024)}};
   for (const auto& [name, map] : maps) {
     if (!writemap(map, (first + "/" + name).c_str())) return 1;
   }
