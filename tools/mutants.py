@@ -79,6 +79,8 @@ MUTANTS = [
      "fixing.wall(p.b).index))) return true;", "fixing.wall(p.b).index))) return false;"),
     ("a cut that passes the sector table", KINDS + "looptouches.cpp",
      "    if (tagged || !roomforcut(*drawing)) continue;", "    if (tagged) continue;"),
+    ("a thin sector on the sector's side of a loop drawn the other way round", KINDS + "zeropairs.cpp",
+     "  Area sideofsector = drawnwrong(facts, s, wa) ? -1 : 1;", "  Area sideofsector = 1;"),
     ("the pieces of a split not split again", KINDS + "sectorpieces.cpp",
      "  while (auto more = splitpass(fixing, &*made)) made = std::move(more);\n", ""),
     ("a loop given to the part of a split that does not hold it", "src/check/fixing.cpp",

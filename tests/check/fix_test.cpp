@@ -921,6 +921,12 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
     if (before[static_cast<size_t>(Kind::wrongloops)] == 0) {
       EXPECT_EQ(testing::placeschanged(map, readmap(), 32), std::vector<std::string>{});
     }
+    // A real level with all its loops the other way round: a thin sector beside a pair goes on
+    // the side its loop keeps out of the sector, so that the shots and sight stay the same.
+    if (name.find(".map mirrored") != std::string::npos) {
+      EXPECT_EQ(testing::sightchanged(map, readmap(), 32).changed, std::vector<std::string>{});
+      EXPECT_EQ(testing::traceschanged(map, readmap(), 32).other, std::vector<std::string>{});
+    }
     for (size_t k = 0; k < after.size(); ++k) {
       if (before[k] == 0) {
         EXPECT_EQ(after[k], 0u) << check::info(static_cast<Kind>(k)).title << "\n" << r.out;

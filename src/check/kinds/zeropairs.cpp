@@ -361,6 +361,19 @@ bool apart(const Thin& one, const Thin& other) {
   return clearof(one, other) && clearof(other, one);
 }
 
+// Whether the loop of sector s that holds wall w runs the other way round from what its
+// nesting makes it: an outline counter-clockwise, a hole clockwise.
+bool drawnwrong(MapFacts& facts, int16_t s, int16_t w) {
+  auto loops = facts.loops(s);
+  Nesting nesting = facts.nesting(s);
+  for (size_t i = 0; i < loops.size(); ++i) {
+    if (w < loops[i].first || w > loops[i].last) continue;
+    bool outline = nesting.depth[i] % 2 == 0;
+    return loops[i].area2 != 0 && (loops[i].area2 > 0) != outline;
+  }
+  return false;
+}
+
 // The corners one unit from either end of the pair's line, on either side of it, where a new
 // sector between the pair's walls fits: inside sector s and no other and the editor's grid,
 // clear of every wall of the map. Both ends and both sides are tried, so that which wall of the
@@ -369,6 +382,10 @@ std::vector<Thin> thincorners(MapFacts& facts, const Clearance& clearance, int16
                               int16_t wb) {
   const Map& map = facts.map();
   std::vector<Thin> found;
+  // The new sector goes on the side of the pair where the loop's walls keep it out of their
+  // sector: the other side in a loop drawn the other way round, which the winding's mend
+  // turns later, the new sector with it.
+  Area sideofsector = drawnwrong(facts, s, wa) ? -1 : 1;
   // The same segments lie near the line whichever way it is taken.
   Clearance around = clearance.near(startof(map, wa), startof(map, wb));
   for (auto [first, second] : {std::pair(wa, wb), std::pair(wb, wa)}) {
@@ -381,7 +398,7 @@ std::vector<Thin> thincorners(MapFacts& facts, const Clearance& clearance, int16
         if (!ingrid(x, y)) continue;
         std::array<int32_t, 2> corner{static_cast<int32_t>(x), static_cast<int32_t>(y)};
         Point c = mappoint(corner[0], corner[1]);
-        Area side = turn(p, q, c);
+        Area side = turn(p, q, c) * sideofsector;
         if (side >= 0 || !holds(map, s, c) || facts.index().sectorat(c, s)) continue;
         if (around.clear(q, c) && around.clear(p, c) && around.empty(p, q, c))
           found.push_back({first, second, p, q, c, corner, side});
