@@ -22,7 +22,15 @@ class Terminal : public testing::ToolTest {
  protected:
   // Starts the binary on a new pseudo-terminal with the given words after its name.
   void start(std::vector<std::string> words) {
-    child_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    // The settings the child's terminal starts with, known before it runs: read from its
+    // terminal after the start, they were now and then read after the child had reached its
+    // first key wait and switched to single keys.
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::tcgetattr(slave, &initial_);
+    ::close(master);
+    ::close(slave);
+    child_ = ::forkpty(&master_, nullptr, &initial_, nullptr);
     ASSERT_GE(child_, 0);
     if (child_ == 0) {
       std::vector<char*> argv{const_cast<char*>(TORVANEL_BINARY)};
@@ -84,13 +92,14 @@ class Terminal : public testing::ToolTest {
 
   pid_t child_ = -1;
   int master_ = -1;
+  termios initial_{};
   std::string out_;
   size_t mark_ = 0;
 };
 
 TEST_F(Terminal, HelpPausesTakeOneKeyWithoutEchoOrEnter) {
   start({});
-  termios before = settings();
+  termios before = initial_;
   ASSERT_TRUE(before.c_lflag & ECHO);
   for (const char* key : {"a", "b", "c"}) {
     ASSERT_TRUE(waitfor("---- More ----")) << out_;
@@ -180,7 +189,7 @@ TEST_F(Terminal, SignalAtAKeyWaitWritesNothingAndEndsByThatSignal) {
       std::vector<std::string> words{mappath()};
       words.insert(words.end(), wait.args.begin(), wait.args.end());
       start(words);
-      termios before = settings();
+      termios before = initial_;
       ASSERT_TRUE(waitfor(wait.prompt)) << out_;
       awaitingkey();
       if (*key != '\0') {
