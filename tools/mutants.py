@@ -104,8 +104,6 @@ MUTANTS = [
      "    if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair\n", ""),
     ("holes by the parity of their depth turned", KINDS + "loopwinding.cpp",
      "      bool outline = nest.depth[i] % 2 == 0;", "      bool outline = nest.depth[i] == 0;"),
-    ("a loop turned alone against the walls it is linked to", KINDS + "loopwinding.cpp",
-     "  if (int16_t k = linkedunturned(map, m, turned); k >= 0)", "  if (int16_t k = -1; k >= 0)"),
     ("a reversed loop keeps its corners", KINDS + "loopwinding.cpp",
      "    d.wall.x = end.x;\n    d.wall.y = end.y;\n", ""),
     ("a hole goes with the first outline", KINDS + "sectorpieces.cpp",

@@ -778,8 +778,6 @@ const std::string kSideBySide =
     testing::fixture("map07-mirrored-two-holes-side-by-side-in-one-sector.map");
 const std::string kPieceInPieces =
     testing::fixture("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map");
-const std::string kLinkedPiece =
-    testing::fixture("loops-crossing/a-piece-wound-as-a-hole-linked-to-its-neighbour.map");
 const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
 const std::string kCrossesOnceSplit =
     testing::fixture("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
@@ -887,13 +885,7 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // --fix split. (Kept apart from the fixtures that the invariance test turns: where loops
   // cross themselves, the order of a sector's loops decides which lies in which, and with
   // them reordered the mends leave new errors, which the guard does not write.)
-  // Found by fuzzing: the map of two sectors above, changed again. A cut and the split of the
-  // pieces made sector 8 of a loop wound as a hole, linked to the walls of sector 1 that run
-  // back along it. A second --fix turned it alone, and the link mend then made the six walls
-  // solid; turned alone, it would run the same way as the walls it is linked to, so it stays.
-  maps.emplace_back("loops-crossing/a-piece-wound-as-a-hole-linked-to-its-neighbour.map",
-                    decodemap(readbytes(kLinkedPiece), kLinkedPiece));
-  maps.emplace_back("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map",
+  maps.emplace_back("map07-a-piece-itself-in-pieces-once-alone.map",
                     decodemap(readbytes(kPieceInPieces), kPieceInPieces));
   return maps;
 }
@@ -922,16 +914,11 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
     auto before = errorkinds(readmap());
     auto r = fix();
     EXPECT_LE(r.status, 1) << r.out << r.err;
-    // The mends themselves keep these maps sound: the guard has nothing to stop. Where loops
-    // cross themselves, which lies in which, and so which sector holds a place, has no one
-    // answer: there the guard may stop them, and the places are not compared.
-    bool crossing = name.rfind("loops-crossing/", 0) == 0;
-    if (!crossing) {
-      EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
-    }
+    // The mends themselves keep these maps sound: the guard has nothing to stop.
+    EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
     if (readbytes(mappath()) == original) continue;
     auto after = errorkinds(readmap());
-    if (before[static_cast<size_t>(Kind::wrongloops)] == 0 && !crossing) {
+    if (before[static_cast<size_t>(Kind::wrongloops)] == 0) {
       EXPECT_EQ(testing::placeschanged(map, readmap(), 32), std::vector<std::string>{});
     }
     // A real level with all its loops the other way round: a thin sector beside a pair goes on

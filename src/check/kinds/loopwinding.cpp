@@ -71,29 +71,11 @@ std::string why(const Misround& m) {
                 outline ? "counter-clockwise, as a hole" : "clockwise, as an outline");
 }
 
-// A wall of the loop linked to the wall of another sector that runs back along it, where that
-// wall's loop is wound as its place asks (`turned`: the walls of the loops turned too): two
-// sectors drawn on one place, whose link the loop turned alone would break. -1 for none.
-int16_t linkedunturned(const Map& map, const Misround& m, const std::vector<bool>& turned) {
-  for (int16_t k = m.walls.first; k <= m.walls.last; ++k) {
-    int16_t n = map.wall(k).nextwall;
-    if (n < 0 || n >= map.numwalls() || turned[static_cast<size_t>(n)]) continue;
-    if (startof(map, n) == endof(map, k) && endof(map, n) == startof(map, k)) return k;
-  }
-  return -1;
-}
-
 // Why reversing the loop would not make it what its place asks, or empty when it would: a hole
-// must start strictly inside the loop around it, where the editor looks for it, and no wall of
-// the loop may come to run the same way as the wall it is linked to.
-std::string unmendable(MapFacts& facts, const Misround& m, const std::vector<bool>& turned) {
-  const Map& map = facts.map();
-  if (int16_t k = linkedunturned(map, m, turned); k >= 0)
-    return format(
-        "turned alone, its wall %d would run the same way as wall %d of sector %d, "
-        "which it is linked to",
-        k, map.wall(k).nextwall, map.wall(k).nextsector);
+// must start strictly inside the loop around it, where the editor looks for it.
+std::string unmendable(MapFacts& facts, const Misround& m) {
   if (m.depth % 2 == 0 || m.parent < 0) return {};
+  const Map& map = facts.map();
   const WallLoop& outline = facts.loops(m.sector)[static_cast<size_t>(m.parent)];
   for (int16_t k = m.walls.first; k <= m.walls.last; ++k) {
     if (!strictlyinside(map, outline, startof(map, k)))
@@ -138,13 +120,9 @@ bool mendloopwinding(Fixing& fixing) {
   auto drawing = fixing.drawing();
   if (!drawing) return false;
   bool reversedany = false;
-  std::vector<bool> turned(fixing.map().walls.size());
-  for (const Misround& m : found) {
-    for (int16_t k = m.walls.first; k <= m.walls.last; ++k) turned[static_cast<size_t>(k)] = true;
-  }
   for (const Misround& m : found) {
     int16_t s = m.sector;
-    std::string left = unmendable(fixing.facts(), m, turned);
+    std::string left = unmendable(fixing.facts(), m);
     if (!left.empty()) {
       fixing.leave(Kind::loopwinding, {fixing.wall(m.walls.first), fixing.wall(m.walls.last)}, left,
                    [s, left](const auto& names) {

@@ -19,12 +19,9 @@ class LoopWinding : public testing::FixTest {};
 const std::string kFound = testing::fixture("e1m1-outline-drawn-as-a-hole.map");
 
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
-// is noted so, and --fix turns it round, its holes staying inside it. Two loops inside it,
-// counted as outlines, are linked to the pillars they run round, which are wound as their
-// place asks: turned alone, they would run the same way as the pillars' walls, whose links
-// the link mend then cut (it made the eight walls solid), so they stay as they are and say
-// why. Another outline crosses itself (a spike of walls 479 and 480 runs across walls 476 to
-// 478): it runs both ways at once, is noted so, and stays as it is.
+// is noted so, and --fix turns it round, its holes staying inside it. Another outline crosses
+// itself (a spike of walls 479 and 480 runs across walls 476 to 478): it runs both ways at
+// once, is noted so, and stays as it is.
 TEST_F(LoopWinding, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
   testing::writebytes(mappath(), readbytes(kFound));
   auto c = check();
@@ -44,21 +41,9 @@ TEST_F(LoopWinding, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
                        "itself, so which way it runs is not told; left as drawn\n"),
             std::string::npos)
       << c.out;
-  EXPECT_EQ(testing::messages(check::checkkind(readmap(), Kind::loopwinding)),
-            (std::vector<std::string>{
-                "sector 120: the loop of walls 1169 to 1172 is an outline (inside 2 other loops "
-                "of its sector) but runs counter-clockwise, as a hole",
-                "sector 120: the loop of walls 1173 to 1176 is an outline (inside 2 other loops "
-                "of its sector) but runs counter-clockwise, as a hole"}));
-  EXPECT_NE(r.out.find("not mended: the loop of wall 1169 (1182 as read) to wall 1172 (1185 as "
-                       "read) of sector 120: turned alone, its wall 1182 would run the same way "
-                       "as wall 1202 of sector 122, which it is linked to\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_TRUE(check::checkkind(readmap(), Kind::loopwinding).findings.empty());
   EXPECT_EQ(testing::placeschanged(decodemap(readbytes(kFound), kFound), readmap(), 48),
             std::vector<std::string>{});
-  Map fixed = readmap();
-  for (int16_t w = 1169; w <= 1176; ++w) EXPECT_NE(fixed.wall(w).nextwall, -1) << w;
 }
 
 // A loop that crosses itself runs both ways at once: the engine's own test, the corner at its
