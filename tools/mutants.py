@@ -104,6 +104,8 @@ MUTANTS = [
      "    if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair\n", ""),
     ("holes by the parity of their depth turned", KINDS + "loopwinding.cpp",
      "      bool outline = nest.depth[i] % 2 == 0;", "      bool outline = nest.depth[i] == 0;"),
+    ("the winding not run again after later mends", "src/check/kinds.cpp",
+     "loopwinding, mendloopwinding, mendloopwinding},", "loopwinding, mendloopwinding, nullptr},"),
     ("a reversed loop keeps its corners", KINDS + "loopwinding.cpp",
      "    d.wall.x = end.x;\n    d.wall.y = end.y;\n", ""),
     ("a hole goes with the first outline", KINDS + "sectorpieces.cpp",

@@ -148,8 +148,9 @@ struct KindRow {
   bool (*mend)(Fixing& fixing);
   // Null, or what runs again after every later mend that moves or removes walls: the link
   // rebuild, the mend of the zero-width pairs that later mends make or leave mendable, the
-  // cuts where holes touch their outline, once the winding's mend has turned them, and the
-  // split of sectors that those cuts and splits leave in pieces.
+  // cuts where holes touch their outline, once the winding's mend has turned them, the
+  // winding of the loops those cuts and splits make, and the split of the sectors they leave
+  // in pieces.
   bool (*again)(Fixing& fixing);
 };
 

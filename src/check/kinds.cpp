@@ -47,7 +47,7 @@ constexpr KindRow kRows[] = {
      "open zero-width pairs taken out, blocking or masked ones given a sector one unit wide",
      zeropairs, mendzeropairs, mendmovedpairs},
     {Kind::loopwinding, "loop-winding", "loops wound the wrong way", Severity::warning,
-     "loops turned the right way round", loopwinding, mendloopwinding, nullptr},
+     "loops turned the right way round", loopwinding, mendloopwinding, mendloopwinding},
     {Kind::sectorpieces, "sector-pieces", "sectors in pieces", Severity::warning,
      "untagged sectors in pieces split", sectorpieces, mendsectorpieces, mendsectorpieces},
     {Kind::looptouches, "loop-touches", "loops that touch themselves or their outline",

@@ -283,7 +283,7 @@ TEST(KindTable, NoTwoKindsShareAnIdAndEachMendHasItsTurn) {
     auto turns = std::count(order.begin(), order.end(), row->kind);
     EXPECT_EQ(turns, row->mend != nullptr ? 1 : 0) << row->id;
   }
-  EXPECT_EQ(again, 4);
+  EXPECT_EQ(again, 5);
 }
 
 // A kind that no mend reaches says so, and why; so does the map's mend line.

@@ -778,6 +778,8 @@ const std::string kSideBySide =
     testing::fixture("map07-mirrored-two-holes-side-by-side-in-one-sector.map");
 const std::string kPieceInPieces =
     testing::fixture("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map");
+const std::string kLatePiece =
+    testing::fixture("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map");
 const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
 const std::string kCrossesOnceSplit =
     testing::fixture("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
