@@ -58,6 +58,14 @@ int16_t portalpartner(const Map& map, const EdgeIndex& edges, const std::vector<
   return partner;
 }
 
+bool inownpair(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w) {
+  int16_t own = owners[static_cast<size_t>(w)];
+  bool found = false;
+  edges.forreverse(
+      w, [&](int16_t r) { found = found || (own != -1 && owners[static_cast<size_t>(r)] == own); });
+  return found;
+}
+
 int16_t pairedwith(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
                    int16_t w) {
   int16_t r = map.wall(w).nextwall;

@@ -160,6 +160,9 @@ int16_t pairedwith(const Map& map, const EdgeIndex& edges, const std::vector<int
 // through such a pair as through a line inside the sector, whatever their nextwalls say.
 int16_t portalpartner(const Map& map, const EdgeIndex& edges, const std::vector<int16_t>& owners,
                       int16_t w);
+// Whether a wall of w's own sector runs the other way along w: w is a wall of a zero-width
+// pair of its sector, whatever the two are linked to.
+bool inownpair(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w);
 // Wall w's reverse edge in another sector when it has exactly one there, otherwise -1.
 int16_t onlyotherreverse(const EdgeIndex& edges, const std::vector<int16_t>& owners, int16_t w);
 

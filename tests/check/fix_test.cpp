@@ -780,6 +780,7 @@ const std::string kPieceInPieces =
     testing::fixture("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map");
 const std::string kLatePiece =
     testing::fixture("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map");
+const std::string kSolidPair = testing::fixture("a-solid-pair-linked-again-to-another-sector.map");
 const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
 const std::string kCrossesOnceSplit =
     testing::fixture("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
@@ -887,8 +888,19 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // --fix split. (Kept apart from the fixtures that the invariance test turns: where loops
   // cross themselves, the order of a sector's loops decides which lies in which, and with
   // them reordered the mends leave new errors, which the guard does not write.)
-  maps.emplace_back("map07-a-piece-itself-in-pieces-once-alone.map",
+  maps.emplace_back("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map",
                     decodemap(readbytes(kPieceInPieces), kPieceInPieces));
+  // Found by fuzzing: the map of two sectors above, changed again. After the winding's mend, a
+  // cut and the split of the pieces made sector 8 of a loop wound as a hole, which only a
+  // second --fix turned round.
+  maps.emplace_back("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map",
+                    decodemap(readbytes(kLatePiece), kLatePiece));
+  // Found by fuzzing: a small map of touching loops where walls 4 and 5 of sector 0 run both
+  // ways along a line that wall 26 of sector 4 runs along too. The pairs' mend made wall 5
+  // solid, as its partner was; the link mend then linked wall 4 to wall 26, and each --fix
+  // after did both again.
+  maps.emplace_back("a-solid-pair-linked-again-to-another-sector.map",
+                    decodemap(readbytes(kSolidPair), kSolidPair));
   return maps;
 }
 
@@ -920,7 +932,10 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
     EXPECT_EQ(r.out.find("--fix would leave new errors"), std::string::npos) << r.out;
     if (readbytes(mappath()) == original) continue;
     auto after = errorkinds(readmap());
-    if (before[static_cast<size_t>(Kind::wrongloops)] == 0) {
+    // Where loops cross themselves, which lies in which, and so which sector holds a place,
+    // has no one answer: those places are not compared.
+    bool crossing = name.rfind("loops-crossing/", 0) == 0;
+    if (before[static_cast<size_t>(Kind::wrongloops)] == 0 && !crossing) {
       EXPECT_EQ(testing::placeschanged(map, readmap(), 32), std::vector<std::string>{});
     }
     // A real level with all its loops the other way round: a thin sector beside a pair goes on

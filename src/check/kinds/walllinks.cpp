@@ -283,6 +283,9 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
     if (!inscope[w] || soundlink(map, owners, edges, wall)) continue;
     int16_t p = onlyof(wall);
     if (p != -1 && onlyof(p) != wall) p = -1;
+    // A wall of a zero-width pair of its sector is linked to no other sector: where one of
+    // the pair is solid, the pairs' mend made the line solid, and linked it would open.
+    if (p != -1 && (inownpair(edges, owners, wall) || inownpair(edges, owners, p))) p = -1;
     if (p != -1 && !inscope[static_cast<size_t>(p)])
       links[static_cast<size_t>(p)] = {wall, owners[w]};
     // A pair of portals in one sector stays: the zero-width pairs' mend has it, and made
