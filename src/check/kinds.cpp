@@ -122,16 +122,26 @@ bool mendable(const std::vector<Group>& groups) {
   });
 }
 
+// At most this many rounds of the mends run again after one mend: each round that moves walls
+// settles what the one before left, and a map that never settles is not mended round and
+// round.
+constexpr int kAgainRounds = 8;
+
 // Each mend on what the one before left; after a mend that moved or removed walls, what runs
-// again for the mends before it, in their order.
+// again for it and the mends before it, in their order, round after round while a round
+// moves walls: a cut that one of them makes may leave a loop for one that ran before it.
 void mendall(Fixing& fixing) {
   auto rows = mendorder();
   const FixOptions& options = fixing.options();
   for (size_t i = 0; i < rows.size(); ++i) {
     if (options.skips(rows[i]->kind) || !rows[i]->mend(fixing)) continue;
-    for (size_t before = 0; before < i; ++before) {
-      if (rows[before]->again != nullptr && !options.skips(rows[before]->kind))
-        rows[before]->again(fixing);
+    bool moved = true;
+    for (int round = 0; moved && round < kAgainRounds; ++round) {
+      moved = false;
+      for (size_t before = 0; before <= i; ++before) {
+        if (rows[before]->again != nullptr && !options.skips(rows[before]->kind))
+          moved = rows[before]->again(fixing) || moved;
+      }
     }
   }
 }

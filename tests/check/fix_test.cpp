@@ -780,6 +780,8 @@ const std::string kPieceInPieces =
     testing::fixture("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map");
 const std::string kLatePiece =
     testing::fixture("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map");
+const std::string kLateCut =
+    testing::fixture("loops-crossing/a-loop-a-late-cut-leaves-wound-as-a-hole.map");
 const std::string kSolidPair = testing::fixture("a-solid-pair-linked-again-to-another-sector.map");
 const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
 const std::string kCrossesOnceSplit =
@@ -901,6 +903,11 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // after did both again.
   maps.emplace_back("a-solid-pair-linked-again-to-another-sector.map",
                     decodemap(readbytes(kSolidPair), kSolidPair));
+  // Found by fuzzing: the map of two sectors above, changed again. The cut that the touches'
+  // mend made once the winding's mend had run left a loop wound as a hole, and the winding's
+  // mend, which ran again only after a later mend, did not run after that cut.
+  maps.emplace_back("loops-crossing/a-loop-a-late-cut-leaves-wound-as-a-hole.map",
+                    decodemap(readbytes(kLateCut), kLateCut));
   return maps;
 }
 
