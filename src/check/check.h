@@ -146,7 +146,8 @@ struct KindRow {
   Group (*check)(MapFacts& facts);
   // Null when no mend reaches the kind; returns true when it moved or removed walls.
   bool (*mend)(Fixing& fixing);
-  // Null, or what runs again after every later mend that moves or removes walls: the link
+  // Null, or what runs again after this mend and every later one that moves or removes walls,
+  // round after round while a round moves them: the link
   // rebuild, the mend of the zero-width pairs that later mends make or leave mendable, the
   // cuts where holes touch their outline, once the winding's mend has turned them, the
   // winding of the loops those cuts and splits make, and the split of the sectors they leave
