@@ -130,6 +130,9 @@ void Fixing::removesprites(const std::vector<bool>& gone) {
     }
     map_.sprites.resize(kept);
     sprites_.resize(kept);
+    // What the kinds worked out from the sprites, as which IWAD explains their frames, is
+    // worked out again without those removed.
+    if (MapFacts* facts = known()) facts->forgetworked();
   }
   if (MapFacts* facts = known()) facts->forgetsprites();
 }

@@ -782,6 +782,7 @@ const std::string kLatePiece =
     testing::fixture("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map");
 const std::string kLateCut =
     testing::fixture("loops-crossing/a-loop-a-late-cut-leaves-wound-as-a-hole.map");
+const std::string kDroppedSprite = testing::fixture("a-dropped-sprite-that-no-iwad-explains.map");
 const std::string kSolidPair = testing::fixture("a-solid-pair-linked-again-to-another-sector.map");
 const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
 const std::string kCrossesOnceSplit =
@@ -908,6 +909,12 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // mend, which ran again only after a later mend, did not run after that cut.
   maps.emplace_back("loops-crossing/a-loop-a-late-cut-leaves-wound-as-a-hole.map",
                     decodemap(readbytes(kLateCut), kLateCut));
+  // Found by fuzzing: a corpus map with sprite 243 on picnum -32768, a frame that no IWAD
+  // has. The engine drops it, and the mend removed it, but which IWAD explains the sprites'
+  // frames was kept from the map as read: Doom's things were left, and only a second --fix
+  // made them the game's.
+  maps.emplace_back("a-dropped-sprite-that-no-iwad-explains.map",
+                    decodemap(readbytes(kDroppedSprite), kDroppedSprite));
   return maps;
 }
 
