@@ -769,25 +769,6 @@ std::vector<std::pair<std::string, Map>> hardmaps() {
   return maps;
 }
 
-const std::string kFound = testing::fixture("e1m1-outline-drawn-as-a-hole.map");
-const std::string kDoorOutside = testing::fixture("door-walls-outside-the-table.map");
-const std::string kAcross = testing::fixture("map04-mirrored-a-loop-across-its-outline.map");
-const std::string kAlong =
-    testing::fixture("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map");
-const std::string kSideBySide =
-    testing::fixture("map07-mirrored-two-holes-side-by-side-in-one-sector.map");
-const std::string kPieceInPieces =
-    testing::fixture("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map");
-const std::string kLatePiece =
-    testing::fixture("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map");
-const std::string kLateCut =
-    testing::fixture("loops-crossing/a-loop-a-late-cut-leaves-wound-as-a-hole.map");
-const std::string kDroppedSprite = testing::fixture("a-dropped-sprite-that-no-iwad-explains.map");
-const std::string kSolidPair = testing::fixture("a-solid-pair-linked-again-to-another-sector.map");
-const std::string kTwoPortals = testing::fixture("a-cut-that-leaves-two-portals-of-one-sector.map");
-const std::string kCrossesOnceSplit =
-    testing::fixture("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
-
 // Where case 6 would put a door's sound sprite outside the door (a first wall of length 0),
 // --fix puts it beside the middle of a wall, inside the door. A door that lies beyond the
 // editor's grid (corners near 2^30, whose sums wrap) gets none: the report says so, and the
@@ -849,72 +830,65 @@ TEST_F(Fix, NoMendPutsASpriteOutsideTheGrid) {
 // leave unsettled, each kept as it was found.
 std::vector<std::pair<std::string, Map>> fixturemaps() {
   auto maps = hardmaps();
+  auto found = [&maps](const std::string& name) {
+    std::string path = testing::fixture(name);
+    maps.emplace_back(name, decodemap(readbytes(path), path));
+  };
   maps.emplace_back("case1.map mirrored", mirrored(helpcase1map()));
   // Found by fuzzing: freedoom1-E1M1 with an outline drawn the other way round around its
   // sector's holes, which --fix took for a misplaced hole and moved, leaving the holes behind.
-  maps.emplace_back("e1m1-outline-drawn-as-a-hole.map", decodemap(readbytes(kFound), kFound));
+  found("e1m1-outline-drawn-as-a-hole.map");
   // Found by fuzzing: a door of other than four walls whose walls lie outside the table, whose
   // tracks the check read from there.
-  maps.emplace_back("door-walls-outside-the-table.map",
-                    decodemap(readbytes(kDoorOutside), kDoorOutside));
+  found("door-walls-outside-the-table.map");
   // Found by fuzzing: freedoom2-MAP04 mirrored, one corner moved so that a loop's wall runs
   // across a small loop of its sector: the outline tests at a wall's middle then depended on
   // which way the loop ran, and a second --fix turned it round again.
-  maps.emplace_back("map04-mirrored-a-loop-across-its-outline.map",
-                    decodemap(readbytes(kAcross), kAcross));
+  found("map04-mirrored-a-loop-across-its-outline.map");
   // Found by fuzzing: a hole of sector 20 lying in sector 0, one of its walls running the same
   // way along a wall of sector 0. Moved there and turned round as an outline of sector 0, it
   // made an open zero-width pair, which only a second --fix removed.
-  maps.emplace_back("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map",
-                    decodemap(readbytes(kAlong), kAlong));
+  found("map04-mirrored-a-hole-along-a-wall-of-its-new-sector.map");
   // Found by fuzzing: freedoom2-MAP07 mirrored and changed, two holes of sectors 3 and 4 side
   // by side, both lying in sector 27. Moved there, the walls between them, linked to each
   // other, made an open zero-width pair of sector 27, which only a second --fix removed.
-  maps.emplace_back("map07-mirrored-two-holes-side-by-side-in-one-sector.map",
-                    decodemap(readbytes(kSideBySide), kSideBySide));
+  found("map07-mirrored-two-holes-side-by-side-in-one-sector.map");
   // Found by fuzzing: freedoom2-MAP01 mirrored with its loops left as they ran, changed in
   // two places. Sector 110's loops each pass two corners twice, along a blocking pair drawn
   // through the loop: the pair had no clear corner beside it, and once the loop was split
   // where it touched itself, it crossed its sector, which only a second --fix split. Where the
   // pair met the split, two walls of the loop went on along one, and which corner was split
   // depended on where the loop started.
-  maps.emplace_back("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map",
-                    decodemap(readbytes(kCrossesOnceSplit), kCrossesOnceSplit));
+  found("map01-mirrored-a-pair-that-crosses-its-sector-once-its-loop-is-split.map");
   // Found by fuzzing: two sectors of crossing, touching loops. Where a hole touched its
   // outline, the cut of sector 0 left two walls of one sector running both ways along one
   // line, each a portal to the sector beyond, which the link mend leaves to the pairs' mend;
   // that had run, and only a second --fix removed them.
-  maps.emplace_back("a-cut-that-leaves-two-portals-of-one-sector.map",
-                    decodemap(readbytes(kTwoPortals), kTwoPortals));
+  found("a-cut-that-leaves-two-portals-of-one-sector.map");
   // Found by fuzzing: freedoom2-MAP07 changed so that sector 3's loops cross themselves.
   // Split into seven pieces, one of them, alone, was in two pieces, which only a second
   // --fix split. (Kept apart from the fixtures that the invariance test turns: where loops
   // cross themselves, the order of a sector's loops decides which lies in which, and with
   // them reordered the mends leave new errors, which the guard does not write.)
-  maps.emplace_back("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map",
-                    decodemap(readbytes(kPieceInPieces), kPieceInPieces));
+  found("loops-crossing/map07-a-piece-itself-in-pieces-once-alone.map");
   // Found by fuzzing: the map of two sectors above, changed again. After the winding's mend, a
   // cut and the split of the pieces made sector 8 of a loop wound as a hole, which only a
   // second --fix turned round.
-  maps.emplace_back("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map",
-                    decodemap(readbytes(kLatePiece), kLatePiece));
+  found("loops-crossing/a-piece-wound-as-a-hole-after-the-winding.map");
   // Found by fuzzing: a small map of touching loops where walls 4 and 5 of sector 0 run both
   // ways along a line that wall 26 of sector 4 runs along too. The pairs' mend made wall 5
   // solid, as its partner was; the link mend then linked wall 4 to wall 26, and each --fix
   // after did both again.
-  maps.emplace_back("a-solid-pair-linked-again-to-another-sector.map",
-                    decodemap(readbytes(kSolidPair), kSolidPair));
+  found("a-solid-pair-linked-again-to-another-sector.map");
   // Found by fuzzing: the map of two sectors above, changed again. The cut that the touches'
   // mend made once the winding's mend had run left a loop wound as a hole, and the winding's
   // mend, which ran again only after a later mend, did not run after that cut.
-  maps.emplace_back("loops-crossing/a-loop-a-late-cut-leaves-wound-as-a-hole.map",
-                    decodemap(readbytes(kLateCut), kLateCut));
+  found("loops-crossing/a-loop-a-late-cut-leaves-wound-as-a-hole.map");
   // Found by fuzzing: a corpus map with sprite 243 on picnum -32768, a frame that no IWAD
   // has. The engine drops it, and the mend removed it, but which IWAD explains the sprites'
   // frames was kept from the map as read: Doom's things were left, and only a second --fix
   // made them the game's.
-  maps.emplace_back("a-dropped-sprite-that-no-iwad-explains.map",
-                    decodemap(readbytes(kDroppedSprite), kDroppedSprite));
+  found("a-dropped-sprite-that-no-iwad-explains.map");
   return maps;
 }
 

@@ -216,7 +216,8 @@ class Cutter {
       link(u, y);
       bool bsmaller = sizes_[lb] <= sizes_[la];
       sizes_[bsmaller ? la : lb] = sizes_[la] + sizes_[lb] - 2;
-      relabel(bsmaller ? v : y, bsmaller ? la : lb);
+      // The smaller loop's walls run from v to u (b's) or from y to x (a's).
+      relabel(bsmaller ? v : y, bsmaller ? y : v, bsmaller ? la : lb);
       return "that joined two loops";
     }
     if (sizes_[la] == 2) {
@@ -241,7 +242,7 @@ class Cutter {
     for (size_t k = next_[shorter]; k != shorter; k = next_[k]) ++count;
     sizes_[la] -= count;
     sizes_.push_back(count);
-    relabel(shorter, sizes_.size() - 1);
+    relabel(shorter, shorter, sizes_.size() - 1);
     return "a slit";
   }
 
@@ -264,13 +265,14 @@ class Cutter {
     next_[from] = to;
     prev_[to] = from;
   }
-  // Every wall of the loop through `start` labelled `label`.
-  void relabel(size_t start, size_t label) {
+  // The walls from `start` on, up to `stop` (the whole loop where the two are one), labelled
+  // `label`.
+  void relabel(size_t start, size_t stop, size_t label) {
     size_t k = start;
     do {
       label_[k] = label;
       k = next_[k];
-    } while (k != start);
+    } while (k != stop);
   }
 
   std::vector<DrawnWall> walls_;  // the sector's, loop after loop
