@@ -889,6 +889,12 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // frames was kept from the map as read: Doom's things were left, and only a second --fix
   // made them the game's.
   found("a-dropped-sprite-that-no-iwad-explains.map");
+  // Found by fuzzing: a small map of touching loops where walls 2 and 3 of sector 0 run both
+  // ways along one line. Removing an open pair made wall 3 solid, as the wall it faced went,
+  // after the rule that makes a solid wall's partner solid had passed the pair; only a second
+  // --fix made wall 2 solid and the wall of another sector that faced it. (The loops of the
+  // sector that the cut makes cross.)
+  found("loops-crossing/a-pair-whose-wall-a-removal-made-solid.map");
   return maps;
 }
 

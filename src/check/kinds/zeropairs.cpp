@@ -868,12 +868,14 @@ std::set<PairKey> leftpairs(const Fixing& fixing) {
   return left;
 }
 
-// Whether a pass after others takes a pair of portals: one that no pass left (later mends
-// that split or cut loops make new ones), or one that a pass left linked where it may now be
-// mended, in an untagged sector with room for a sector more.
+// Whether a pass after others takes a pair: one with a solid wall whose partner is still a
+// portal (a later mend made the one solid, the link mend of a face that went), a pair of
+// portals that no pass left (later mends that split or cut loops make new ones), or one that a
+// pass left linked where it may now be mended, in an untagged sector with room for a sector
+// more.
 bool takenagain(Fixing& fixing, const std::set<PairKey>& left, const ZeroPair& p) {
   const Map& map = fixing.map();
-  if (!p.portals) return false;
+  if (!p.portals) return isportal(map, map.wall(p.a)) || isportal(map, map.wall(p.b));
   if (!left.contains(keyof(fixing.wall(p.a).index, fixing.wall(p.b).index))) return true;
   return ordinary(map.sector(p.sector)) && map.sectors.size() + 1 <= size_t{kMaxSectors} &&
          map.walls.size() + 4 <= size_t{kMaxWalls};
