@@ -895,6 +895,10 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // --fix made wall 2 solid and the wall of another sector that faced it. (The loops of the
   // sector that the cut makes cross.)
   found("loops-crossing/a-pair-whose-wall-a-removal-made-solid.map");
+  // Found by fuzzing: wall 0 has nextwall 32767 and is one of a pair of portals of sector 0,
+  // whose link the link mend keeps for the pairs' mend. The mend read the owner of the kept
+  // link's wall, beyond the table, which the sanitizers' build stopped at.
+  found("a-link-beyond-the-table-kept-for-the-pairs-mend.map");
   return maps;
 }
 

@@ -224,10 +224,9 @@ bool keepsoverlap(MapFacts& facts, size_t w) {
          facts.edges().isreverse(static_cast<int16_t>(w), next);
 }
 
-// Whether the wall's link changed.
-bool relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t owner) {
+// The wall given a new link, and the mend told.
+void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t owner) {
   walltype& wall = fixing.map().walls[w];
-  if (link == std::pair(wall.nextwall, wall.nextsector)) return false;
   int16_t oldwall = wall.nextwall, oldsector = wall.nextsector;
   wall.nextwall = link.first;
   wall.nextsector = link.second;
@@ -240,7 +239,7 @@ bool relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
           "%d, nextsector %d)%s",
           names[0].c_str(), oldwall, oldsector, look.c_str());
     });
-    return true;
+    return;
   }
   fixing.mend(Kind::walllinks, {record, fixing.wall(link.first)},
               [owner, oldwall, oldsector](const auto& names) {
@@ -249,7 +248,6 @@ bool relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
                     "nextsector %d)",
                     names[0].c_str(), names[1].c_str(), owner, oldwall, oldsector);
               });
-  return true;
 }
 
 // A wall pairs with its only reverse edge in another sector when that wall's only reverse
@@ -310,10 +308,15 @@ bool mendwalllinks(Fixing& fixing) {
   auto links = rebuiltlinks(facts);
   const auto& owners = facts.owners();
   bool relinked = false;
+  const Map& map = fixing.map();
   for (size_t w = 0; w < links.size(); ++w) {
+    // A link kept as it stands may name a wall beyond the table, which has no owner.
+    const walltype& wall = map.walls[w];
+    if (links[w] == std::pair(wall.nextwall, wall.nextsector)) continue;
     int16_t owner =
         links[w].first == -1 ? int16_t{-1} : owners[static_cast<size_t>(links[w].first)];
-    relinked = relink(fixing, w, links[w], owner) || relinked;
+    relink(fixing, w, links[w], owner);
+    relinked = true;
   }
   if (relinked) fixing.relinked();
   return false;
