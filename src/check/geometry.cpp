@@ -266,27 +266,52 @@ namespace {
 // Sectors with at least this many walls are tested by bands.
 constexpr int kBandedWalls = 64;
 
-// The crossing rule over the given walls (wall numbers), or true when p lies on one of them.
-template <typename Walls>
+// A wall's corner with x and y as they are, or traded, so that one crossing rule counts
+// the crossings of a ray along a row or up a column.
+template <bool kTraded>
+std::pair<int64_t, int64_t> corner(const walltype& w) {
+  if constexpr (kTraded) return {w.y, w.x};
+  return {w.x, w.y};
+}
+
+// The crossing rule over the given walls (wall numbers), or true when p lies on one of them;
+// with kTraded, x and y trade places in the walls and in p, and the ray runs along a column.
+// Over the closed loops of a sector both rays give one answer: every corner ends as many
+// walls as it starts.
+template <bool kTraded = false, typename Walls>
 bool holdsamong(const Map& map, const Walls& walls, Point p) {
+  if constexpr (kTraded) std::swap(p.x, p.y);
   // Most walls lie wholly above or below p: they neither hold p nor cross the ray. A corner
   // in map units lies below p when it is above p's y rounded down, above p when it is below
   // p's y rounded up.
   int64_t floory = p.y >> kScaleBits, ceily = -(-p.y >> kScaleBits);
   bool in = false;
   for (int k : walls) {
-    const walltype& a = map.wall(k);
-    const walltype& b = map.wall(a.point2);
-    if ((a.y > floory && b.y > floory) || (a.y < ceily && b.y < ceily)) continue;
+    const walltype& wall = map.wall(k);
+    auto [x1, y1] = corner<kTraded>(wall);
+    auto [x2, y2] = corner<kTraded>(map.wall(wall.point2));
+    if ((y1 > floory && y2 > floory) || (y1 < ceily && y2 < ceily)) continue;
     // The wall's corners relative to p.
-    int64_t ay = a.y * kScale - p.y, by = b.y * kScale - p.y;
-    int64_t ax = a.x * kScale - p.x, bx = b.x * kScale - p.x;
+    int64_t ay = y1 * kScale - p.y, by = y2 * kScale - p.y;
+    int64_t ax = x1 * kScale - p.x, bx = x2 * kScale - p.x;
     bool inbox = (ax <= 0 || bx <= 0) && (ax >= 0 || bx >= 0) && (ay <= 0 || by <= 0) &&
                  (ay >= 0 || by >= 0);
     if (inbox && cross(ax, ay, bx, by) == 0) return true;  // on the wall
     in ^= crossesleft(ax, ay, bx, by);
   }
   return in;
+}
+
+// Whether the walls of a sector run in closed loops: each point2 names a wall of the sector,
+// and no two name one.
+bool closedloops(const Map& map, const sectortype& s) {
+  std::vector<bool> named(static_cast<size_t>(s.wallnum));
+  for (int k : SectorWalls(s)) {
+    int offset = map.wall(k).point2 - s.wallptr;
+    if (offset < 0 || offset >= s.wallnum || named[static_cast<size_t>(offset)]) return false;
+    named[static_cast<size_t>(offset)] = true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -296,11 +321,13 @@ bool holds(const Map& map, int16_t sector, Point p) {
   return holdsamong(map, SectorWalls(s), p);
 }
 
+template <bool kTraded>
 std::optional<SectorIndex::WallBands> SectorIndex::bandsof(const Map& map, int16_t sector) {
   const sectortype& s = map.sector(sector);
   SectorWalls walls(s);
   auto span = [&map](int k) {
-    int32_t y = map.wall(k).y, y2 = map.wall(map.wall(k).point2).y;
+    int64_t y = corner<kTraded>(map.wall(k)).second;
+    int64_t y2 = corner<kTraded>(map.wall(map.wall(k).point2)).second;
     return std::pair{std::min(y, y2), std::max(y, y2)};
   };
   WallBands bands;
@@ -309,9 +336,9 @@ std::optional<SectorIndex::WallBands> SectorIndex::bandsof(const Map& map, int16
   int64_t spanned = 0;  // the walls' heights, added up
   for (int k : walls) {
     auto [low, high] = span(k);
-    bands.lowy = std::min<int64_t>(bands.lowy, low);
-    bands.highy = std::max<int64_t>(bands.highy, high);
-    spanned += int64_t{high} - low;
+    bands.lowy = std::min(bands.lowy, low);
+    bands.highy = std::max(bands.highy, high);
+    spanned += high - low;
   }
   // As many bands as file each wall in about two of them, at most one for two walls: walls
   // that run the whole height would be filed in every band and gain nothing.
@@ -336,17 +363,26 @@ std::optional<SectorIndex::WallBands> SectorIndex::bandsof(const Map& map, int16
   return bands;
 }
 
+std::span<const int16_t> SectorIndex::WallBands::at(int64_t y) const {
+  if (y < lowy || y > highy) return {};
+  size_t b = band(y);
+  return std::span(walls).subspan(start[b], start[b + 1] - start[b]);
+}
+
 // A wall that the crossing rule does not pass over spans p's y rounded down: the walls of
-// that band are enough, and beyond the sector's corners no wall is.
+// that band are enough, and beyond the sector's corners no wall is. Where the sector's walls
+// are filed by columns too, the ray runs up p's column when fewer walls span its x: walls
+// side by side along one row, as spikes out of one wall are, span one column each.
 bool SectorIndex::holds(int16_t sector, Point p) const {
   int32_t at = bandsat_[static_cast<size_t>(sector)];
   if (at < 0) return check::holds(map_, sector, p);
-  const WallBands& bands = bands_[static_cast<size_t>(at)];
-  int64_t floory = p.y >> kScaleBits;
-  if (floory < bands.lowy || floory > bands.highy) return false;
-  size_t b = bands.band(floory);
-  return holdsamong(
-      map_, std::span(bands.walls).subspan(bands.start[b], bands.start[b + 1] - bands.start[b]), p);
+  const SectorBands& bands = bands_[static_cast<size_t>(at)];
+  auto row = bands.rows.at(p.y >> kScaleBits);
+  if (bands.columns) {
+    auto column = bands.columns->at(p.x >> kScaleBits);
+    if (column.size() < row.size()) return holdsamong<true>(map_, column, p);
+  }
+  return holdsamong(map_, row, p);
 }
 
 // An offset of at most high - low, times count / (high - low + 1), falls below count: the
@@ -367,12 +403,18 @@ BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
     whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
   }
   if (whole_.low.x > whole_.high.x) return;
-  // About two boxes per cell along each side, at most 64 cells a side.
-  size_ = std::clamp<size_t>(static_cast<size_t>(std::sqrt(count_)) * 2, 1, 64);
-  alongx_ = Spread(whole_.low.x, whole_.high.x, size_);
-  alongy_ = Spread(whole_.low.y, whole_.high.y, size_);
+  // About four cells a box, at most 4096, shaped as the whole is: boxes spread along a long,
+  // low strip are cut along its length, not into as many rows as columns.
+  size_t cells = std::clamp<size_t>(count_ * 4, 1, 4096);
+  double wide = static_cast<double>(whole_.high.x - whole_.low.x) + 1;
+  double high = static_cast<double>(whole_.high.y - whole_.low.y) + 1;
+  double across = std::sqrt(static_cast<double>(cells) * wide / high);
+  columns_ = std::clamp<size_t>(static_cast<size_t>(std::llround(across)), 1, cells);
+  rows_ = std::max<size_t>(cells / columns_, 1);
+  alongx_ = Spread(whole_.low.x, whole_.high.x, columns_);
+  alongy_ = Spread(whole_.low.y, whole_.high.y, rows_);
   // Counted first, then filled, so that all cells share one array.
-  start_.assign(size_ * size_ + 1, 0);
+  start_.assign(columns_ * rows_ + 1, 0);
   auto filed = [](const Box& box) { return box.low.x <= box.high.x; };
   for (const Box& box : boxes) {
     if (!filed(box)) continue;
@@ -390,6 +432,56 @@ BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
       items_[next[c]++] = static_cast<uint32_t>(i);
       return false;
     });
+  }
+}
+
+LevelGrid::LevelGrid(std::span<const Box> boxes) : count_(boxes.size()) {
+  if (count_ < BoxGrid::kGridded) return;
+  for (const Box& box : boxes) {
+    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
+    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
+  }
+  if (whole_.low.x > whole_.high.x) return;
+  // Levels of 1, 2, 4 ... cells a side, the finest of at most two boxes' worth of cells along
+  // each side, at most 64, as a box grid has.
+  size_t finest = std::clamp<size_t>(static_cast<size_t>(std::sqrt(count_)) * 2, 1, 64);
+  for (size_t side = 1; side <= finest; side *= 2) {
+    levels_.push_back({side,
+                       Spread(whole_.low.x, whole_.high.x, side),
+                       Spread(whole_.low.y, whole_.high.y, side),
+                       {},
+                       {}});
+  }
+  // The finest level whose cells are at least as wide and high as the box: it lies in at
+  // most two of them along each side.
+  int64_t wide = whole_.high.x - whole_.low.x + 1, high = whole_.high.y - whole_.low.y + 1;
+  auto levelof = [&](const Box& box) {
+    int64_t w = box.high.x - box.low.x + 1, h = box.high.y - box.low.y + 1;
+    for (size_t l = levels_.size(); l-- > 1;) {
+      auto side = static_cast<int64_t>(levels_[l].side);
+      if (w <= wide / side && h <= high / side) return l;
+    }
+    return size_t{0};
+  };
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> filed(levels_.size());  // (cell, box)
+  for (size_t i = 0; i < count_; ++i) {
+    const Box& box = boxes[i];
+    if (box.low.x > box.high.x) continue;
+    size_t l = levelof(box);
+    const Level& level = levels_[l];
+    for (size_t y = level.y.cell(box.low.y); y <= level.y.cell(box.high.y); ++y) {
+      for (size_t x = level.x.cell(box.low.x); x <= level.x.cell(box.high.x); ++x)
+        filed[l].emplace_back(static_cast<uint32_t>(y * level.side + x), static_cast<uint32_t>(i));
+    }
+  }
+  for (size_t l = 0; l < levels_.size(); ++l) {
+    Level& level = levels_[l];
+    level.start.assign(level.side * level.side + 1, 0);
+    for (const auto& entry : filed[l]) ++level.start[entry.first + 1];
+    for (size_t c = 1; c < level.start.size(); ++c) level.start[c] += level.start[c - 1];
+    level.items.resize(level.start.back());
+    std::vector<uint32_t> next(level.start.begin(), level.start.end() - 1);
+    for (const auto& [c, i] : filed[l]) level.items[next[c]++] = i;
   }
 }
 
@@ -421,15 +513,16 @@ SectorIndex::SectorIndex(const Map& map)
     : map_(map),
       readable_(readablesectors(map)),
       boxes_(sectorboxes(map, readable_)),
-      grid_(boxes_),
       bandsat_(map.sectors.size(), -1) {
   for (int16_t s = 0; s < map.numsectors(); ++s) {
     if (!readable_[static_cast<size_t>(s)] || map.sector(s).wallnum < kBandedWalls) continue;
-    if (auto bands = bandsof(map, s)) {
+    if (auto rows = bandsof<false>(map, s)) {
       bandsat_[static_cast<size_t>(s)] = static_cast<int32_t>(bands_.size());
-      bands_.push_back(std::move(*bands));
+      bool columns = closedloops(map, map.sector(s));
+      bands_.push_back({std::move(*rows), columns ? bandsof<true>(map, s) : std::nullopt});
     }
   }
+  grid_ = LevelGrid(boxes_);
 }
 
 std::optional<int16_t> SectorIndex::fileunder(Point p, int16_t filed) const {

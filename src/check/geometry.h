@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -151,9 +152,9 @@ class BoxGrid {
   // true: among them every box that contains p.
   template <typename Visit>
   void at(Point p, Visit&& visit) const {
-    if (size_ == 0) return everybox(visit);
+    if (columns_ == 0) return everybox(visit);
     if (!whole_.contains(p)) return;
-    size_t c = alongy_.cell(p.y) * size_ + alongx_.cell(p.x);
+    size_t c = alongy_.cell(p.y) * columns_ + alongx_.cell(p.x);
     for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
       if (visit(size_t{items_[i]})) return;
     }
@@ -162,7 +163,7 @@ class BoxGrid {
   // once, until it returns true: among them every box that meets it.
   template <typename Visit>
   void near(const Box& box, Visit&& visit) const {
-    if (size_ == 0) return everybox(visit);
+    if (columns_ == 0) return everybox(visit);
     if (box.high.x < whole_.low.x || whole_.high.x < box.low.x || box.high.y < whole_.low.y ||
         whole_.high.y < box.low.y) {
       return;
@@ -189,18 +190,67 @@ class BoxGrid {
     size_t y0 = alongy_.cell(box.low.y), y1 = alongy_.cell(box.high.y);
     for (size_t y = y0; y <= y1; ++y) {
       for (size_t x = x0; x <= x1; ++x) {
-        if (visit(y * size_ + x)) return;
+        if (visit(y * columns_ + x)) return;
       }
     }
   }
 
   size_t count_ = 0;
   Box whole_;
-  size_t size_ = 0;  // cells per side; 0 for one list
+  size_t columns_ = 0;  // cells along x; 0 for one list
+  size_t rows_ = 0;     // cells along y
   Spread alongx_, alongy_;
   // The boxes of cell c, in ascending order: items_[start_[c] .. start_[c + 1]).
   std::vector<uint32_t> start_;
   std::vector<uint32_t> items_;
+};
+
+// Boxes filed by their size: each in the level of grids whose cells are the smallest that
+// hold it in at most two by two of them, so that filing a box takes the same time however
+// much of the map it spans (long thin sectors fanned round one corner span most of it). A
+// point is looked up in one cell of each level.
+class LevelGrid {
+ public:
+  LevelGrid() = default;  // of no boxes
+  explicit LevelGrid(std::span<const Box> boxes);
+  // Calls visit(i) for the boxes filed where p lies, in ascending order, until it returns
+  // true: among them every box that contains p.
+  template <typename Visit>
+  void at(Point p, Visit&& visit) const {
+    if (levels_.empty()) {
+      for (size_t i = 0; i < count_; ++i) {
+        if (visit(i)) return;
+      }
+      return;
+    }
+    if (!whole_.contains(p)) return;
+    // The boxes of p's cell in each level, each run ascending, visited merged.
+    std::array<std::pair<const uint32_t*, const uint32_t*>, kLevels> runs{};
+    for (size_t l = 0; l < levels_.size(); ++l) {
+      const Level& level = levels_[l];
+      size_t c = level.y.cell(p.y) * level.side + level.x.cell(p.x);
+      runs[l] = {level.items.data() + level.start[c], level.items.data() + level.start[c + 1]};
+    }
+    for (;;) {
+      auto* least = static_cast<std::pair<const uint32_t*, const uint32_t*>*>(nullptr);
+      for (auto& run : runs) {
+        if (run.first != run.second && (!least || *run.first < *least->first)) least = &run;
+      }
+      if (!least || visit(size_t{*least->first++})) return;
+    }
+  }
+
+ private:
+  struct Level {
+    size_t side;  // cells along each side
+    Spread x, y;
+    std::vector<uint32_t> start;  // the boxes of cell c: items[start[c] .. start[c + 1])
+    std::vector<uint32_t> items;
+  };
+  static constexpr size_t kLevels = 7;  // of 1, 2, 4 ... 64 cells a side
+  size_t count_ = 0;
+  Box whole_;
+  std::vector<Level> levels_;  // the finest as many as the boxes call for; none for one list
 };
 
 // The readable sectors filed by their bounding boxes in a grid, to find the sectors that hold
@@ -227,13 +277,16 @@ class SectorIndex {
   // The sector to file a thing at p under: `filed` when that one holds it, otherwise the
   // lowest-numbered sector that holds it.
   std::optional<int16_t> fileunder(Point p, int16_t filed) const;
+  // Whether readable sector s holds p, as check::holds says, from the walls filed near p.
+  bool holds(int16_t sector, Point p) const;
   // `readable` of each sector, worked out once.
   bool readable(int16_t sector) const { return readable_[static_cast<size_t>(sector)]; }
 
  private:
   // The walls of a sector with many of them, filed by bands of y in map units, each wall in
   // every band between its corners, so that a point is tested against the walls of its own
-  // band alone: those are all the walls that span its y.
+  // band alone: those are all the walls that span its y. (Bands of x are the same with x and
+  // y traded.)
   struct WallBands {
     int64_t lowy = 0;  // the corners' least and greatest y
     int64_t highy = 0;
@@ -241,17 +294,26 @@ class SectorIndex {
     std::vector<uint32_t> start;  // the walls of band b: walls[start[b] .. start[b + 1])
     std::vector<int16_t> walls;
     size_t band(int64_t y) const { return bands.cell(y); }
+    // The walls that may span y: none beyond the corners.
+    std::span<const int16_t> at(int64_t y) const;
   };
-  // None where the walls run so much of the sector's height that bands would not help.
+  // Bands of y, and of x where the sector's walls run in closed loops (only there does a ray
+  // up a column count as a ray along a row does).
+  struct SectorBands {
+    WallBands rows;
+    std::optional<WallBands> columns;
+  };
+  // None where the walls run so much of the sector's height (with kTraded, its width) that
+  // bands would not help.
+  template <bool kTraded>
   static std::optional<WallBands> bandsof(const Map& map, int16_t sector);
-  bool holds(int16_t sector, Point p) const;
 
   const Map& map_;
   std::vector<bool> readable_;
   std::vector<Box> boxes_;  // per sector; empty for sectors that cannot be read
-  BoxGrid grid_;
+  LevelGrid grid_;
   std::vector<int32_t> bandsat_;  // per sector: its entry in bands_, or -1
-  std::vector<WallBands> bands_;
+  std::vector<SectorBands> bands_;
 };
 
 }  // namespace torvanel::check

@@ -163,12 +163,15 @@ std::vector<int> split(Fixing& fixing, Drawing& drawing, const Pieces& p) {
   DrawnSector& whole = drawing[static_cast<size_t>(p.sector)];
   std::vector<DrawnLoop> loops = std::move(whole.loops);
   std::vector<Record> records{fixing.sector(p.sector)};
+  // The holes of each outline, in the order of the loops, gathered in one pass.
+  std::vector<std::vector<size_t>> holes(loops.size());
+  for (size_t i = 0; i < loops.size(); ++i) {
+    if (p.piece[i] != i) holes[p.piece[i]].push_back(i);
+  }
   for (size_t k = 0; k < p.outlines.size(); ++k) {
     size_t outline = p.outlines[k];
     DrawnSector piece{whole.sector, k == 0 ? whole.id : fixing.newsector(), {loops[outline]}};
-    for (size_t i = 0; i < loops.size(); ++i) {
-      if (i != outline && p.piece[i] == outline) piece.loops.push_back(loops[i]);
-    }
+    for (size_t i : holes[outline]) piece.loops.push_back(loops[i]);
     if (k == 0) {
       whole.loops = std::move(piece.loops);
     } else {

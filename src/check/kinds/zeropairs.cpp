@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/outcome.h"
@@ -173,15 +175,37 @@ struct Place {
   size_t loop, at;
 };
 
-Place find(const DrawnSector& sector, int id) {
-  for (size_t l = 0; l < sector.loops.size(); ++l) {
-    const DrawnLoop& loop = sector.loops[l];
-    for (size_t i = 0; i < loop.size(); ++i) {
-      if (loop[i].id == id) return {l, i};
+// Where the walls of the drawn sectors lie, by their identities: each sector's found once,
+// and found again where a mend has moved them since, so that a pass over many pairs of one
+// sector does not search the sector for each. A place is taken only where the wall there is
+// still the one asked for.
+class Places {
+ public:
+  explicit Places(Drawing& drawing) : drawing_(drawing) {}
+  Place of(int16_t s, int id) {
+    DrawnSector& sector = drawing_[static_cast<size_t>(s)];
+    auto& known = known_[s];
+    auto at = known.find(id);
+    if (at == known.end() || !holdsat(sector, at->second, id)) {
+      known.clear();
+      for (size_t l = 0; l < sector.loops.size(); ++l) {
+        for (size_t i = 0; i < sector.loops[l].size(); ++i)
+          known.emplace(sector.loops[l][i].id, Place{l, i});
+      }
+      at = known.find(id);
+      if (at == known.end()) return {SIZE_MAX, SIZE_MAX};
     }
+    return at->second;
   }
-  return {SIZE_MAX, SIZE_MAX};
-}
+
+ private:
+  static bool holdsat(const DrawnSector& sector, Place p, int id) {
+    return p.loop < sector.loops.size() && p.at < sector.loops[p.loop].size() &&
+           sector.loops[p.loop][p.at].id == id;
+  }
+  Drawing& drawing_;
+  std::unordered_map<int16_t, std::unordered_map<int, Place>> known_;
+};
 
 // The walls of a sector's loops as rings of successors, out of which open pairs are cut one
 // after another, each in time that does not grow with its loop: the wall before a pair's
@@ -282,31 +306,39 @@ class Cutter {
   std::unordered_map<int, size_t> at_;  // each wall's place in walls_, by identity
 };
 
-// The segments that a sector one unit wide must keep clear of: the map's walls.
+// The segments that a sector one unit wide must keep clear of: the map's walls, filed by
+// their boxes.
 class Clearance {
  public:
-  explicit Clearance(const Map& map) {
-    for (int16_t w = 0; w < map.numwalls(); ++w)
-      segments_.push_back({startof(map, w), endof(map, w)});
-  }
-  static Clearance of(std::vector<std::array<Point, 2>> segments) {
-    Clearance c;
-    c.segments_ = std::move(segments);
-    return c;
-  }
+  explicit Clearance(const Map& map) : Clearance(wallsof(map)) {}
+  explicit Clearance(std::vector<std::array<Point, 2>> segments) : segments_(std::move(segments)) {}
   // The segments within a unit of the box of p and q, which is all that a sector beside the
-  // line from p to q can meet.
+  // line from p to q can meet, in the order of the map's walls. The first questions scan the
+  // segments; filing them in a grid costs about as much as a dozen scans, and is done once
+  // the questions pass that.
   Clearance near(Point p, Point q) const {
-    Point low{std::min(p.x, q.x) - kScale, std::min(p.y, q.y) - kScale};
-    Point high{std::max(p.x, q.x) + kScale, std::max(p.y, q.y) + kScale};
-    Clearance found;
-    for (const auto& s : segments_) {
-      if (std::max(s[0].x, s[1].x) < low.x || std::min(s[0].x, s[1].x) > high.x ||
-          std::max(s[0].y, s[1].y) < low.y || std::min(s[0].y, s[1].y) > high.y)
-        continue;
-      found.segments_.push_back(s);
+    Box box;
+    box.add({std::min(p.x, q.x) - kScale, std::min(p.y, q.y) - kScale});
+    box.add({std::max(p.x, q.x) + kScale, std::max(p.y, q.y) + kScale});
+    auto meets = [&box](const std::array<Point, 2>& s) {
+      return std::max(s[0].x, s[1].x) >= box.low.x && std::min(s[0].x, s[1].x) <= box.high.x &&
+             std::max(s[0].y, s[1].y) >= box.low.y && std::min(s[0].y, s[1].y) <= box.high.y;
+    };
+    if (!grid_ && ++asked_ > kScansBeforeGrid) grid_.emplace(boxesof(segments_));
+    std::vector<std::array<Point, 2>> found;
+    if (!grid_) {
+      std::copy_if(segments_.begin(), segments_.end(), std::back_inserter(found), meets);
+      return Clearance(std::move(found));
     }
-    return found;
+    std::vector<size_t> met;
+    grid_->near(box, [&](size_t i) {
+      if (meets(segments_[i])) met.push_back(i);
+      return false;
+    });
+    std::sort(met.begin(), met.end());
+    met.erase(std::unique(met.begin(), met.end()), met.end());
+    for (size_t i : met) found.push_back(segments_[i]);
+    return Clearance(std::move(found));
   }
   // Whether the segment from `from` to `to` meets no segment but at `from`, where walls may
   // end.
@@ -339,8 +371,22 @@ class Clearance {
   }
 
  private:
-  Clearance() = default;
+  static std::vector<std::array<Point, 2>> wallsof(const Map& map) {
+    std::vector<std::array<Point, 2>> walls;
+    for (int16_t w = 0; w < map.numwalls(); ++w) walls.push_back({startof(map, w), endof(map, w)});
+    return walls;
+  }
+  static std::vector<Box> boxesof(const std::vector<std::array<Point, 2>>& segments) {
+    std::vector<Box> boxes(segments.size());
+    for (size_t i = 0; i < segments.size(); ++i) {
+      for (Point end : segments[i]) boxes[i].add(end);
+    }
+    return boxes;
+  }
+  static constexpr int kScansBeforeGrid = 12;
   std::vector<std::array<Point, 2>> segments_;
+  mutable int asked_ = 0;                // questions to near()
+  mutable std::optional<BoxGrid> grid_;  // of segments_' boxes, once built
 };
 
 // A new sector one unit wide between the walls of a pair: the triangle of the pair's line,
@@ -357,7 +403,7 @@ struct Thin {
 // where they start, and no corner of one lies inside the other.
 bool apart(const Thin& one, const Thin& other) {
   auto clearof = [](const Thin& t, const Thin& sides) {
-    Clearance around = Clearance::of({{sides.q, sides.c}, {sides.c, sides.p}});
+    Clearance around({{sides.q, sides.c}, {sides.c, sides.p}});
     return around.clear(t.q, t.c) && around.clear(t.p, t.c) && around.empty(t.p, t.q, t.c);
   };
   return clearof(one, other) && clearof(other, one);
@@ -401,7 +447,7 @@ std::vector<Thin> thincorners(MapFacts& facts, const Clearance& clearance, int16
         std::array<int32_t, 2> corner{static_cast<int32_t>(x), static_cast<int32_t>(y)};
         Point c = mappoint(corner[0], corner[1]);
         Area side = turn(p, q, c) * sideofsector;
-        if (side >= 0 || !holds(map, s, c) || facts.index().sectorat(c, s)) continue;
+        if (side >= 0 || !facts.index().holds(s, c) || facts.index().sectorat(c, s)) continue;
         if (around.clear(q, c) && around.clear(p, c) && around.empty(p, q, c))
           found.push_back({first, second, p, q, c, corner, side});
       }
@@ -448,10 +494,10 @@ std::vector<std::optional<Thin>> choosecorners(const std::vector<std::vector<Thi
 // The pair as two sides of a new sector one unit wide: a wall from q to the new corner goes
 // in before b, b starts at that corner, and the new sector's three walls face a, the new wall
 // and b.
-int thinsector(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b,
+int thinsector(Fixing& fixing, Drawing& drawing, Places& places, int16_t s, int a, int b,
                std::array<int32_t, 2> corner) {
   DrawnSector& sector = drawing[static_cast<size_t>(s)];
-  Place pb = find(sector, b);
+  Place pb = places.of(s, b);
   DrawnLoop& loop = sector.loops[pb.loop];
   DrawnWall& wb = loop[pb.at];
   DrawnWall shortside = wb;
@@ -459,7 +505,7 @@ int thinsector(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b,
   shortside.wall.cstat = static_cast<int16_t>(wb.wall.cstat & ~kMaskedWall);
   wb.wall.x = corner[0];
   wb.wall.y = corner[1];
-  Place pa = find(sector, a);
+  Place pa = places.of(s, a);
   const DrawnWall wa = sector.loops[pa.loop][pa.at];
   DrawnSector thin{sector.sector, fixing.newsector(), {{}}};
   auto facing = [&](const DrawnWall& other, int32_t x, int32_t y) {
@@ -497,30 +543,53 @@ struct Spike {
   int16_t out, back;  // out runs from the base to the tip, back returns
 };
 
+// How many walls of each pair's sector start at each corner, counted once for all the pairs.
+class Starts {
+ public:
+  Starts(const Map& map, const std::vector<ZeroPair>& pairs) {
+    std::set<int16_t> sectors;
+    for (const ZeroPair& p : pairs) sectors.insert(p.sector);
+    for (int16_t s : sectors) {
+      for (int w : SectorWalls(map.sector(s)))
+        corners_.push_back(
+            {s, map.walls[static_cast<size_t>(w)].x, map.walls[static_cast<size_t>(w)].y});
+    }
+    std::sort(corners_.begin(), corners_.end());
+  }
+  size_t at(int16_t s, const walltype& corner) const {
+    auto [from, to] =
+        std::equal_range(corners_.begin(), corners_.end(), std::tuple(s, corner.x, corner.y));
+    return static_cast<size_t>(to - from);
+  }
+
+ private:
+  std::vector<std::tuple<int16_t, int32_t, int32_t>> corners_;
+};
+
 // The pair's spike when exactly one of its ends is a corner where another wall of its
 // sector starts.
-std::optional<Spike> spikeof(const Map& map, const ZeroPair& pair) {
-  const walltype &a = map.wall(pair.a), &b = map.wall(pair.b);
-  int ata = 0, atb = 0;  // the walls of the sector that start at each end
-  for (int w : SectorWalls(map.sector(pair.sector))) {
-    const walltype& wall = map.walls[static_cast<size_t>(w)];
-    ata += wall.x == a.x && wall.y == a.y;
-    atb += wall.x == b.x && wall.y == b.y;
-  }
-  if ((ata > 1) == (atb > 1)) return std::nullopt;
-  return ata > 1 ? Spike{pair.a, pair.b} : Spike{pair.b, pair.a};
+std::optional<Spike> spikeof(const Map& map, const Starts& starts, const ZeroPair& pair) {
+  bool ata = starts.at(pair.sector, map.wall(pair.a)) > 1;
+  bool atb = starts.at(pair.sector, map.wall(pair.b)) > 1;
+  if (ata == atb) return std::nullopt;
+  return ata ? Spike{pair.a, pair.b} : Spike{pair.b, pair.a};
 }
 
-// The loop of the drawn sector that holds the spike's walls one after the other, out first,
-// a line of the two joined at its base into the loop it touches; the place of out in it, or
-// nothing when the walls lie otherwise.
-std::optional<Place> spikeplace(DrawnSector& sector, int out, int back) {
-  Place po = find(sector, out), pb = find(sector, back);
-  auto& loops = sector.loops;
+// Where the spike's walls lie in the drawn sector: out just before back in one loop, or as a
+// line of the two, a loop of its own, whose base is a corner of another loop (`joins`: the
+// place of the wall of that loop that starts there).
+struct SpikePlace {
+  Place out;
+  std::optional<Place> joins;
+};
+
+std::optional<SpikePlace> spikeplace(const DrawnSector& sector, Places& places, int16_t s, int out,
+                                     int back) {
+  Place po = places.of(s, out), pb = places.of(s, back);
+  const auto& loops = sector.loops;
   if (po.loop == pb.loop) {
-    const DrawnLoop& loop = loops[po.loop];
-    if ((po.at + 1) % loop.size() != pb.at) return std::nullopt;
-    return po;
+    if ((po.at + 1) % loops[po.loop].size() != pb.at) return std::nullopt;
+    return SpikePlace{po, std::nullopt};
   }
   if (loops[po.loop].size() != 2) return std::nullopt;
   const DrawnWall& base = loops[po.loop][po.at];
@@ -528,16 +597,44 @@ std::optional<Place> spikeplace(DrawnSector& sector, int out, int back) {
     if (l == po.loop) continue;
     for (size_t i = 0; i < loops[l].size(); ++i) {
       const DrawnWall& w = loops[l][i];
-      if (w.wall.x != base.wall.x || w.wall.y != base.wall.y) continue;
-      DrawnLoop joined = rotated(loops[po.loop], po.at);
-      DrawnLoop rest = rotated(loops[l], i);
-      joined.insert(joined.end(), rest.begin(), rest.end());
-      loops[l] = std::move(joined);
-      loops.erase(loops.begin() + static_cast<ptrdiff_t>(po.loop));
-      return find(sector, out);
+      if (w.wall.x == base.wall.x && w.wall.y == base.wall.y) return SpikePlace{po, Place{l, i}};
     }
   }
   return std::nullopt;
+}
+
+// The walls of the loop that the spike lies in, from out on, as spikeplace found them: the
+// line joined into the loop it touches is read as one loop before it is joined.
+class SpikeLoop {
+ public:
+  SpikeLoop(const DrawnSector& sector, const SpikePlace& place)
+      : loop_(sector.loops[place.out.loop]), at_(place.out.at) {
+    if (place.joins) joined_ = {&sector.loops[place.joins->loop], place.joins->at};
+  }
+  size_t size() const { return joined_.first ? joined_.first->size() + 2 : loop_.size(); }
+  const DrawnWall& operator[](size_t k) const {
+    if (!joined_.first) return loop_[(at_ + k) % loop_.size()];
+    if (k < 2) return loop_[(at_ + k) % 2];
+    return (*joined_.first)[(joined_.second + k - 2) % joined_.first->size()];
+  }
+
+ private:
+  const DrawnLoop& loop_;
+  size_t at_;
+  std::pair<const DrawnLoop*, size_t> joined_{nullptr, 0};
+};
+
+// The line of a spike joined into the loop it touches, the line's walls first; the place of
+// out in the joined loop.
+Place joinline(DrawnSector& sector, const SpikePlace& place) {
+  auto& loops = sector.loops;
+  size_t into = place.joins->loop;
+  DrawnLoop joined = rotated(loops[place.out.loop], place.out.at);
+  DrawnLoop rest = rotated(loops[into], place.joins->at);
+  joined.insert(joined.end(), rest.begin(), rest.end());
+  loops[into] = std::move(joined);
+  loops.erase(loops.begin() + static_cast<ptrdiff_t>(place.out.loop));
+  return {into > place.out.loop ? into - 1 : into, 0};
 }
 
 // The corner of wall `from`..`to` nearest `from` that lies on it with whole coordinates, or
@@ -563,30 +660,34 @@ bool spikeclear(const Clearance& clearance, Point tip, Point base, Point c) {
 // The spike's walls as two sides of a new sector between them and a solid wall beside the
 // base: the one after the spike where it is solid, else the one before it. Returns the new
 // sector, or nothing where neither is solid or the sector would meet a wall.
-std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, const Clearance& clearance,
-                               int16_t s, int out, int back) {
-  DrawnSector sector = drawing[static_cast<size_t>(s)];  // kept where no sector fits
-  auto place = spikeplace(sector, out, back);
+std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, Places& places,
+                               const Clearance& clearance, int16_t s, int out, int back) {
+  DrawnSector& sector = drawing[static_cast<size_t>(s)];
+  auto place = spikeplace(sector, places, s, out, back);
   if (!place) return std::nullopt;
-  DrawnLoop& loop = sector.loops[place->loop];
-  size_t n = loop.size(), io = place->at, ib = (io + 1) % n;
-  size_t iafter = (ib + 1) % n, ibefore = (io + n - 1) % n;
-  DrawnWall &wout = loop[io], &wback = loop[ib];
-  const DrawnWall &after = loop[iafter], &before = loop[ibefore];
-  const DrawnWall& afterend = loop[(iafter + 1) % n];
-  Point base = mappoint(wout.wall.x, wout.wall.y), tip = mappoint(wback.wall.x, wback.wall.y);
+  std::optional<SpikeLoop> walls(std::in_place, sector, *place);
+  size_t n = walls->size();
+  const DrawnWall &after = (*walls)[2 % n], &before = (*walls)[n - 1];
+  Point base = mappoint((*walls)[0].wall.x, (*walls)[0].wall.y);
+  Point tip = mappoint((*walls)[1].wall.x, (*walls)[1].wall.y);
   // After the spike, the sector lies between back and the next wall; before it, between the
   // wall before and out.
   bool useafter = after.next == -1;
   std::optional<std::array<int32_t, 2>> corner;
-  if (useafter) corner = firstcorner(after.wall, afterend.wall);
+  if (useafter) corner = firstcorner(after.wall, (*walls)[3 % n].wall);
   if (!corner && before.next == -1) {
     useafter = false;
-    corner = firstcorner(wout.wall, before.wall);
+    corner = firstcorner((*walls)[0].wall, before.wall);
   }
   if (!corner || !spikeclear(clearance, tip, base, mappoint((*corner)[0], (*corner)[1])))
     return std::nullopt;
-  const DrawnWall& solid = useafter ? after : before;
+  // A sector fits: the line, where the spike is one, joins its loop now.
+  walls.reset();
+  Place po = place->joins ? joinline(sector, *place) : place->out;
+  DrawnLoop& loop = sector.loops[po.loop];
+  size_t io = po.at, ib = (io + 1) % n, iafter = (ib + 1) % n, ibefore = (io + n - 1) % n;
+  DrawnWall &wout = loop[io], &wback = loop[ib];
+  const DrawnWall solid = useafter ? loop[iafter] : loop[ibefore];
   auto made = [&](const DrawnWall& like, std::array<int32_t, 2> at) {
     DrawnWall d = like;
     d.id = fixing.newwall();
@@ -620,7 +721,6 @@ std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, const Clearance
     loop[io] = open;
   }
   int thinid = thin.id;
-  drawing[static_cast<size_t>(s)] = std::move(sector);
   drawing.push_back(std::move(thin));
   return thinid;
 }
@@ -631,9 +731,10 @@ std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, const Clearance
 // linked to each other, join the two parts as they joined the sector to itself: the engine
 // draws and stops there what it did. Returns the new sector, or nothing where the line is no
 // such chord.
-std::optional<int> chordsplit(Fixing& fixing, Drawing& drawing, int16_t s, int a, int b) {
+std::optional<int> chordsplit(Fixing& fixing, Drawing& drawing, Places& places, int16_t s, int a,
+                              int b) {
   DrawnSector& sector = drawing[static_cast<size_t>(s)];
-  Place pa = find(sector, a), pb = find(sector, b);
+  Place pa = places.of(s, a), pb = places.of(s, b);
   if (pa.loop != pb.loop || sector.loops[pa.loop].size() != 2) return std::nullopt;
   const DrawnWall wa = sector.loops[pa.loop][pa.at], wb = sector.loops[pb.loop][pb.at];
   auto at = [](const DrawnWall& w, const DrawnWall& corner) {
@@ -673,24 +774,44 @@ std::optional<int> chordsplit(Fixing& fixing, Drawing& drawing, int16_t s, int a
 // sectors that stay), all found before any is chosen.
 std::vector<std::vector<Thin>> paircorners(MapFacts& facts, const std::vector<ZeroPair>& pairs) {
   const Map& map = facts.map();
-  Clearance clearance(map);
+  std::optional<Clearance> clearance;
   std::vector<std::vector<Thin>> corners(pairs.size());
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
-    if (map.sector(pair.sector).wallnum >= kMinSectorWalls &&
-        !isopen(map.wall(pair.a), map.wall(pair.b)) && ordinary(map.sector(pair.sector)))
-      corners[i] = thincorners(facts, clearance, pair.sector, pair.a, pair.b);
+    if (map.sector(pair.sector).wallnum < kMinSectorWalls ||
+        isopen(map.wall(pair.a), map.wall(pair.b)) || !ordinary(map.sector(pair.sector)))
+      continue;
+    if (!clearance) clearance.emplace(map);
+    corners[i] = thincorners(facts, *clearance, pair.sector, pair.a, pair.b);
   }
   return corners;
 }
 
+// Whether the tables hold a sector more and its walls. The walls are counted once, and then
+// each new sector is taken to add the four walls of the largest: they are counted again only
+// where that bound comes near the table's end.
+class Room {
+ public:
+  explicit Room(const Drawing& drawing) : drawing_(drawing), walls_(drawing.wallcount()) {}
+  void added() { walls_ += 4; }
+  bool left() {
+    if (drawing_.size() + 1 > size_t{kMaxSectors}) return false;
+    if (walls_ + 4 > size_t{kMaxWalls}) walls_ = drawing_.wallcount();
+    return walls_ + 4 <= size_t{kMaxWalls};
+  }
+
+ private:
+  const Drawing& drawing_;
+  size_t walls_;
+};
+
 // Why a blocking or masked pair gets no sector one unit wide; nothing when it does.
-std::string thinrefusal(const Map& map, const Drawing& drawing, const ZeroPair& pair, bool chosen,
+std::string thinrefusal(const Map& map, Room& room, const ZeroPair& pair, bool chosen,
                         const std::vector<Thin>& corners) {
   const walltype& a = map.wall(pair.a);
   const walltype& b = map.wall(pair.b);
   if (!ordinary(map.sector(pair.sector))) return format("sector %d is tagged", pair.sector);
-  if (drawing.size() + 1 > size_t{kMaxSectors} || drawing.wallcount() + 4 > size_t{kMaxWalls})
+  if (!room.left())
     return format("a sector one unit wide would pass %d sectors or %d walls", kMaxSectors,
                   kMaxWalls);
   if (chosen) return {};
@@ -780,6 +901,9 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
   auto corners = paircorners(facts, pairs);
   auto chosen = choosecorners(corners);
   changed = cutopen(fixing, *drawing, pairs) || changed;
+  Places places(*drawing);
+  Starts starts(map, pairs);
+  Room tables(*drawing);
   std::optional<Clearance> clearance;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const ZeroPair& pair = pairs[i];
@@ -792,13 +916,12 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
     std::string how = what(a, b);
     if (isopen(a, b)) continue;
     // Room for a sector more, in an untagged sector: the spike's sector or the chord's part.
-    bool room = thinrefusal(map, *drawing, pair, true, {}).empty();
-    if (auto spike = spikeof(map, pair); spike && room) {
+    bool room = thinrefusal(map, tables, pair, true, {}).empty();
+    if (auto spike = spikeof(map, starts, pair); spike && room) {
       if (!clearance) clearance.emplace(map);
       Record out = fixing.wall(spike->out), back = fixing.wall(spike->back);
-      bool line = find((*drawing)[static_cast<size_t>(s)], out.index).loop !=
-                  find((*drawing)[static_cast<size_t>(s)], back.index).loop;
-      if (auto made = spikesector(fixing, *drawing, *clearance, s, out.index, back.index)) {
+      bool line = places.of(s, out.index).loop != places.of(s, back.index).loop;
+      if (auto made = spikesector(fixing, *drawing, places, *clearance, s, out.index, back.index)) {
         fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, *made}},
                     [s, how, line](const auto& names) {
                       return format(
@@ -808,6 +931,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
                           line ? "touching a loop at one end" : "that runs out of a loop",
                           names[2].c_str());
                     });
+        tables.added();
         changed = true;
         continue;
       }
@@ -820,7 +944,7 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       }
     }
     if (room) {
-      if (auto made = chordsplit(fixing, *drawing, s, ra.index, rb.index)) {
+      if (auto made = chordsplit(fixing, *drawing, places, s, ra.index, rb.index)) {
         fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, *made}},
                     [s, how](const auto& names) {
                       return format(
@@ -829,23 +953,25 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
                           "other side of the pair's line",
                           names[0].c_str(), names[1].c_str(), how.c_str(), s, names[2].c_str());
                     });
+        tables.added();
         changed = true;
         continue;
       }
     }
-    std::string refusal = thinrefusal(map, *drawing, pair, chosen[i].has_value(), corners[i]);
+    std::string refusal = thinrefusal(map, tables, pair, chosen[i].has_value(), corners[i]);
     // A line that its sector holds on neither side lies in another one, which the wrong loops'
     // mend gives it to before it is mended there.
-    if (!refusal.empty() && !holds(map, s, rightof(map, pair.a)) &&
-        !holds(map, s, rightof(map, pair.b)))
+    if (!refusal.empty() && !facts.index().holds(s, rightof(map, pair.a)) &&
+        !facts.index().holds(s, rightof(map, pair.b)))
       continue;
     if (!refusal.empty()) {
       stayslinked(fixing, {ra, rb}, s, how, refusal);
       continue;
     }
     const Thin& thin = *chosen[i];
-    int made = thinsector(fixing, *drawing, s, fixing.wall(thin.first).index,
+    int made = thinsector(fixing, *drawing, places, s, fixing.wall(thin.first).index,
                           fixing.wall(thin.second).index, thin.corner);
+    tables.added();
     fixing.mend(Kind::zeropairs, {ra, rb, {Table::sectors, made}}, [s, how](const auto& names) {
       return format(
           "%s and %s, a %s zero-width pair of sector %d, now face %s, a new sector "
