@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "map/references.h"
+#include "map/tags.h"
 #include "mapbuilder.h"
 #include "textures/textures.h"
 
@@ -244,6 +245,17 @@ std::vector<std::vector<std::string>> benchcases(const Map& map) {
                                                 {"8", "1"},        {"9"}};
   cases.insert(cases.end(), rest.begin(), rest.end());
   return cases;
+}
+
+std::vector<GrowthShape> growthshapes() {
+  return {
+      {"spikes (zero-width pairs in one sector)", [](int32_t n) { return spikesmap(n); }, 2728},
+      {"blocking spikes (each given a sector)",
+       [](int32_t n) { return spikesmap(n, kBlockingWall); }, 1023},
+      {"holes (holes that lie in another sector)", [](int32_t n) { return manyholesmap(n); }, 2728},
+      {"pieces (one sector in separate squares)", piecesmap, 1023},
+      {"fan (thin sectors round one corner)", fanmap, 1024},
+  };
 }
 
 }  // namespace torvanel

@@ -39,6 +39,15 @@ Map spikesmap(int32_t pairs, int16_t cstat = 0);
 Map piecesmap(int32_t pieces);
 Map fanmap(int32_t sectors);
 
+// The shapes above whose check and mends must grow no faster than the map: a name, the
+// builder by the shape's count, and the largest count the tables hold.
+struct GrowthShape {
+  const char* name;
+  Map (*build)(int32_t count);
+  int32_t size;
+};
+std::vector<GrowthShape> growthshapes();
+
 // The command lines (after the map's path) that the benchmarks run for cases 0 to 9 on `map`
 // (case 1 only where some sector has an inner loop to move).
 std::vector<std::vector<std::string>> benchcases(const Map& map);

@@ -7,23 +7,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "benchmap.h"
 #include "check/check.h"
 #include "check/facts.h"
-#include "map/tags.h"
 
 namespace {
 
 using torvanel::Map;
-
-struct Shape {
-  const char* name;
-  std::function<Map(int32_t)> build;
-  int32_t size;  // the largest the tables hold
-};
 
 // The least time of a check and --fix's mends (with the check after) over `rounds` runs.
 double fixseconds(const Map& asread, int rounds) {
@@ -56,15 +48,7 @@ double power(const std::vector<double>& sizes, const std::vector<double>& second
 int main() {
   constexpr double kBound = 1.25;
   constexpr int kRounds = 15;
-  const Shape shapes[] = {
-      {"spikes (zero-width pairs in one sector)", [](int32_t n) { return torvanel::spikesmap(n); },
-       2728},
-      {"blocking spikes (each given a sector)",
-       [](int32_t n) { return torvanel::spikesmap(n, torvanel::kBlockingWall); }, 1023},
-      {"holes (holes that lie in another sector)", torvanel::manyholesmap, 2728},
-      {"pieces (one sector in separate squares)", torvanel::piecesmap, 1023},
-      {"fan (thin sectors round one corner)", torvanel::fanmap, 1024},
-  };
+  const auto shapes = torvanel::growthshapes();
   bool within = true;
   std::printf("%-44s %10s %10s %10s %10s  power  bound\n", "shape", "1/8 ms", "1/4 ms", "1/2 ms",
               "all ms");
