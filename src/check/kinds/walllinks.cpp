@@ -255,13 +255,36 @@ void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
 // A sound link is the one that pairing makes, so only the others are worked out: a wall that
 // nothing links to pairs with none that is linked soundly (that one has two reverse edges in
 // other sectors then), and is linked when its partner is worked out.
-std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
+// The nextwall that a portal kept as it is names: its own where that is a wall of its
+// nextsector, else the first wall of that sector that runs the other way along it, so that
+// the engine, which reads the wall a portal names, reads one of the sector it opens into.
+int16_t namedin(const Map& map, const std::vector<int16_t>& owners, int16_t w,
+                const EdgeIndex& edges) {
+  const walltype& wall = map.wall(w);
+  if (map.haswall(wall.nextwall) && owners[static_cast<size_t>(wall.nextwall)] == wall.nextsector)
+    return wall.nextwall;
+  int16_t named = wall.nextwall;
+  edges.forreverse(w, 0, map.numwalls(), [&](int16_t r) {
+    if (owners[static_cast<size_t>(r)] != wall.nextsector) return false;
+    named = r;
+    return true;
+  });
+  return named;
+}
+
+struct Rebuilt {
+  std::vector<std::pair<int16_t, int16_t>> links;  // of each wall
+  std::vector<int16_t> forpairs;  // walls whose links are kept for the zero-width pairs' mend
+};
+
+Rebuilt rebuiltlinks(MapFacts& facts) {
   const Map& map = facts.map();
   const auto& owners = facts.owners();
   const EdgeIndex& edges = facts.edges();
   size_t n = map.walls.size();
   std::vector<bool> inscope(n, false);
-  std::vector<std::pair<int16_t, int16_t>> links(n);
+  Rebuilt rebuilt{std::vector<std::pair<int16_t, int16_t>>(n), {}};
+  auto& links = rebuilt.links;
   for (size_t w = 0; w < n; ++w) {
     const walltype& wall = map.walls[w];
     links[w] = {wall.nextwall, wall.nextsector};
@@ -288,14 +311,18 @@ std::vector<std::pair<int16_t, int16_t>> rebuiltlinks(MapFacts& facts) {
       links[static_cast<size_t>(p)] = {wall, owners[w]};
     // A pair of portals in one sector stays: the zero-width pairs' mend has it, and made
     // solid it would stop what passed there.
-    if (portalpartner(map, edges, owners, wall) != -1) continue;
+    if (portalpartner(map, edges, owners, wall) != -1) {
+      rebuilt.forpairs.push_back(wall);
+      links[w].first = namedin(map, owners, wall, edges);
+      continue;
+    }
     if (p != -1) {
       links[w] = {p, owners[static_cast<size_t>(p)]};
     } else if (!keepsoverlap(facts, w)) {
       links[w] = {-1, -1};
     }
   }
-  return links;
+  return rebuilt;
 }
 
 }  // namespace
@@ -305,8 +332,13 @@ bool mendwalllinks(Fixing& fixing) {
   // Links that the check of these facts found sound are those the rebuild would make.
   if (const bool* sound = facts.kept<bool>(Kind::walllinks); sound != nullptr && *sound)
     return false;
-  auto links = rebuiltlinks(facts);
+  auto [links, forpairs] = rebuiltlinks(facts);
   const auto& owners = facts.owners();
+  for (int16_t w : forpairs) {
+    fixing.leave(Kind::walllinks, {fixing.wall(w)},
+                 "one of two portals of its sector along one line, left to the zero-width "
+                 "pairs' mend");
+  }
   bool relinked = false;
   const Map& map = fixing.map();
   for (size_t w = 0; w < links.size(); ++w) {

@@ -959,11 +959,6 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
       }
     }
     std::string refusal = thinrefusal(map, tables, pair, chosen[i].has_value(), corners[i]);
-    // A line that its sector holds on neither side lies in another one, which the wrong loops'
-    // mend gives it to before it is mended there.
-    if (!refusal.empty() && !facts.index().holds(s, rightof(map, pair.a)) &&
-        !facts.index().holds(s, rightof(map, pair.b)))
-      continue;
     if (!refusal.empty()) {
       stayslinked(fixing, {ra, rb}, s, how, refusal);
       continue;
