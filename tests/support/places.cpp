@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "check/walls.h"
 #include "game/rules.h"
 #include "map/references.h"
+#include "map/tags.h"
 
 namespace torvanel::testing {
 namespace {
@@ -156,8 +158,9 @@ Seen sight(const Map& map, const std::vector<int16_t>& owners, const Eye& p, con
 // sector, where `stops(wall, here, next)` may stop it, as a wall without a nextsector does.
 struct Traced {
   double reach;
-  bool sound;     // every wall it crossed is linked both ways
-  int wall = -1;  // the wall that stopped it
+  bool sound;        // every wall it crossed is linked both ways
+  int wall = -1;     // the wall that stopped it
+  double clear = 0;  // how far from that wall it stopped: the player's radius for a move
 };
 template <typename Stops>
 Traced trace(const Map& map, const std::vector<int16_t>& owners, const Eye& p, const Eye& q,
@@ -210,12 +213,148 @@ bool stopsplayer(const walltype& wall, const sectortype& here, const sectortype&
          ((next.ceilingstat & kParallax) == 0 && c2 - c1 > 256 && z <= c2 + (kCeildist - 1));
 }
 
-// How far the point that a trace from p towards q reaches at `reach` lies from the line of
-// wall w.
-double offline(const Map& map, int w, const Eye& p, const Eye& q, double reach) {
+// The walls of a map with a point2, filed in square cells of kCell map units by their boxes,
+// for the moves that look for the walls near their way.
+class WallCells {
+ public:
+  static constexpr int64_t kCell = 2048;
+  explicit WallCells(const Map& map) : map_(map) {
+    for (int16_t w = 0; w < map.numwalls(); ++w) {
+      if (!map.haswall(map.wall(w).point2)) continue;
+      const walltype &a = map.wall(w), &b = map.wall(map.wall(w).point2);
+      forcells(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+               [&](std::pair<int64_t, int64_t> cell) { cells_[cell].push_back(w); });
+    }
+    seen_.assign(map.walls.size(), 0);
+  }
+  // The walls whose boxes share a cell with the box of x0, y0 .. x1, y1, each once.
+  std::vector<int16_t> near(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    ++stamp_;
+    std::vector<int16_t> found;
+    forcells(x0, y0, x1, y1, [&](std::pair<int64_t, int64_t> cell) {
+      auto at = cells_.find(cell);
+      if (at == cells_.end()) return;
+      for (int16_t w : at->second) {
+        if (seen_[static_cast<size_t>(w)] == stamp_) continue;
+        seen_[static_cast<size_t>(w)] = stamp_;
+        found.push_back(w);
+      }
+    });
+    return found;
+  }
+
+ private:
+  template <typename Visit>
+  static void forcells(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit&& visit) {
+    auto cell = [](int64_t v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); };
+    for (int64_t cx = cell(x0); cx <= cell(x1); ++cx) {
+      for (int64_t cy = cell(y0); cy <= cell(y1); ++cy) visit(std::pair(cx, cy));
+    }
+  }
+  const Map& map_;
+  std::map<std::pair<int64_t, int64_t>, std::vector<int16_t>> cells_;
+  std::vector<uint32_t> seen_;
+  uint32_t stamp_ = 0;
+};
+
+// The player's clip radius.
+constexpr double kRadius = 164;
+
+// The first fraction of the way from p to q at which a circle of radius r about the moving
+// point touches wall a..b: along the wall's line where the touch lies on the wall, else at one
+// of its ends. None where it does not touch; 0 where it touches at p already, moving towards
+// the wall.
+std::optional<double> touch(const Eye& p, const Eye& q, const walltype& a, const walltype& b,
+                            double r) {
+  double wx = double(b.x) - a.x, wy = double(b.y) - a.y, length = std::hypot(wx, wy);
+  double vx = double(q.x - p.x), vy = double(q.y - p.y);
+  if (length == 0) return std::nullopt;
+  // The distance off the wall's line at p, and how fast it shrinks.
+  double side = (wx * (double(p.y) - a.y) - wy * (double(p.x) - a.x)) / length;
+  double closing = -(wx * vy - wy * vx) / length * (side < 0 ? -1 : 1);
+  std::optional<double> first;
+  auto take = [&](double t) {
+    if (t >= 0 && t <= 1 && (!first || t < *first)) first = t;
+  };
+  if (closing > 0) {
+    double along = std::max(0.0, (std::abs(side) - r) / closing);
+    double ux = double(p.x) + along * vx - a.x, uy = double(p.y) + along * vy - a.y;
+    double u = (ux * wx + uy * wy) / length;
+    if (u >= 0 && u <= length) take(along);
+  }
+  for (const walltype* end : {&a, &b}) {
+    double cx = double(p.x) - end->x, cy = double(p.y) - end->y;
+    double qa = vx * vx + vy * vy, qb = 2 * (cx * vx + cy * vy), qc = cx * cx + cy * cy - r * r;
+    if (qc <= 0) {
+      if (qb < 0) take(0);
+      continue;
+    }
+    double disc = qb * qb - 4 * qa * qc;
+    if (disc >= 0 && qa > 0) take((-qb - std::sqrt(disc)) / (2 * qa));
+  }
+  return first;
+}
+
+// Whether a player can stand at p: no wall that stops him lies within his clip radius and
+// `margin` more, from either side (the engine's clip keeps him that far off).
+template <typename Stops>
+bool roomtostand(const Map& map, const std::vector<int16_t>& owners, WallCells& cells, const Eye& p,
+                 double margin, Stops stops) {
+  auto r = static_cast<int64_t>(std::ceil(kRadius + margin));
+  for (int16_t w : cells.near(p.x - r, p.y - r, p.x + r, p.y + r)) {
+    const walltype& wall = map.wall(w);
+    int16_t own = owners[static_cast<size_t>(w)];
+    if (own == -1 ||
+        distance(double(p.x), double(p.y), wall, map.wall(wall.point2)) > kRadius + margin)
+      continue;
+    if (!map.hassector(wall.nextsector) ||
+        stops(wall, map.sector(own), map.sector(wall.nextsector)))
+      return false;
+  }
+  return true;
+}
+
+// How far a standing player's move from p towards q goes, as a fraction of the way, with his
+// clip radius: no farther than his centre's own trace, and stopped where he first comes
+// within the radius of a wall that stops him: a wall without a nextsector or with the
+// blocking bit from either side, the opening test of another portal from the side its sector
+// lies on (from the other, the portal facing him there is the one that may stop him).
+template <typename Stops>
+Traced clippedmove(const Map& map, const std::vector<int16_t>& owners, WallCells& cells,
+                   const Eye& p, const Eye& q, Traced traced, Stops stops) {
+  auto r = static_cast<int64_t>(kRadius);
+  for (int16_t w : cells.near(std::min(p.x, q.x) - r, std::min(p.y, q.y) - r,
+                              std::max(p.x, q.x) + r, std::max(p.y, q.y) + r)) {
+    const walltype& wall = map.wall(w);
+    int16_t own = owners[static_cast<size_t>(w)];
+    if (own == -1) continue;
+    auto t = touch(p, q, wall, map.wall(wall.point2), kRadius);
+    if (!t || *t >= traced.reach) continue;
+    // What a wall with a broken link does to a move that comes near it tells nothing.
+    traced.sound = traced.sound && soundlink(map, owners, w);
+    bool stopped = !map.hassector(wall.nextsector) || (wall.cstat & kBlockingWall) != 0;
+    if (!stopped) {
+      const walltype& end = map.wall(wall.point2);
+      double x = double(p.x) + *t * double(q.x - p.x), y = double(p.y) + *t * double(q.y - p.y);
+      bool right =
+          (double(end.x) - wall.x) * (y - wall.y) > (double(end.y) - wall.y) * (x - wall.x);
+      // The side its sector lies on, whichever way its loop runs.
+      bool sectorright = check::holds(map, own, check::rightof(map, w));
+      stopped = right == sectorright && stops(wall, map.sector(own), map.sector(wall.nextsector));
+    }
+    if (stopped) traced = {*t, traced.sound, w, kRadius};
+  }
+  return traced;
+}
+
+// How far the point that a trace from p towards q reaches at `reach` lies from where one
+// stopped by wall w at `clear` from it would: from the wall's line for a point, from the wall
+// itself for a player's radius.
+double offline(const Map& map, int w, const Eye& p, const Eye& q, double reach, double clear) {
   const walltype &a = map.wall(static_cast<int16_t>(w)),
                  &b = map.wall(map.wall(static_cast<int16_t>(w)).point2);
   double x = double(p.x) + reach * double(q.x - p.x), y = double(p.y) + reach * double(q.y - p.y);
+  if (clear > 0) return std::abs(distance(x, y, a, b) - clear);
   double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
   return std::abs((x - a.x) * dy - (y - a.y) * dx) / std::hypot(dx, dy);
 }
@@ -233,12 +372,19 @@ TraceChanges traceschanged(const Map& before, const Map& after, int n) {
   TraceChanges changes;
   if (before.walls.empty()) return changes;
   auto ownersbefore = check::wallowners(before), ownersafter = check::wallowners(after);
+  WallCells cellsbefore(before), cellsafter(after);
   constexpr int kDirections = 8;
   forgrid(before, n, [&](int, int, int32_t x, int32_t y) {
     if (nearawall(before, x, y) || nearawall(after, x, y)) return;
     auto eye = eyeat(before, x, y);
     if (!eye) return;
     auto frombefore = sectorof(before, x, y), fromafter = sectorof(after, x, y);
+    // Moves start where a player can stand before, clear of the walls that a mend may move.
+    bool stands =
+        roomtostand(before, ownersbefore, cellsbefore, *eye, kOffline,
+                    [&](const walltype& wall, const sectortype& here, const sectortype& next) {
+                      return stopsplayer(wall, here, next, eye->z);
+                    });
     for (int d = 0; d < kDirections; ++d) {
       // Directions off the map's axes and diagonals, so that no trace runs through corners.
       double angle = (d + 0.37) * 6.283185307179586 / kDirections;
@@ -246,16 +392,20 @@ TraceChanges traceschanged(const Map& before, const Map& after, int n) {
         Eye to{eye->x + std::llround(kind.length * std::cos(angle)),
                eye->y + std::llround(kind.length * std::sin(angle)), eye->z};
         bool shot = *kind.what == 's';
+        if (!shot && !stands) continue;
         auto stops = [&](const walltype& wall, const sectortype& here, const sectortype& next) {
           return shot ? stopsshot(wall, next, eye->z) : stopsplayer(wall, here, next, eye->z);
         };
         Traced was = trace(before, ownersbefore, *eye, to, frombefore, stops);
+        if (!shot) was = clippedmove(before, ownersbefore, cellsbefore, *eye, to, was, stops);
         if (!was.sound) continue;
         ++changes.traced;
+        changes.touched += was.clear > 0;
         Traced now = trace(after, ownersafter, *eye, to, fromafter, stops);
+        if (!shot) now = clippedmove(after, ownersafter, cellsafter, *eye, to, now, stops);
         if (std::abs(was.reach - now.reach) * kind.length < 0.01) continue;
         if (was.wall != -1 && now.wall != -1 &&
-            offline(before, was.wall, *eye, to, now.reach) <= kOffline) {
+            offline(before, was.wall, *eye, to, now.reach, was.clear) <= kOffline) {
           ++changes.offline;
           continue;
         }

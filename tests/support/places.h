@@ -32,11 +32,13 @@ SightChanges sightchanged(const Map& before, const Map& after, int n);
 // directions, compared between two maps: a shot stops at a wall without a nextsector, with
 // cstat bit 6, or where its height lies at or above the next sector's ceiling or at or below
 // its floor; a move at a wall without a nextsector, with cstat bit 0, or where the opening
-// test of the engine's movement clip fails for the player's ceiling distance and step height
-// (the player taken as a point, without his clip radius). Traces in `before` that crossed a
-// wall whose link is broken tell nothing of the map and are left out.
+// test of the engine's movement clip fails for the player's ceiling distance and step height,
+// and where the player, a circle of his clip radius (164), first touches such a wall from its
+// sector's side. Traces in `before` that crossed a wall whose link is broken, and moves that
+// came within the radius of one, tell nothing of the map and are left out.
 struct TraceChanges {
   size_t traced = 0;   // compared
+  size_t touched = 0;  // moves that the player's radius stopped before his centre met a wall
   size_t offline = 0;  // stopped within kOffline of the line that stopped them before: the
                        // slanted side of a sector one unit wide beside a blocking pair
   std::vector<std::string> other;  // each as "(x,y) shot at D: A units, now B"
