@@ -941,14 +941,7 @@ TEST_F(Fix, NeverLeavesAMapWorse) {
     // same.
     if (name.find(".map mirrored") != std::string::npos) {
       EXPECT_EQ(testing::sightchanged(map, readmap(), 32).changed, std::vector<std::string>{});
-      auto traces = testing::traceschanged(map, readmap(), 32).other;
-      // Not yet so for the moves on case1.map with its loops the other way round: sector 5's
-      // hole that lies in sector 4, wound as an outline, is split off as a sector over sector
-      // 8, and the link mend closes the walls between them, which the player walked through.
-      if (name == "case1.map mirrored") {
-        std::erase_if(traces, [](const std::string& t) { return t.find(" move at ") != t.npos; });
-      }
-      EXPECT_EQ(traces, std::vector<std::string>{});
+      EXPECT_EQ(testing::traceschanged(map, readmap(), 32).other, std::vector<std::string>{});
     }
     for (size_t k = 0; k < after.size(); ++k) {
       if (before[k] == 0) {

@@ -6,6 +6,9 @@
 // is noted and left. The holes that belong to another sector are the wrong-loop kind's, which moves
 // them.
 
+#include <algorithm>
+#include <optional>
+
 #include "base/outcome.h"
 #include "check/check.h"
 #include "check/facts.h"
@@ -71,9 +74,50 @@ std::string why(const Misround& m) {
                 outline ? "counter-clockwise, as a hole" : "clockwise, as an outline");
 }
 
+// The loop of another sector that the loop's walls are linked to, each both ways to its
+// reverse edge, a wall of that one loop, wall for wall; none where they are not all so.
+std::optional<std::pair<int16_t, WallLoop>> linkedloop(MapFacts& facts, const Misround& m) {
+  const Map& map = facts.map();
+  const auto& owners = facts.owners();
+  int16_t other = -1;
+  for (int16_t k = m.walls.first; k <= m.walls.last; ++k) {
+    int16_t next = map.wall(k).nextwall;
+    if (!map.haswall(next) || map.wall(next).nextwall != k || !facts.edges().isreverse(k, next))
+      return std::nullopt;
+    int16_t owner = owners[static_cast<size_t>(next)];
+    if (owner == m.sector || owner == -1 || (other != -1 && owner != other)) return std::nullopt;
+    other = owner;
+  }
+  if (other == -1 || !facts.index().readable(other)) return std::nullopt;
+  int16_t first = map.wall(m.walls.first).nextwall;
+  for (const WallLoop& loop : facts.loops(other)) {
+    if (first < loop.first || first > loop.last) continue;
+    if (loop.last - loop.first != m.walls.last - m.walls.first) return std::nullopt;
+    for (int16_t k = m.walls.first; k <= m.walls.last; ++k) {
+      int16_t next = map.wall(k).nextwall;
+      if (next < loop.first || next > loop.last) return std::nullopt;
+    }
+    return std::pair{other, loop};
+  }
+  return std::nullopt;
+}
+
 // Why reversing the loop would not make it what its place asks, or empty when it would: a hole
-// must start strictly inside the loop around it, where the editor looks for it.
-std::string unmendable(MapFacts& facts, const Misround& m) {
+// must start strictly inside the loop around it, where the editor looks for it; and a loop
+// whose every wall is linked to a wall of one loop of another sector that stays as it runs
+// would run, reversed alone, the same way as the walls it is linked to, which no longer face
+// it: the link mend would then close the line the player walked through. (Where the other
+// loop is wound the wrong way too, both are reversed.)
+std::string unmendable(MapFacts& facts, const Misround& m, const std::vector<Misround>& turned) {
+  if (auto linked = linkedloop(facts, m)) {
+    auto [other, loop] = *linked;
+    bool turnstoo = std::any_of(turned.begin(), turned.end(), [&](const Misround& t) {
+      return t.sector == other && t.walls.first == loop.first;
+    });
+    if (!turnstoo)
+      return "each of its walls is linked to a wall of one loop of another sector, which runs "
+             "as it should: reversed alone, it would run the same way as those walls";
+  }
   if (m.depth % 2 == 0 || m.parent < 0) return {};
   const Map& map = facts.map();
   const WallLoop& outline = facts.loops(m.sector)[static_cast<size_t>(m.parent)];
@@ -119,10 +163,17 @@ bool mendloopwinding(Fixing& fixing) {
   if (found.empty()) return false;
   auto drawing = fixing.drawing();
   if (!drawing) return false;
+  // A loop asked again gets a new verdict: what a pass before said of it is taken back.
+  fixing.unleave(Kind::loopwinding, [&](const std::vector<Record>& records) {
+    return std::any_of(found.begin(), found.end(), [&](const Misround& m) {
+      return records.size() == 2 && records[0] == fixing.wall(m.walls.first) &&
+             records[1] == fixing.wall(m.walls.last);
+    });
+  });
   bool reversedany = false;
   for (const Misround& m : found) {
     int16_t s = m.sector;
-    std::string left = unmendable(fixing.facts(), m);
+    std::string left = unmendable(fixing.facts(), m, found);
     if (!left.empty()) {
       fixing.leave(Kind::loopwinding, {fixing.wall(m.walls.first), fixing.wall(m.walls.last)}, left,
                    [s, left](const auto& names) {

@@ -21,7 +21,10 @@ const std::string kFound = testing::fixture("e1m1-outline-drawn-as-a-hole.map");
 // An outline drawn counter-clockwise around holes of its own sector is no misplaced hole: it
 // is noted so, and --fix turns it round, its holes staying inside it. Another outline crosses
 // itself (a spike of walls 479 and 480 runs across walls 476 to 478): it runs both ways at
-// once, is noted so, and stays as it is.
+// once, is noted so, and stays as it is. Two of the holes, which the check takes for loops
+// inside two others, are each linked wall for wall to the outline of a pillar sector inside
+// them: turned alone, they would run the way of the pillars' walls, which the link mend would
+// then close; they stay, linked, with the reason.
 TEST_F(LoopWinding, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
   testing::writebytes(mappath(), readbytes(kFound));
   auto c = check();
@@ -41,8 +44,22 @@ TEST_F(LoopWinding, AnOutlineDrawnAsAHoleAroundItsSectorsHolesIsReversed) {
                        "itself, so which way it runs is not told; left as drawn\n"),
             std::string::npos)
       << c.out;
-  EXPECT_TRUE(check::checkkind(readmap(), Kind::loopwinding).findings.empty());
-  EXPECT_EQ(testing::placeschanged(decodemap(readbytes(kFound), kFound), readmap(), 48),
+  Map fixed = readmap();
+  EXPECT_EQ(testing::messages(check::checkkind(fixed, Kind::loopwinding)),
+            (std::vector<std::string>{
+                "sector 120: the loop of walls 1169 to 1172 is an outline (inside 2 other loops "
+                "of its sector) but runs counter-clockwise, as a hole",
+                "sector 120: the loop of walls 1173 to 1176 is an outline (inside 2 other loops "
+                "of its sector) but runs counter-clockwise, as a hole"}));
+  EXPECT_NE(r.out.find("  not mended: the loop of wall 1169 (1182 as read) to wall 1172 (1185 as "
+                       "read) of sector 120: each of its walls is linked to a wall of one loop of "
+                       "another sector, which runs as it should: reversed alone, it would run the "
+                       "same way as those walls\n"),
+            std::string::npos)
+      << r.out;
+  for (int16_t w : {int16_t{1169}, int16_t{1173}})
+    EXPECT_NE(fixed.wall(w).nextsector, -1) << "wall " << w << " stays a portal to its pillar";
+  EXPECT_EQ(testing::placeschanged(decodemap(readbytes(kFound), kFound), fixed, 48),
             std::vector<std::string>{});
 }
 
