@@ -218,7 +218,7 @@ bool stopsplayer(const walltype& wall, const sectortype& here, const sectortype&
 class WallCells {
  public:
   static constexpr int64_t kCell = 2048;
-  explicit WallCells(const Map& map) : map_(map) {
+  explicit WallCells(const Map& map) {
     for (int16_t w = 0; w < map.numwalls(); ++w) {
       if (!map.haswall(map.wall(w).point2)) continue;
       const walltype &a = map.wall(w), &b = map.wall(map.wall(w).point2);
@@ -251,7 +251,6 @@ class WallCells {
       for (int64_t cy = cell(y0); cy <= cell(y1); ++cy) visit(std::pair(cx, cy));
     }
   }
-  const Map& map_;
   std::map<std::pair<int64_t, int64_t>, std::vector<int16_t>> cells_;
   std::vector<uint32_t> seen_;
   uint32_t stamp_ = 0;

@@ -110,9 +110,8 @@ std::optional<std::pair<int16_t, WallLoop>> linkedloop(MapFacts& facts, const Mi
 // loop is wound the wrong way too, both are reversed.)
 std::string unmendable(MapFacts& facts, const Misround& m, const std::vector<Misround>& turned) {
   if (auto linked = linkedloop(facts, m)) {
-    auto [other, loop] = *linked;
     bool turnstoo = std::any_of(turned.begin(), turned.end(), [&](const Misround& t) {
-      return t.sector == other && t.walls.first == loop.first;
+      return t.sector == linked->first && t.walls.first == linked->second.first;
     });
     if (!turnstoo)
       return "each of its walls is linked to a wall of one loop of another sector, which runs "

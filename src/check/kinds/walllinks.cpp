@@ -250,11 +250,6 @@ void relink(Fixing& fixing, size_t w, std::pair<int16_t, int16_t> link, int16_t 
               });
 }
 
-// A wall pairs with its only reverse edge in another sector when that wall's only reverse
-// edge is this one, if either of them is linked at all; the other linked walls become solid.
-// A sound link is the one that pairing makes, so only the others are worked out: a wall that
-// nothing links to pairs with none that is linked soundly (that one has two reverse edges in
-// other sectors then), and is linked when its partner is worked out.
 // The nextwall that a portal kept as it is names: its own where that is a wall of its
 // nextsector, else the first wall of that sector that runs the other way along it, so that
 // the engine, which reads the wall a portal names, reads one of the sector it opens into.
@@ -277,6 +272,11 @@ struct Rebuilt {
   std::vector<int16_t> forpairs;  // walls whose links are kept for the zero-width pairs' mend
 };
 
+// A wall pairs with its only reverse edge in another sector when that wall's only reverse
+// edge is this one, if either of them is linked at all; the other linked walls become solid.
+// A sound link is the one that pairing makes, so only the others are worked out: a wall that
+// nothing links to pairs with none that is linked soundly (that one has two reverse edges in
+// other sectors then), and is linked when its partner is worked out.
 Rebuilt rebuiltlinks(MapFacts& facts) {
   const Map& map = facts.map();
   const auto& owners = facts.owners();
