@@ -104,6 +104,8 @@ MUTANTS = [
      "    if (pairedwith(map, edges, owners, w) != -1) continue;  // a zero-width pair\n", ""),
     ("holes by the parity of their depth turned", KINDS + "loopwinding.cpp",
      "      bool outline = nest.depth[i] % 2 == 0;", "      bool outline = nest.depth[i] == 0;"),
+    ("a loop turned alone against the loop its walls are linked to", KINDS + "loopwinding.cpp",
+     "    if (!turnstoo)\n", "    if (false)\n"),
     ("the winding not run again after later mends", "src/check/kinds.cpp",
      "loopwinding, mendloopwinding, mendloopwinding},", "loopwinding, mendloopwinding, nullptr},"),
     ("a wall of a pair of its sector linked to another sector", KINDS + "walllinks.cpp",
