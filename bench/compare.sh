@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the real tools against the floor, a C program that only reads the map and writes it
 # back durably (temporary file, flush, rename, flush of the folder), on three maps: bench/'s
-# largest map, freedoom2-MAP10 and lukeken3d-LKDemo3 (10 KB). Every run starts on a fresh
+# largest map, freedoom2-MAP10 and lukeken3d-LKDemo3 (10 KB); and --fix alone on each other
+# corpus map within the tables' limits. Every run starts on a fresh
 # copy of the maps and the tile list; the commands run side by side, in rounds of changing
 # order. Prints each run's median, its ratio to the floor it is held against, its peak memory,
 # and whether it is within its bound:
@@ -42,7 +43,15 @@ mv "$work/TORVANEL.WFT" "$work/masters/TORVANEL.WFT"
 head -c 4096 /dev/zero | tr '\0' y >"$work/keys"
 
 edited="largest.map map10.map lkdemo3.map"
-prepare="cd $work/masters && cp $edited TORVANEL.WFT $work/"
+# The other corpus maps within the tables' limits, for the bound of --fix on every real level.
+fixed=""
+for map in "$corpus"/*.map "$corpus"/added/*.map; do
+  name=$(basename "$map")
+  case "$name" in *overlimit* | freedoom2-MAP10.map | lukeken3d-LKDemo3.map) continue ;; esac
+  cp "$map" "$work/masters/$name"
+  fixed="$fixed $name"
+done
+prepare="cd $work/masters && cp $edited $fixed TORVANEL.WFT $work/"
 floor=$build/floor
 commands=()
 for map in $edited; do
@@ -54,6 +63,9 @@ for map in $edited; do
     esac
   done < <("$build/mkbenchmap" --cases "$work/masters/$map")
   commands+=("$build/torvanel-check $map" "$build/torvanel-check --fix --no-backup $map")
+done
+for map in $fixed; do
+  commands+=("$floor $map" "$build/torvanel-check --fix --no-backup $map")
 done
 for shape in holes bigsector twiceclaimed holedrooms; do
   commands+=("$floor --read masters/$shape.map" "$build/torvanel-check masters/$shape.map")
