@@ -899,6 +899,13 @@ std::vector<std::pair<std::string, Map>> fixturemaps() {
   // whose link the link mend keeps for the pairs' mend. The mend read the owner of the kept
   // link's wall, beyond the table, which the sanitizers' build stopped at.
   found("a-link-beyond-the-table-kept-for-the-pairs-mend.map");
+  // Found by fuzzing: a corpus map changed so that a split of a sector along one blocking pair
+  // took the walls of another pair of the sector into the new sector, in the same pass; the
+  // pass then looked the second pair up in the old sector, found nothing there, and read a
+  // loop before the first, which the sanitizers' build stopped at. (Kept apart from the
+  // fixtures that the invariance test turns: which pairs are left linked on it still depends
+  // on the order of its walls and loops.)
+  found("order-dependent/a-pair-whose-walls-an-earlier-split-moved.map");
   return maps;
 }
 

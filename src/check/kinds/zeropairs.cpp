@@ -197,6 +197,7 @@ class Places {
     }
     return at->second;
   }
+  bool has(int16_t s, int id) { return of(s, id).loop != SIZE_MAX; }
 
  private:
   static bool holdsat(const DrawnSector& sector, Place p, int id) {
@@ -915,6 +916,9 @@ bool mendpairs(Fixing& fixing, Taken&& mended) {
     int16_t s = pair.sector;
     std::string how = what(a, b);
     if (isopen(a, b)) continue;
+    // A split made earlier in this pass may have taken the pair's walls into a new sector: the
+    // pass after it takes the pair there.
+    if (!places.has(s, ra.index) || !places.has(s, rb.index)) continue;
     // Room for a sector more, in an untagged sector: the spike's sector or the chord's part.
     bool room = thinrefusal(map, tables, pair, true, {}).empty();
     if (auto spike = spikeof(map, starts, pair); spike && room) {
