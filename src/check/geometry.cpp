@@ -395,13 +395,23 @@ Spread::Spread(int64_t low, int64_t high, uint64_t count) : low_(low), high_(hig
                : static_cast<uint64_t>((static_cast<unsigned __int128>(count) << 64) / values);
 }
 
+namespace {
+
+// The box around all of the boxes; an empty box (low above high) leaves it as it is.
+Box around(std::span<const Box> boxes) {
+  Box whole;
+  for (const Box& box : boxes) {
+    whole.low = {std::min(whole.low.x, box.low.x), std::min(whole.low.y, box.low.y)};
+    whole.high = {std::max(whole.high.x, box.high.x), std::max(whole.high.y, box.high.y)};
+  }
+  return whole;
+}
+
+}  // namespace
+
 BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
   if (count_ < kGridded) return;
-  for (const Box& box : boxes) {
-    // An empty box (low above high) leaves the whole as it is.
-    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
-    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
-  }
+  whole_ = around(boxes);
   if (whole_.low.x > whole_.high.x) return;
   // About four cells a box, at most 4096, shaped as the whole is: boxes spread along a long,
   // low strip are cut along its length, not into as many rows as columns.
@@ -437,10 +447,7 @@ BoxGrid::BoxGrid(std::span<const Box> boxes) : count_(boxes.size()) {
 
 LevelGrid::LevelGrid(std::span<const Box> boxes) : count_(boxes.size()) {
   if (count_ < BoxGrid::kGridded) return;
-  for (const Box& box : boxes) {
-    whole_.low = {std::min(whole_.low.x, box.low.x), std::min(whole_.low.y, box.low.y)};
-    whole_.high = {std::max(whole_.high.x, box.high.x), std::max(whole_.high.y, box.high.y)};
-  }
+  whole_ = around(boxes);
   if (whole_.low.x > whole_.high.x) return;
   // Levels of 1, 2, 4 ... cells a side, the finest of at most two boxes' worth of cells along
   // each side, at most 64, as a box grid has.

@@ -658,6 +658,29 @@ bool spikeclear(const Clearance& clearance, Point tip, Point base, Point c) {
   return around.clearbut(c, tip) && around.empty(tip, base, c);
 }
 
+// Where the spike's sector closes: beside the wall after the spike (true) or the one before
+// it, where that is solid, at the corner found on it; nothing where neither is solid or the
+// sector would meet a wall.
+std::optional<std::pair<bool, std::array<int32_t, 2>>> spikecorner(const SpikeLoop& walls,
+                                                                   const Clearance& clearance) {
+  size_t n = walls.size();
+  const DrawnWall &after = walls[2 % n], &before = walls[n - 1];
+  Point base = mappoint(walls[0].wall.x, walls[0].wall.y);
+  Point tip = mappoint(walls[1].wall.x, walls[1].wall.y);
+  // After the spike, the sector lies between back and the next wall; before it, between the
+  // wall before and out.
+  bool useafter = after.next == -1;
+  std::optional<std::array<int32_t, 2>> corner;
+  if (useafter) corner = firstcorner(after.wall, walls[3 % n].wall);
+  if (!corner && before.next == -1) {
+    useafter = false;
+    corner = firstcorner(walls[0].wall, before.wall);
+  }
+  if (!corner || !spikeclear(clearance, tip, base, mappoint((*corner)[0], (*corner)[1])))
+    return std::nullopt;
+  return std::pair{useafter, *corner};
+}
+
 // The spike's walls as two sides of a new sector between them and a solid wall beside the
 // base: the one after the spike where it is solid, else the one before it. Returns the new
 // sector, or nothing where neither is solid or the sector would meet a wall.
@@ -666,24 +689,12 @@ std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, Places& places,
   DrawnSector& sector = drawing[static_cast<size_t>(s)];
   auto place = spikeplace(sector, places, s, out, back);
   if (!place) return std::nullopt;
-  std::optional<SpikeLoop> walls(std::in_place, sector, *place);
-  size_t n = walls->size();
-  const DrawnWall &after = (*walls)[2 % n], &before = (*walls)[n - 1];
-  Point base = mappoint((*walls)[0].wall.x, (*walls)[0].wall.y);
-  Point tip = mappoint((*walls)[1].wall.x, (*walls)[1].wall.y);
-  // After the spike, the sector lies between back and the next wall; before it, between the
-  // wall before and out.
-  bool useafter = after.next == -1;
-  std::optional<std::array<int32_t, 2>> corner;
-  if (useafter) corner = firstcorner(after.wall, (*walls)[3 % n].wall);
-  if (!corner && before.next == -1) {
-    useafter = false;
-    corner = firstcorner((*walls)[0].wall, before.wall);
-  }
-  if (!corner || !spikeclear(clearance, tip, base, mappoint((*corner)[0], (*corner)[1])))
-    return std::nullopt;
+  size_t n = SpikeLoop(sector, *place).size();
+  auto fits = spikecorner(SpikeLoop(sector, *place), clearance);
+  if (!fits) return std::nullopt;
+  bool useafter = fits->first;
+  std::array<int32_t, 2> corner = fits->second;
   // A sector fits: the line, where the spike is one, joins its loop now.
-  walls.reset();
   Place po = place->joins ? joinline(sector, *place) : place->out;
   DrawnLoop& loop = sector.loops[po.loop];
   size_t io = po.at, ib = (io + 1) % n, iafter = (ib + 1) % n, ibefore = (io + n - 1) % n;
@@ -697,11 +708,11 @@ std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, Places& places,
     return d;
   };
   std::array<int32_t, 2> tipat{wback.wall.x, wback.wall.y}, baseat{wout.wall.x, wout.wall.y};
-  DrawnWall open = made(solid, useafter ? tipat : *corner);  // the sector's side, open
+  DrawnWall open = made(solid, useafter ? tipat : corner);  // the sector's side, open
   open.wall.cstat = 0;
   open.wall.overpicnum = 0;
-  DrawnWall facing = made(open, useafter ? *corner : tipat);   // the new sector's side of it
-  DrawnWall piece = made(solid, useafter ? baseat : *corner);  // of the solid wall
+  DrawnWall facing = made(open, useafter ? corner : tipat);   // the new sector's side of it
+  DrawnWall piece = made(solid, useafter ? baseat : corner);  // of the solid wall
   open.next = facing.id;
   facing.next = open.id;
   open.follows = facing.follows = true;
@@ -713,8 +724,8 @@ std::optional<int> spikesector(Fixing& fixing, Drawing& drawing, Places& places,
   cut.follows = true;
   DrawnSector thin{sector.sector, fixing.newsector(), {{}}};
   if (useafter) {
-    loop[iafter].wall.x = (*corner)[0];
-    loop[iafter].wall.y = (*corner)[1];
+    loop[iafter].wall.x = corner[0];
+    loop[iafter].wall.y = corner[1];
     thin.loops[0] = {cut, piece, facing};
     loop[ib] = open;
   } else {
